@@ -1,0 +1,216 @@
+#include "app/MainWindow.h"
+
+#include "app/HeaderColor.h"
+#include "app/MainActions.h"
+#include "app/VerholtStyle.h"
+#include "support/EventLog.h"
+#include "support/Folders.h"
+#include "support/VersionInfo.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+namespace {
+
+constexpr int kPanelHeight = 72;
+constexpr int kButtonSize = 64;
+constexpr int kMemoHeight = 202;
+constexpr int kPictureRightOffset = 142;
+constexpr int kStatusWidths[] = {400, 150, 120};
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_actions(new MainActions(this)) {
+    setObjectName("Form1");
+    setWindowTitle(QStringLiteral("Quillbox"));
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    setFont(font);
+
+    // Create handler: trace everything from here until the database sets the configured level.
+    support::getEventLog().setDebuglevel(255);
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_tabs = new QTabWidget(central);
+    m_tabs->setObjectName("cxPageControl1");
+    m_panels[0] = buildPanel("Panel1", MainActions::startPanel());
+    m_panels[1] = buildPanel("Panel2", MainActions::communicationPanel());
+    m_panels[2] = buildPanel("Panel3", MainActions::extrasPanel());
+    for (QFrame* panel : m_panels)
+        m_tabs->addTab(panel, QString());
+    m_tabs->setFixedHeight(kPanelHeight + m_tabs->tabBar()->sizeHint().height() + 4);
+    column->addWidget(m_tabs);
+
+    m_cxImage2 = new QLabel(central);
+    m_cxImage2->setObjectName("cxImage2");
+    m_cxImage2->setScaledContents(true);
+    m_cxImage2->setFixedHeight(24);
+    column->addWidget(m_cxImage2);
+
+    m_gridArea = new QWidget(central);
+    m_gridArea->setObjectName("cxgrid1");
+    auto* gridLayout = new QVBoxLayout(m_gridArea);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_gridArea, 1);
+
+    m_memo1 = new QPlainTextEdit(central);
+    m_memo1->setObjectName("Memo1");
+    m_memo1->setReadOnly(true);
+    m_memo1->setFixedHeight(kMemoHeight);
+    column->addWidget(m_memo1);
+
+    // The industry picture floats over the tabs at the top right.
+    m_cxImage1 = new QLabel(central);
+    m_cxImage1->setObjectName("cxImage1");
+    m_cxImage1->setFixedSize(110, 80);
+    m_cxImage1->setAlignment(Qt::AlignCenter);
+    m_cxImage1->raise();
+
+    setCentralWidget(central);
+
+    for (int i = 0; i < 3; ++i) {
+        m_statusPanels[i] = new QLabel(this);
+        m_statusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        m_statusPanels[i]->setFixedWidth(kStatusWidths[i]);
+        statusBar()->addWidget(m_statusPanels[i]);
+    }
+    m_statusPanels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_statusPanels[0]->setText(QStringLiteral("www.verholt.example"));
+    m_statusPanels[2]->setText(QStringLiteral("Quillbox by Verholt"));
+
+    m_deletetimer = new QTimer(this);
+    m_deletetimer->setObjectName("deletetimer");
+    m_deletetimer->setInterval(10);
+    m_deletetimer->setSingleShot(true);
+
+    const QString icon = support::Folders::programDir() + "/main.ico";
+    if (QFile::exists(icon))
+        setWindowIcon(QIcon(icon));
+
+    resize(1499, 874 + statusBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    retranslate();
+}
+
+QAction* TForm1::action(const QString& name) const { return m_actions->get(name); }
+
+QToolButton* TForm1::buildButton(QAction* action, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName("btn_" + action->objectName());
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setFixedSize(kButtonSize, kButtonSize);
+    button->setIconSize(QSize(32, 32));
+    button->setAutoRaise(true);
+    button->setStyle(new TMyPainter(button->style()->name()));
+    return button;
+}
+
+QFrame* TForm1::buildPanel(const QString& name, const QStringList& actionNames) {
+    auto* panel = new QFrame;
+    panel->setObjectName(name);
+    panel->setFixedHeight(kPanelHeight);
+    panel->setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(2);
+    for (const QString& actionName : actionNames) {
+        QAction* action = m_actions->get(actionName);
+        QToolButton* button = buildButton(action, panel);
+        if (actionName == QLatin1String("acSpeech") || actionName == QLatin1String("acHelp")) {
+            const QStringList& entries = actionName == QLatin1String("acSpeech")
+                                             ? MainActions::languageMenu()
+                                             : MainActions::helpMenu();
+            auto* menu = new QMenu(button);
+            for (const QString& entry : entries)
+                menu->addAction(m_actions->get(entry));
+            button->setMenu(menu);
+            button->setPopupMode(actionName == QLatin1String("acSpeech")
+                                     ? QToolButton::InstantPopup
+                                     : QToolButton::MenuButtonPopup);
+            if (actionName == QLatin1String("acSpeech"))
+                action->setEnabled(true);
+        }
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    return panel;
+}
+
+void TForm1::applyHeaderColor(int windowsColor) {
+    const QColor color = colorFromWindowsNumber(windowsColor);
+    for (QFrame* panel : m_panels) {
+        QPalette palette = panel->palette();
+        palette.setColor(QPalette::Window, color);
+        palette.setColor(QPalette::Button, color);
+        panel->setPalette(palette);
+        for (QToolButton* button : panel->findChildren<QToolButton*>())
+            button->setPalette(palette);
+    }
+}
+
+void TForm1::setStatusbar(const QString& aline) { m_statusPanels[0]->setText(aline); }
+
+QString TForm1::statusPanelText(int panel) const { return m_statusPanels[panel]->text(); }
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+void TForm1::FormShow() {
+    support::TGetVersionInfoFromFile versionInfo;
+    versionInfo.setFileName(QCoreApplication::applicationFilePath());
+    if (versionInfo.VersionStrings().size() > 2)
+        m_statusPanels[1]->setText("v " + versionInfo.VersionStrings().at(2));
+    support::writeDebugLog(255, QStringLiteral("Started"));
+
+    const QString programDir = support::Folders::programDir();
+    m_cxImage2->setPixmap(QPixmap(programDir + "/maintenance/lineal.png"));
+    applyHeaderColor(readHeaderColor(programDir));
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    placeIndustryPicture();
+}
+
+void TForm1::placeIndustryPicture() { m_cxImage1->move(width() - kPictureRightOffset, 0); }
+
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QMainWindow::changeEvent(event);
+}
+
+void TForm1::retranslate() {
+    m_tabs->setTabText(0, tr("Start"));
+    m_tabs->setTabText(1, tr("Kommunikation"));
+    m_tabs->setTabText(2, tr("Extras"));
+    m_actions->retranslate();
+}
+
+} // namespace app

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QTreeView;
+
+namespace app {
+
+class MainActions;
+
+// The main window: command tabs with the action buttons, industry picture, ruler strip,
+// measurement browser, received-text pane and a three-panel status bar.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    MainActions& actions() const { return *m_actions; }
+    QAction* action(const QString& name) const;
+
+    void setStatusbar(const QString& aline);
+    QString statusPanelText(int panel) const;
+
+    QTabWidget* commandTabs() const { return m_tabs; }
+    QFrame* headerPanel(int index) const { return m_panels[index]; }
+    QLabel* industryPicture() const { return m_cxImage1; }
+    QLabel* ruler() const { return m_cxImage2; }
+    QPlainTextEdit* memo() const { return m_memo1; }
+    QWidget* gridArea() const { return m_gridArea; }
+
+    // Colours the three header panels and their buttons (a Windows colour number).
+    void applyHeaderColor(int windowsColor);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FormShow();
+    QFrame* buildPanel(const QString& name, const QStringList& actionNames);
+    QToolButton* buildButton(QAction* action, QWidget* parent);
+    void placeIndustryPicture();
+    void retranslate();
+
+    MainActions* m_actions;
+    QTabWidget* m_tabs;
+    QFrame* m_panels[3];
+    QLabel* m_cxImage1;
+    QLabel* m_cxImage2;
+    QWidget* m_gridArea;
+    QPlainTextEdit* m_memo1;
+    QLabel* m_statusPanels[3];
+    QTimer* m_deletetimer;
+    bool m_shown = false;
+};
+
+} // namespace app

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace app {
+
+// The "Verholt" button look: flat buttons whose border is drawn only while the mouse is over
+// them (hot state), no border in any other state.
+class TMyPainter : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    static QString LookAndFeelName() { return QStringLiteral("Verholt"); }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+};
+
+} // namespace app

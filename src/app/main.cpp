@@ -1,0 +1,33 @@
+#include "app/MainWindow.h"
+#include "app/SplashScreen.h"
+#include "support/EventLog.h"
+#include "support/Folders.h"
+
+#include <QApplication>
+#include <QFile>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    support::getEventLog(); // the shared log exists from the start
+
+    const QString icon = support::Folders::programDir() + "/main.ico";
+    if (QFile::exists(icon))
+        QApplication::setWindowIcon(QIcon(icon));
+
+    app::SplashScreen splash;
+    splash.show();
+    splash.repaint();
+    QApplication::processEvents();
+    QApplication::setApplicationDisplayName(QStringLiteral("Loading Program..."));
+
+    app::TForm1 mainWindow;
+    if (QFile::exists(icon))
+        QApplication::setWindowIcon(mainWindow.windowIcon());
+
+    splash.hide();
+    splash.showModalUntilDue();
+    QApplication::setApplicationDisplayName(QString());
+
+    mainWindow.show();
+    return QApplication::exec();
+}

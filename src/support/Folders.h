@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+namespace support {
+
+// The platform folders the program uses, in one place. On Linux:
+//   program folder          the executable's folder
+//   machine-wide app data   $XDG_DATA_HOME (~/.local/share); a desktop user cannot write below /var
+//   per-user app data       $XDG_CONFIG_HOME (~/.config)
+//   shared documents        $XDG_STATE_HOME (~/.local/state), where per-machine logs belong
+//   temp                    $TMPDIR (/tmp)
+// Every folder can be overridden (tests point all of them at a temporary directory).
+class Folders {
+public:
+    static QString programDir();
+    static QString machineDataDir();
+    static QString userDataDir();
+    static QString sharedDocumentsDir();
+    static QString tempDir();
+
+    // Base name of the program file without extension ("quillbox").
+    static QString programBaseName();
+
+    static void setProgramDir(const QString& dir);
+    static void setMachineDataDir(const QString& dir);
+    static void setUserDataDir(const QString& dir);
+    static void setSharedDocumentsDir(const QString& dir);
+    static void setTempDir(const QString& dir);
+    static void setProgramBaseName(const QString& name);
+};
+
+} // namespace support

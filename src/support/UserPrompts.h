@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace support {
+
+// Every question or message the program puts to the user goes through this interface; the
+// GUI answers with dialogs, tests with recorded answers.
+class UserPrompts {
+public:
+    enum class Icon { Information, Warning, Error, Question };
+    enum class Answer { Ok, Yes, No, Cancel };
+
+    virtual ~UserPrompts() = default;
+    virtual void message(const QString& caption, const QString& text, Icon icon) = 0;
+    virtual Answer ask(const QString& caption, const QString& text, Icon icon,
+                       bool withCancel = false) = 0;
+    virtual QString chooseOpenFile(const QString& caption, const QString& folder,
+                                   const QString& filter) = 0;
+    virtual QString chooseSaveFile(const QString& caption, const QString& folder,
+                                   const QString& filter) = 0;
+};
+
+// The prompts in use: the GUI installs its dialogs at start; without any, messages are
+// logged and questions answered with No.
+UserPrompts& prompts();
+void setPrompts(UserPrompts* prompts);
+
+} // namespace support

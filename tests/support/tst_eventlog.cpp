@@ -1,0 +1,197 @@
+#include "TestSandbox.h"
+#include "support/Error.h"
+#include "support/EventLog.h"
+#include "support/Folders.h"
+
+#include <QFile>
+#include <QThread>
+#include <QtTest>
+
+using support::TEventLog;
+
+class TestEventLog : public QObject {
+    Q_OBJECT
+
+private:
+    TestSandbox m_sandbox;
+
+    QStringList argsWithLogPath(QStringList extra = {}) const {
+        return QStringList{"quillbox", "-logpath", m_sandbox.path() + "/log"} + extra;
+    }
+    static QStringList fileLines(const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QString text = QString::fromLocal8Bit(file.readAll());
+        QStringList lines = text.split("\r\n");
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+
+private slots:
+    void initTestCase() { QDir().mkpath(m_sandbox.path() + "/log"); }
+
+    void maskRule_data() {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("mask 0 at level 0") << 0 << 0 << true;
+        QTest::newRow("mask 255 at level 0") << 0 << 255 << false;
+        QTest::newRow("mask 255 at level -1") << -1 << 255 << true;
+        QTest::newRow("mask 255 at level 255") << 255 << 255 << true;
+        QTest::newRow("mask 3 at level 1") << 1 << 3 << false;
+        QTest::newRow("mask 1 at level 3") << 3 << 1 << true;
+    }
+    void maskRule() {
+        QFETCH(int, level);
+        QFETCH(int, mask);
+        QFETCH(bool, written);
+        TEventLog log(argsWithLogPath());
+        log.setDebuglevel(level);
+        log.addLine(mask, "masked");
+        log.addTimeLine(mask, "timed");
+        QCOMPARE(log.GetcurrentEvents().size(), written ? 2 : 0);
+    }
+
+    void debugSwitch_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("level");
+        QTest::newRow("none") << QStringList{} << 0;
+        QTest::newRow("upper case") << QStringList{"/D:255"} << 255;
+        QTest::newRow("lower case") << QStringList{"/d:7"} << 7;
+        QTest::newRow("not a number") << QStringList{"/D:abc"} << -1;
+        QTest::newRow("empty") << QStringList{"/D:"} << -1;
+        QTest::newRow("last wins") << QStringList{"/D:1", "/D:2"} << 2;
+        QTest::newRow("only eight characters") << QStringList{"/D:123456789"} << 12345678;
+    }
+    void debugSwitch() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, level);
+        TEventLog log(argsWithLogPath(arguments));
+        QCOMPARE(log.getDebugLevel(), level);
+    }
+
+    void logPathAndDefaultFolder() {
+        TEventLog explicitPath(QStringList{"quillbox", "-logpath", "/some/where"});
+        QCOMPARE(explicitPath.path(), QString("/some/where/"));
+        TEventLog trailing(QStringList{"quillbox", "-logpath"});
+        QCOMPARE(trailing.path(), QString("/"));
+        // "-logpath" is case-sensitive; without it the default folder is created.
+        TEventLog byDefault(QStringList{"quillbox", "-LOGPATH", "/ignored"});
+        QVERIFY(byDefault.path().endsWith("/corvane/" + support::Folders::programBaseName() + "/log/"));
+        QVERIFY(QDir(byDefault.path()).exists());
+    }
+
+    void lineMemoryIsBounded() {
+        TEventLog log(argsWithLogPath());
+        log.SetFileName("memory.log");
+        for (int i = 1; i <= 1026; ++i)
+            log.addLine(QString::number(i));
+        QCOMPARE(log.GetcurrentEvents().size(), 1025);
+        QCOMPARE(log.GetcurrentEvents().first(), QString("2"));
+        QCOMPARE(log.GetcurrentEvents().last(), QString("1026"));
+    }
+
+    void monthSwitchStartsANewFile() {
+        TEventLog log(argsWithLogPath());
+        QDateTime now(QDate(2018, 5, 31), QTime(23, 59, 59));
+        log.setClock([&now] { return now; });
+        log.addLine("may");
+        now = QDateTime(QDate(2018, 6, 1), QTime(0, 0, 1));
+        log.addLine("june");
+        const QString dir = m_sandbox.path() + "/log/";
+        QCOMPARE(fileLines(dir + "Log201805.log"), QStringList{"may"});
+        QCOMPARE(fileLines(dir + "Log201806.log"), QStringList{"june"});
+        log.deleteFile();
+        QVERIFY(!QFile::exists(dir + "Log201806.log"));
+        QVERIFY(QFile::exists(dir + "Log201805.log"));
+    }
+
+    void systemFailureFlagIsSticky() {
+        TEventLog log(argsWithLogPath());
+        QVERIFY(!log.isSystemFailure());
+        log.addLine("ran Out Of memory");
+        log.addLine("ordinary line");
+        QVERIFY(log.isSystemFailure());
+    }
+
+    void profilesPairFirstInFirstOut() {
+        TEventLog log(argsWithLogPath());
+        log.setDebuglevel(-1);
+        log.endprofile(0, "nothing open");
+        QVERIFY(log.GetcurrentEvents().last().endsWith(";nothing open  : profiling failed"));
+        log.startProfile(0);
+        QTest::qWait(30);
+        log.startProfile(0);
+        log.endprofile(0, "first");
+        const QString first = log.GetcurrentEvents().last();
+        const int elapsed = first.section("  : ", 1).toInt();
+        QVERIFY2(elapsed >= 25, qPrintable(first)); // paired with the earlier start
+        log.endprofile(0, "second");
+        QVERIFY(!log.GetcurrentEvents().last().endsWith("profiling failed"));
+        log.endprofile(0, "third");
+        QVERIFY(log.GetcurrentEvents().last().endsWith("third  : profiling failed"));
+        log.setDebuglevel(0);
+        QVERIFY(log.profile(1, "masked out") == nullptr);
+        log.startProfile(255); // masked: nothing queued
+        log.setDebuglevel(-1);
+        log.endprofile(0, "fourth");
+        QVERIFY(log.GetcurrentEvents().last().endsWith("profiling failed"));
+    }
+
+    void assertWritesOnlyOnFalse() {
+        TEventLog log(argsWithLogPath());
+        log.logAssert(0, true, "fine");
+        QVERIFY(log.GetcurrentEvents().isEmpty());
+        log.logAssert(0, false, "broken");
+        QVERIFY(log.GetcurrentEvents().last().endsWith(";ASSERTION FAILED: broken"));
+    }
+
+    void unwritableFileStillKeepsTheLine() {
+        TEventLog log(QStringList{"quillbox", "-logpath", m_sandbox.path() + "/missing/dir"});
+        log.addLine("kept in memory");
+        QCOMPARE(log.GetcurrentEvents(), QStringList{"kept in memory"});
+        QVERIFY(!QFile::exists(log.currentFilePath()));
+    }
+
+    void writeLogLocation() {
+        support::writeLog("plain", true);
+        QVERIFY(support::getEventLog().GetcurrentEvents().last().endsWith(";plain   at line: 0"));
+        try {
+            throw support::Error("boom");
+        } catch (const support::Error&) {
+            support::writeLog("caught", true);
+        }
+        const QString line = support::getEventLog().GetcurrentEvents().last();
+        QVERIFY2(line.contains("caught ") && line.contains("writeLogLocation"), qPrintable(line));
+        QVERIFY(!line.endsWith("at line: 0"));
+    }
+
+    void concurrentWritersProduceWholeLines() {
+        TEventLog log(argsWithLogPath());
+        log.SetFileName("threads.log");
+        constexpr int threads = 4, perThread = 300;
+        const QString payload(200, QChar('x'));
+        QList<QThread*> workers;
+        for (int t = 0; t < threads; ++t) {
+            workers << QThread::create([&log, t, &payload] {
+                for (int i = 0; i < perThread; ++i)
+                    log.addLine(QStringLiteral("T%1 %2 ").arg(t).arg(i) + payload);
+            });
+            workers.last()->start();
+        }
+        for (QThread* worker : workers) {
+            worker->wait();
+            delete worker;
+        }
+        const QStringList lines = fileLines(log.currentFilePath());
+        QCOMPARE(lines.size(), threads * perThread);
+        static const QRegularExpression whole("^T\\d \\d+ x{200}$");
+        for (const QString& line : lines)
+            QVERIFY2(whole.match(line).hasMatch(), qPrintable(line));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEventLog)
+#include "tst_eventlog.moc"

@@ -1,0 +1,74 @@
+#include "TestSandbox.h"
+#include "support/IniFile.h"
+#include "support/Settings.h"
+#include "support/VersionInfo.h"
+
+#include <QFile>
+#include <QtTest>
+
+using support::Settings;
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private:
+    TestSandbox m_sandbox;
+
+private slots:
+    void integersFallBackToTheirDefault_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("missing") << QString() << 7;
+        QTest::newRow("number") << "12" << 12;
+        QTest::newRow("negative") << "-3" << -3;
+        QTest::newRow("not a number") << "abc" << 7;
+        QTest::newRow("hexadecimal") << "0x10" << 7;
+        QTest::newRow("empty") << "" << 7;
+    }
+    void integersFallBackToTheirDefault() {
+        QFETCH(QString, stored);
+        QFETCH(int, expected);
+        QFile::remove(Settings::filePath());
+        if (!stored.isNull())
+            Settings::writeString("GENERAL", "DEBUG", stored);
+        QCOMPARE(Settings::readInteger("GENERAL", "DEBUG", 7), expected);
+    }
+
+    void valuesAreStoredAsTextInTheirSection() {
+        Settings::writeInteger("INTERFACE", "PORT", 3);
+        Settings::writeString("GENERAL", "USER", "sysdba");
+        QVERIFY(Settings::filePath().startsWith(m_sandbox.path()));
+        const support::IniFile stored(Settings::filePath());
+        QCOMPARE(stored.readString("INTERFACE", "PORT"), QString("3"));
+        QCOMPARE(stored.readString("GENERAL", "USER"), QString("sysdba"));
+    }
+
+    void iniFileReadsCaseInsensitivelyWithDefaults() {
+        const QString path = m_sandbox.filePath("defines.ini");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("; comment\r\n[General]\r\nHeaderColor = 255\r\nbad=x1\r\n");
+        file.close();
+        const support::IniFile ini(path);
+        QCOMPARE(ini.readInteger("GENERAL", "headercolor", 1), 255);
+        QCOMPARE(ini.readInteger("GENERAL", "bad", 5), 5);
+        QCOMPARE(ini.readString("OTHER", "x", "dflt"), QString("dflt"));
+        const support::IniFile missing(m_sandbox.filePath("absent.ini"));
+        QVERIFY(!missing.exists());
+        QCOMPARE(missing.readInteger("GENERAL", "headercolor", 15985366), 15985366);
+    }
+
+    void versionOfExistingAndMissingFiles() {
+        support::TGetVersionInfoFromFile info;
+        info.setFileName(QCoreApplication::applicationFilePath());
+        QCOMPARE(info.VersionStrings().size(), 3);
+        static const QRegularExpression fourNumbers("^\\d+\\.\\d+\\.\\d+\\.\\d+$");
+        QVERIFY(fourNumbers.match(info.VersionStrings().at(2)).hasMatch());
+        info.setFileName(m_sandbox.filePath("no-such-program"));
+        QVERIFY(info.fileName().isEmpty());
+        QVERIFY(info.VersionStrings().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"
