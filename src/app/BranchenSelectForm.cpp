@@ -51,12 +51,19 @@ TBranchenSelectForm::TBranchenSelectForm(QWidget* parent) : QDialog(parent) {
         auto* button = new QPushButton(this);
         button->setObjectName(QStringLiteral("branche%1").arg(i + 1));
         button->setFixedSize(kButtonSize);
-        button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid "
+        button->setStyleSheet(QStringLiteral("QPushButton { background: white; padding: 0; border: 1px solid "
                                              "#d0d8e0; } QPushButton:hover { border-color: "
                                              "rgb(48, 117, 194); }"));
-        const QPixmap picture(folder + pictureFiles().at(i));
-        button->setIcon(picture);
-        button->setIconSize(kButtonSize - QSize(8, 8));
+        // The picture fills the button; its own caption strip lies under the caption label.
+        const QPixmap picture = QPixmap(folder + pictureFiles().at(i))
+                                    .scaled(kButtonSize, Qt::KeepAspectRatioByExpanding,
+                                            Qt::SmoothTransformation);
+        if (!picture.isNull()) {
+            const QRect centre((picture.width() - kButtonSize.width()) / 2, 0,
+                               kButtonSize.width(), kButtonSize.height());
+            button->setIcon(picture.copy(centre));
+            button->setIconSize(kButtonSize);
+        }
 
         auto* caption = new QLabel(button);
         QFont captionFont = caption->font();
