@@ -62,9 +62,11 @@ void tellWindows() {
     State& s = state();
     if (!s.translator) {
         s.translator = new CatalogueTranslator(application);
+        s.translator->followLanguage(s.active);
         QCoreApplication::installTranslator(s.translator); // sends LanguageChange itself
         return;
     }
+    s.translator->followLanguage(s.active);
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(application, &change);
 }
