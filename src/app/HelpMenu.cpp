@@ -47,6 +47,7 @@ void HelpMenu::connectActions(MainActions& actions, QWidget* owner) {
         QObject::connect(action, &QAction::triggered, action, handler);
     };
     wire("acHelp", [] { HH(0, 0); });
+    owner->addAction(actions.get(QStringLiteral("acHelp"))); // F1 from anywhere in the window
     const struct {
         const char* action;
         const char* setting;

@@ -122,8 +122,8 @@ QAction* MainActions::get(const QString& name) const {
 void MainActions::retranslate() {
     for (const ActionText& text : kActionTexts) {
         QAction* action = m_byName.value(QString::fromLatin1(text.name));
-        action->setText(tr(text.caption));
-        action->setToolTip(tr(text.hint));
+        action->setText(QCoreApplication::translate("MainActions", text.caption));
+        action->setToolTip(QCoreApplication::translate("MainActions", text.hint));
     }
     get(languageMenu().at(support::activeLanguage() - 1))->setChecked(true);
 }
