@@ -12,7 +12,9 @@ bool tracing() {
     return support::TEventLog::maskPasses(support::getEventLog().getDebugLevel(), kTraceMask);
 }
 
-void trace(const QString& text) { support::writeDebugLog(kTraceMask, text); }
+void trace(const QString& text) {
+    support::writeDebugLog(kTraceMask, text);
+}
 
 QString fieldsTrace(const QString& label, const QStringList& fields) {
     QString text = label;

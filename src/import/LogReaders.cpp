@@ -291,7 +291,8 @@ void LogReaders::readChain(LineList& lines, SeriesFormat& format) {
             ++count;
         if (tracing())
             trace(format.countLabel() +
-                  QString::number(lines.isEmpty() ? 0 : fieldCount(format.valuePart(lines.first(), 0))));
+                  QString::number(
+                      lines.isEmpty() ? 0 : fieldCount(format.valuePart(lines.first(), 0))));
         std::optional<AutoLogTimes> times;
         if (format.automatic())
             times = m_store.spreadAutoLogTimes(int(count), stored->start.msecsTo(stored->end),

@@ -16,7 +16,9 @@ QString quoted(QStringView text) {
     return u'\'' + text.left(kShown).toString() + QStringLiteral("...'");
 }
 
-bool isBlank(QChar c) { return c.unicode() <= 0x20; }
+bool isBlank(QChar c) {
+    return c.unicode() <= 0x20;
+}
 
 } // namespace
 
@@ -87,24 +89,25 @@ SpaceCut cutAtFirstSpace(QStringView text, qsizetype maxAfter) {
     return {text.left(space), text.mid(space + 1, maxAfter)};
 }
 
-int parseIntegerText(QStringView text) {
-    bool ok = false;
-    int value = 0;
+std::optional<int> integerText(QStringView text) {
     qsizetype digits = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isDigit() && c.unicode() < 128)
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9')
             ++digits;
         else if (i != 0 || (c != u'-' && c != u'+'))
-            digits = -1;
-        if (digits < 0)
-            break;
+            return std::nullopt;
     }
-    if (digits > 0)
-        value = text.toInt(&ok, 10);
-    if (!ok)
+    bool ok = false;
+    const int value = digits > 0 ? text.toInt(&ok, 10) : 0;
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+int parseIntegerText(QStringView text) {
+    const std::optional<int> value = integerText(text);
+    if (!value)
         throw support::Error(quoted(text) + QStringLiteral(" is not a valid integer value"));
-    return value;
+    return *value;
 }
 
 double parseNumberText(QStringView text) {
@@ -169,7 +172,9 @@ MeasuredValue splitValueAndUnit(QStringView text, const UnitConversionTable& uni
     return result;
 }
 
-QString withDegreeSign(QString unit) { return unit.replace(QChar(0x00F8), QChar(0x00B0)); }
+QString withDegreeSign(QString unit) {
+    return unit.replace(QChar(0x00F8), QChar(0x00B0));
+}
 
 LegacyMeasurement parseLegacyMeasurement(QStringView field) {
     const qsizetype percent = field.indexOf(u'%');

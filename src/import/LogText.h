@@ -4,16 +4,17 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <optional>
 
 namespace importer {
 
 class UnitConversionTable;
 
 // Marker characters of the instrument's log text.
-inline constexpr QChar kSerialEnd = QChar(0x01);   // ends the serial number, splits column headers
-inline constexpr QChar kManualMark = QChar(0x02);  // first value / column name line, manual log
-inline constexpr QChar kAutoMark = QChar(0x03);    // first value / column name line, automatic log
-inline constexpr QChar kColumnMark = QChar(0x05);  // anywhere in the text: column format
+inline constexpr QChar kSerialEnd = QChar(0x01);  // ends the serial number, splits column headers
+inline constexpr QChar kManualMark = QChar(0x02); // first value / column name line, manual log
+inline constexpr QChar kAutoMark = QChar(0x03);   // first value / column name line, automatic log
+inline constexpr QChar kColumnMark = QChar(0x05); // anywhere in the text: column format
 
 // The text up to its first NUL character; the instrument's text ends there.
 QStringView textBeforeNul(QStringView text);
@@ -41,6 +42,8 @@ SpaceCut cutAtFirstSpace(QStringView text, qsizetype maxAfter);
 
 // An integer text (optional sign, decimal digits); anything else raises support::Error.
 int parseIntegerText(QStringView text);
+// The same without raising: nullopt when the text is not an integer text.
+std::optional<int> integerText(QStringView text);
 
 // A number text: optional "-", digits with "." as the decimal point; empty reads as 0.
 // Anything else raises support::Error.

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "import/ImportReport.h"
 #include "import/ImportRows.h"
 #include "import/UnitConversionTable.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QStringList>
-#include <functional>
+
+namespace data {
+class TDataModule1;
+}
 
 namespace importer {
 
@@ -19,7 +23,7 @@ struct StoredSeries {
 };
 
 // The times of the value rows of an automatic log, spread evenly from the start of the series
-// to its end: row 0 at the start, the last row at the end.
+// to its end: row 0 at the start, the last row at the end, one row at the start.
 class AutoLogTimes {
 public:
     AutoLogTimes(QDateTime start, qint64 durationMs, int count);
@@ -31,12 +35,13 @@ private:
     int m_count;
 };
 
-// Stores what the readers parse: series headers (with the duplicate test), value rows, the
-// time spread and the end of an import chain.
+// Stores what the readers parse, through the data module's series dataset and statements:
+// series headers with the duplicate test, value rows, the time spread and the end of an
+// import chain. One object serves one import.
 class SeriesStore {
 public:
-    SeriesStore(ImportState& state, const UnitConversionTable& units);
-    ~SeriesStore();
+    SeriesStore(data::TDataModule1& dm, ImportState& state, const UnitConversionTable& units,
+                ImportReport& report);
 
     // The four header storings; each returns the new id (0: refused) with start and end.
     StoredSeries addOverViewLinetoDB(const QStringList& fields, int kind);
@@ -50,28 +55,29 @@ public:
     // A guarded save logs a refused row and drops it; an unguarded one raises.
     void saveValueRow(const ValueRow& row, bool guarded);
 
+    // Logs the start; the times come from the STARTTIME of the series stored last.
     AutoLogTimes spreadAutoLogTimes(int count, qint64 durationMs, const QDateTime& start) const;
 
-    // Commits the shared transaction; the series stored so far become durable.
+    // Commits the shared transaction, so everything stored so far is durable, and brings the
+    // series dataset up to date: series of the chain without value rows leave it.
     void endChain();
-    // Forgets the series appended since the last chain end (the series list is reloaded).
-    void closeSeries();
 
-    // Used by the JSON import.
+    // For the JSON import: the same steps the header storings take.
     bool isDuplicate(const QDateTime& start, const QDateTime& end);
-    void showDuplicateMessage() const;
+    void reportDuplicate(const QDateTime& start, const QDateTime& end, bool showMessage);
     int getNewMeasurementiD();
     void appendSeries(const SeriesRow& row);
 
 private:
     struct HeaderLayout;
     StoredSeries storeHeader(const QStringList& fields, const HeaderLayout& layout, int kind);
+    void openSeries();
 
+    data::TDataModule1& m_dm;
     ImportState& m_state;
     const UnitConversionTable& m_units;
-    // Start and end of the series appended since the series list was last loaded: the
-    // duplicate test finds them too, even before they have value rows.
-    QList<std::pair<QDateTime, QDateTime>> m_appended;
+    ImportReport& m_report;
+    QList<int> m_appendedIds; // appended since the series dataset was last brought up to date
 };
 
 } // namespace importer
