@@ -13,6 +13,7 @@ class QTreeView;
 namespace app {
 
 class MainActions;
+class TMyPainter;
 
 // The main window: command tabs with the action buttons, industry picture, ruler strip,
 // measurement browser, received-text pane and a three-panel status bar.
@@ -50,6 +51,7 @@ private:
     void retranslate();
 
     MainActions* m_actions;
+    TMyPainter* m_buttonLook; // the "Verholt" look of every button
     QTabWidget* m_tabs;
     QFrame* m_panels[3];
     QLabel* m_cxImage1;
