@@ -72,9 +72,7 @@ void fillValueRow(const QJsonObject& element, const QDateTime& dt, int id, Value
 
 } // namespace
 
-QString MeasurementImport::addJSONMeasurements(const QString& asl, ImportReport& report) {
-    const UnitConversionTable noConversion;
-    SeriesStore store(m_dm, m_state, noConversion, report);
+QString MeasurementImport::addJSONMeasurements(const QString& asl, SeriesStore& store) {
     try {
         const QJsonArray measurements = measurementsOf(asl);
         for (qsizetype i = 0; i < measurements.size(); ++i) {

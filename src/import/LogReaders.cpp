@@ -143,9 +143,8 @@ public:
             setCombined(fields[3], row);
             return;
         }
-        const MeasuredValue moisture = splitValueAndUnit(
-            fields[3].isEmpty() ? QStringView(fields[6]) : QStringView(trimBlanks(fields[3])),
-            m_units);
+        const QString moistureText = fields[3].isEmpty() ? fields[6] : trimBlanks(fields[3]);
+        const MeasuredValue moisture = splitValueAndUnit(moistureText, m_units);
         row.mval = moisture.value;
         row.unit = moisture.unit;
         const MeasuredValue temperature = splitValueAndUnit(trimBlanks(fields[4]), m_units);
@@ -242,38 +241,37 @@ private:
 
 } // namespace
 
-LogReaders::LogReaders(SeriesStore& store, ImportState& state, const UnitConversionTable& units)
-    : m_store(store), m_state(state), m_units(units) {}
+LogReaders::LogReaders(SeriesStore& store) : m_store(store) {}
 
 void LogReaders::readLegacyManualLog(LineList& lines) {
-    LegacyFormat format(kManualLog, QStringLiteral("olcount: "), m_units);
+    LegacyFormat format(kManualLog, QStringLiteral("olcount: "), m_store.units());
     readChain(lines, format);
 }
 
 void LogReaders::readLegacyAutoLog(LineList& lines) {
-    LegacyFormat format(kAutomaticLog, QStringLiteral("olmancount: "), m_units);
+    LegacyFormat format(kAutomaticLog, QStringLiteral("olmancount: "), m_store.units());
     readChain(lines, format);
 }
 
 void LogReaders::readMarkedManualLog(LineList& lines) {
     MarkedFormat format(kManualLog, QStringLiteral("olcount: "), QStringLiteral("inmanlog: "),
-                        m_units);
+                        m_store.units());
     readChain(lines, format);
 }
 
 void LogReaders::readMarkedAutoLog(LineList& lines) {
     MarkedFormat format(kAutomaticLog, QStringLiteral("olmancount: "),
-                        QStringLiteral("inhautolog: "), m_units);
+                        QStringLiteral("inhautolog: "), m_store.units());
     readChain(lines, format);
 }
 
 void LogReaders::readColumnManualLog(LineList& lines) {
-    ColumnFormat format(kManualLog, m_state, m_units);
+    ColumnFormat format(kManualLog, m_store.state(), m_store.units());
     readChain(lines, format);
 }
 
 void LogReaders::readColumnAutoLog(LineList& lines) {
-    ColumnFormat format(kAutomaticLog, m_state, m_units);
+    ColumnFormat format(kAutomaticLog, m_store.state(), m_store.units());
     readChain(lines, format);
 }
 
@@ -316,7 +314,7 @@ void LogReaders::readChain(LineList& lines, SeriesFormat& format) {
 
         if (lines.size() >= 2 && lines.first().size() > 10) {
             if (format.hasSerialNumber())
-                takeSerialNumber(lines, m_state);
+                takeSerialNumber(lines, m_store.state());
             continue;
         }
         m_store.endChain();

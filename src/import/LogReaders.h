@@ -7,7 +7,6 @@ namespace importer {
 
 class SeriesStore;
 class SeriesFormat;
-class UnitConversionTable;
 
 // Takes the serial number from a marked or column header line (the characters between its
 // first character and the one before its first 0x01) and cuts the line to begin at that 0x01.
@@ -18,7 +17,7 @@ void takeSerialNumber(LineList& lines, ImportState& state);
 // kind, and leaves the first line it does not use at the front.
 class LogReaders {
 public:
-    LogReaders(SeriesStore& store, ImportState& state, const UnitConversionTable& units);
+    explicit LogReaders(SeriesStore& store);
 
     void readLegacyManualLog(LineList& lines);
     void readLegacyAutoLog(LineList& lines);
@@ -31,8 +30,6 @@ private:
     void readChain(LineList& lines, SeriesFormat& format);
 
     SeriesStore& m_store;
-    ImportState& m_state;
-    const UnitConversionTable& m_units;
 };
 
 } // namespace importer

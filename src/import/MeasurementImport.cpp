@@ -28,28 +28,43 @@ ImportReport MeasurementImport::importText(const QString& asl) {
         return report;
     report.imported = true;
     report.json = asl.contains(QLatin1String("\"measurements\""));
-    if (report.json) {
-        report.error = addJSONMeasurements(asl, report);
-    } else {
-        try {
-            addMeasurements(asl, report);
-        } catch (const std::exception& e) {
-            report.error = QString::fromUtf8(e.what());
-            support::writeLog(report.error);
-        }
-    }
-    // Whatever the import stored, also before an error, is made durable now: the instrument's
-    // logs may be deleted right after a transfer.
-    try {
-        m_dm.commit();
-    } catch (const std::exception& e) {
+    SeriesStore store(m_dm, m_state,
+                      report.json ? UnitConversionTable()
+                                  : UnitConversionTable(support::namedString(
+                                        QStringLiteral("strunitconvertlist"))),
+                      report);
+    const auto logged = [&report](const std::exception& e) {
         report.error = QString::fromUtf8(e.what());
         support::writeLog(report.error);
+    };
+    if (report.json) {
+        report.error = addJSONMeasurements(asl, store);
+    } else {
+        try {
+            addMeasurements(asl, store);
+        } catch (const std::exception& e) {
+            logged(e);
+        }
+    }
+    // Also after an error what was stored is made durable now: the instrument's logs may be
+    // deleted right after a transfer.
+    try {
+        store.endChain();
+    } catch (const std::exception& e) {
+        logged(e);
     }
     return report;
 }
 
-void MeasurementImport::addMeasurements(const QString& asl, ImportReport& report) {
+QString MeasurementImport::refreshAfterImport() {
+    const QString sensor = m_dm.qgetlastMeasurement().value_or(QString());
+    if (!m_dm.IBTMeasurement().isOpen())
+        m_dm.IBTMeasurement().open();
+    m_dm.qcustomer().open();
+    return sensor;
+}
+
+void MeasurementImport::addMeasurements(const QString& asl, SeriesStore& store) {
     const QStringView text = textBeforeNul(asl);
     LineList lines(splitLogLines(text));
     if (tracing()) {
@@ -64,9 +79,7 @@ void MeasurementImport::addMeasurements(const QString& asl, ImportReport& report
     if (tracing())
         trace(QStringLiteral("manlog") + QString::number(kind));
 
-    const UnitConversionTable units(support::namedString(QStringLiteral("strunitconvertlist")));
-    SeriesStore store(m_dm, m_state, units, report);
-    LogReaders readers(store, m_state, units);
+    LogReaders readers(store);
     using Reader = void (LogReaders::*)(LineList&);
 
     while (lines.size() >= 2) {

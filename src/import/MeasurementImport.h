@@ -11,6 +11,8 @@ class TDataModule1;
 
 namespace importer {
 
+class SeriesStore;
+
 // The import of received text into the data module's database: log text by the six readers,
 // JSON documents by the JSON import. Keeps the import state between imports, as long as the
 // data module lives.
@@ -21,13 +23,18 @@ public:
     // The import half of the main window's setResult: a text of more than 3 characters goes to
     // the JSON import when it contains "measurements" in double quotation marks, otherwise to
     // the log text import. An error that ends the import is written to the event log and
-    // returned in the report; whatever was stored before it is committed.
+    // returned in the report. Whatever was stored, also before an error, is committed.
     ImportReport importText(const QString& asl);
 
+    // The sensor of the newest series (empty for an empty database), after bringing the series
+    // dataset and the customers up to date; the window sets its industry profile from it.
+    QString refreshAfterImport();
+
     // Log text; raises the error that ends the import.
-    void addMeasurements(const QString& asl, ImportReport& report);
-    // A JSON document; handles its own errors and returns the one that ended it (empty if none).
-    QString addJSONMeasurements(const QString& asl, ImportReport& report);
+    void addMeasurements(const QString& asl, SeriesStore& store);
+    // A JSON document; writes the error that ends the import to the event log and returns it
+    // (empty when none did).
+    QString addJSONMeasurements(const QString& asl, SeriesStore& store);
 
     const ImportState& state() const { return m_state; }
 

@@ -102,9 +102,9 @@ struct SeriesStore::HeaderLayout {
     int logCount;
 };
 
-SeriesStore::SeriesStore(data::TDataModule1& dm, ImportState& state,
-                         const UnitConversionTable& units, ImportReport& report)
-    : m_dm(dm), m_state(state), m_units(units), m_report(report) {}
+SeriesStore::SeriesStore(data::TDataModule1& dm, ImportState& state, UnitConversionTable units,
+                         ImportReport& report)
+    : m_dm(dm), m_state(state), m_units(std::move(units)), m_report(report) {}
 
 StoredSeries SeriesStore::addOverViewLinetoDB(const QStringList& fields, int kind) {
     static constexpr HeaderLayout legacy{false, false, false, {1, 2, 3}, 4, 5, 6, 7, 9, 10, 8};

@@ -40,8 +40,12 @@ private:
 // import chain. One object serves one import.
 class SeriesStore {
 public:
-    SeriesStore(data::TDataModule1& dm, ImportState& state, const UnitConversionTable& units,
+    SeriesStore(data::TDataModule1& dm, ImportState& state, UnitConversionTable units,
                 ImportReport& report);
+
+    ImportState& state() const { return m_state; }
+    const UnitConversionTable& units() const { return m_units; }
+    ImportReport& report() const { return m_report; }
 
     // The four header storings; each returns the new id (0: refused) with start and end.
     StoredSeries addOverViewLinetoDB(const QStringList& fields, int kind);
@@ -59,7 +63,8 @@ public:
     AutoLogTimes spreadAutoLogTimes(int count, qint64 durationMs, const QDateTime& start) const;
 
     // Commits the shared transaction, so everything stored so far is durable, and brings the
-    // series dataset up to date: series of the chain without value rows leave it.
+    // series dataset up to date: series of the chain without value rows leave it. Ends every
+    // import chain, and every import however it ended.
     void endChain();
 
     // For the JSON import: the same steps the header storings take.
@@ -75,7 +80,7 @@ private:
 
     data::TDataModule1& m_dm;
     ImportState& m_state;
-    const UnitConversionTable& m_units;
+    UnitConversionTable m_units;
     ImportReport& m_report;
     QList<int> m_appendedIds; // appended since the series dataset was last brought up to date
 };
