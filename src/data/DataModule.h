@@ -75,6 +75,7 @@ private:
     ValueModel m_ibtmeasurementvalue;
     CustomerModel m_qcustomer;
     CustomerModel m_Lieferanten;
+    QString m_databaseName;
     QString m_user;
     QString m_password;
     int m_CurrentBranche = 0;

@@ -4,6 +4,7 @@
 #include "data/SensorProfiles.h"
 
 #include <QObject>
+#include <QSet>
 
 namespace data {
 
@@ -53,11 +54,13 @@ public:
     // and removes it from the model.
     void deleteSeries(int row);
 
-    // Editing one row: edit() enters editing, setValue() changes stored columns, post() writes
-    // every stored column with the update statement, cancel() restores the row.
+    // Editing one row: edit() enters editing (saving an edit of another row first), setValue()
+    // changes stored columns, post() writes every stored column with the update statement,
+    // cancel() restores the row.
     void edit(int row);
-    bool isEditing() const { return m_editRow >= 0; }
-    int editingRow() const { return m_editRow; }
+    bool isEditing() const { return m_editId != 0; }
+    int editingRow() const { return m_editId ? rowOfId(m_editId) : -1; }
+    // Stored columns except the key MEASUREMENTID; ignored outside editing.
     void setValue(int column, const QVariant& value);
     void post();
     void cancel();
@@ -83,7 +86,9 @@ private:
     bool m_open = false;
     bool m_filtered = false;
     int m_branche = 0;
-    int m_editRow = -1;
+    int m_highWater = 0;   // highest id read with its aggregates
+    QSet<int> m_pending;   // appended series not yet read back with their aggregates
+    int m_editId = 0;      // series in editing; ids from the generator are never 0
     SeriesRow m_beforeEdit;
 };
 
