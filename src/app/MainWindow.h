@@ -1,6 +1,10 @@
 #pragma once
 
+#include "comm/ReaderClient.h"
+
 #include <QMainWindow>
+
+#include <memory>
 
 class QFrame;
 class QLabel;
@@ -10,6 +14,10 @@ class QTimer;
 class QToolButton;
 class QTreeView;
 
+namespace comm {
+class ReaderOwner;
+}
+
 namespace app {
 
 class MainActions;
@@ -17,10 +25,11 @@ class TMyPainter;
 
 // The main window: command tabs with the action buttons, industry picture, ruler strip,
 // measurement browser, received-text pane and a three-panel status bar.
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public comm::ReaderClient {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     MainActions& actions() const { return *m_actions; }
     QAction* action(const QString& name) const;
@@ -30,7 +39,14 @@ public:
     int currentSeriesId() const;
     QList<int> selectedSeriesIds() const;
 
-    void setStatusbar(const QString& aline);
+    void setStatusbar(const QString& aline) override;
+    void setResult(const QString& asl) override;
+
+    // Ends the current reader thread and starts one for the stored connection settings.
+    void startReader();
+    // Queues a remote command ("&S", ...) on the current reader.
+    void sendRemoteCommand(const QString& astring);
+    comm::ReaderOwner& readers() const { return *m_readers; }
     QString statusPanelText(int panel) const;
 
     QTabWidget* commandTabs() const { return m_tabs; }
@@ -54,6 +70,8 @@ private:
     QToolButton* buildButton(QAction* action, QWidget* parent);
     void placeIndustryPicture();
     void retranslate();
+    void wireCommunication();
+    void acSettingsExecute();
 
     MainActions* m_actions;
     TMyPainter* m_buttonLook; // the "Verholt" look of every button
@@ -66,6 +84,7 @@ private:
     QLabel* m_statusPanels[3];
     QTimer* m_deletetimer;
     bool m_shown = false;
+    std::unique_ptr<comm::ReaderOwner> m_readers; // holds _readingthread
 };
 
 } // namespace app

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace comm {
+
+// A remote log command: the main window action that gives it, the two characters sent to the
+// instrument (lower case for manual logs, upper case for automatic logs) and, for the delete
+// commands, the named string of the Yes/No question asked first.
+struct RemoteCommand {
+    QString action;
+    QString command;
+    QString confirmation; // empty: sent without asking
+};
+
+// The six commands in the order of their buttons.
+const QList<RemoteCommand>& remoteCommands();
+
+// Asks the question the command needs (through support::prompts()); true when it may be sent.
+bool confirmRemoteCommand(const RemoteCommand& command);
+
+// The text of one of the named strings above in the current language.
+QString remoteCommandString(const QString& key);
+
+} // namespace comm
