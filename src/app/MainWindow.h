@@ -17,10 +17,18 @@ class QTreeView;
 namespace comm {
 class ReaderOwner;
 }
+namespace data {
+class TDataModule1;
+}
+namespace support {
+class IniFile;
+}
 
 namespace app {
 
 class MainActions;
+class MeasurementBrowser;
+class TFormStorageGrid;
 class TMyPainter;
 
 // The main window: command tabs with the action buttons, industry picture, ruler strip,
@@ -34,10 +42,23 @@ public:
     MainActions& actions() const { return *m_actions; }
     QAction* action(const QString& name) const;
 
+    // The data module whose database the window opens when it is shown and whose datasets the
+    // browser shows; without one the window stays an empty shell.
+    void setDataModule(data::TDataModule1* dm);
+    data::TDataModule1* dataModule() const { return m_dataModule; }
+    MeasurementBrowser& browser() const { return *m_browser; }
+
     // The series the user works on in the browser: the focused row, and every selected row in
     // selection order. 0 / empty while no series is selected.
     int currentSeriesId() const;
     QList<int> selectedSeriesIds() const;
+
+    // Industry profiles: the profile in force (the data module's CurrentBranche), its column
+    // set, the profile of a sensor, the picture of the profile.
+    int currentBranche() const;
+    void setColumnsForBranche(int abrancheid);
+    void setBrancheFromSensor(const QString& sensor);
+    void showBrancheImage();
 
     void setStatusbar(const QString& aline) override;
     void setResult(const QString& asl) override;
@@ -63,9 +84,14 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormShow();
+    void showSteps();
+    bool openDatasets();
+    void acSelectBranchenExecute();
+    void setCurrentBranche(int branche);
     QFrame* buildPanel(const QString& name, const QStringList& actionNames);
     QToolButton* buildButton(QAction* action, QWidget* parent);
     void placeIndustryPicture();
@@ -80,6 +106,10 @@ private:
     QLabel* m_cxImage1;
     QLabel* m_cxImage2;
     QWidget* m_gridArea;
+    MeasurementBrowser* m_browser;
+    std::unique_ptr<TFormStorageGrid> m_formStorage;
+    std::unique_ptr<support::IniFile> _kennlinientranslator; // characteristics.ini while shown
+    data::TDataModule1* m_dataModule = nullptr;
     QPlainTextEdit* m_memo1;
     QLabel* m_statusPanels[3];
     QTimer* m_deletetimer;
