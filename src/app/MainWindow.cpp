@@ -27,7 +27,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTreeView>
 #include <QEvent>
 #include <QFile>
 #include <QFrame>

@@ -34,24 +34,25 @@ private:
         return names << "cxgrid1DBTableView3BARCODE";
     }
 
-    static app::GridView& viewOf(const app::MeasurementBrowser& browser, const QString& name) {
-        return name.startsWith("cxgrid1DBTableView1") ? browser.masterView() : browser.detailView();
+    // The industry columns for which a property of their view holds, sorted.
+    static QStringList industryColumnsWhere(const app::MeasurementBrowser& browser,
+                                            bool (app::GridView::*property)(int) const) {
+        QStringList names;
+        for (const QString& name : industryColumns()) {
+            const app::GridView& view = name.startsWith("cxgrid1DBTableView1")
+                                            ? browser.masterView()
+                                            : browser.detailView();
+            if ((view.*property)(view.indexOf(name)))
+                names << name;
+        }
+        names.sort();
+        return names;
     }
     static QStringList offered(const app::MeasurementBrowser& browser) {
-        QStringList names;
-        for (const QString& name : industryColumns())
-            if (viewOf(browser, name).isOffered(viewOf(browser, name).indexOf(name)))
-                names << name;
-        names.sort();
-        return names;
+        return industryColumnsWhere(browser, &app::GridView::isOffered);
     }
     static QStringList visible(const app::MeasurementBrowser& browser) {
-        QStringList names;
-        for (const QString& name : industryColumns())
-            if (viewOf(browser, name).isVisible(viewOf(browser, name).indexOf(name)))
-                names << name;
-        names.sort();
-        return names;
+        return industryColumnsWhere(browser, &app::GridView::isVisible);
     }
     static QStringList columns(const QString& groups) {
         QStringList names;
