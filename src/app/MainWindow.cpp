@@ -35,7 +35,10 @@ constexpr int kStatusWidths[] = {400, 150, 120};
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_actions(new MainActions(this)) {
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent), m_actions(new MainActions(this)),
+      m_buttonLook(new TMyPainter(QApplication::style()->name())) {
+    m_buttonLook->setParent(this);
     setObjectName("Form1");
     setWindowTitle(QStringLiteral("Quillbox"));
     QFont font(QStringLiteral("Arial"));
@@ -122,7 +125,12 @@ QToolButton* TForm1::buildButton(QAction* action, QWidget* parent) {
     button->setFixedSize(kButtonSize, kButtonSize);
     button->setIconSize(QSize(32, 32));
     button->setAutoRaise(true);
-    button->setStyle(new TMyPainter(button->style()->name()));
+    button->setStyle(m_buttonLook);
+    // A tool button does not follow its action's visibility by itself.
+    button->setVisible(action->isVisible());
+    connect(action, &QAction::changed, button, [button, action] {
+        button->setVisible(action->isVisible());
+    });
     return button;
 }
 
@@ -169,6 +177,10 @@ void TForm1::applyHeaderColor(int windowsColor) {
     }
 }
 
+int TForm1::currentSeriesId() const { return 0; }
+
+QList<int> TForm1::selectedSeriesIds() const { return {}; }
+
 void TForm1::setStatusbar(const QString& aline) { m_statusPanels[0]->setText(aline); }
 
 QString TForm1::statusPanelText(int panel) const { return m_statusPanels[panel]->text(); }
@@ -189,7 +201,13 @@ void TForm1::FormShow() {
     support::writeDebugLog(255, QStringLiteral("Started"));
 
     const QString programDir = support::Folders::programDir();
-    m_cxImage2->setPixmap(QPixmap(programDir + "/maintenance/lineal.png"));
+    // A missing ruler picture is only logged: it must not cost the header colour and the
+    // column set applied after it.
+    const QString rulerPath = programDir + "/maintenance/lineal.png";
+    const QPixmap rulerPicture(rulerPath);
+    if (rulerPicture.isNull())
+        support::writeLog("Cannot load " + rulerPath, false);
+    m_cxImage2->setPixmap(rulerPicture);
     applyHeaderColor(readHeaderColor(programDir));
 }
 

@@ -13,6 +13,7 @@ class QTreeView;
 namespace app {
 
 class MainActions;
+class TMyPainter;
 
 // The main window: command tabs with the action buttons, industry picture, ruler strip,
 // measurement browser, received-text pane and a three-panel status bar.
@@ -23,6 +24,11 @@ public:
 
     MainActions& actions() const { return *m_actions; }
     QAction* action(const QString& name) const;
+
+    // The series the user works on in the browser: the focused row, and every selected row in
+    // selection order. 0 / empty while no series is selected.
+    int currentSeriesId() const;
+    QList<int> selectedSeriesIds() const;
 
     void setStatusbar(const QString& aline);
     QString statusPanelText(int panel) const;
@@ -50,6 +56,7 @@ private:
     void retranslate();
 
     MainActions* m_actions;
+    TMyPainter* m_buttonLook; // the "Verholt" look of every button
     QTabWidget* m_tabs;
     QFrame* m_panels[3];
     QLabel* m_cxImage1;
