@@ -62,8 +62,7 @@ void TestFirebird::roundTrip_data() {
     QTest::newRow("char") << "C" << QVariant(QStringLiteral("ab"));
     QTest::newRow("timestamp") << "TS"
                                << QVariant(QDateTime(QDate(2023, 3, 26), QTime(1, 59, 58, 123)));
-    QTest::newRow("old timestamp") << "TS"
-                                   << QVariant(QDateTime(QDate(1858, 11, 17), QTime(0, 0)));
+    QTest::newRow("old timestamp") << "TS" << QVariant(QDateTime(QDate(1858, 11, 17), QTime(0, 0)));
     QTest::newRow("numeric") << "N" << QVariant(12.34);
 }
 
@@ -153,7 +152,7 @@ void TestFirebird::transactionAndReconnect() {
     QCOMPARE(count.toInt(0), 0);
 
     insert.execute(); // the bound value is kept
-    count.open(); // an open cursor is closed by the commit below
+    count.open();     // an open cursor is closed by the commit below
     m_connection.commit();
     QVERIFY(!count.isOpen());
 
