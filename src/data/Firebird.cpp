@@ -516,7 +516,9 @@ void Statement::setString(int index, const QString& value) {
 }
 
 void Statement::setDateTime(int index, const QDateTime& value) {
-    if (!value.isValid())
+    // The wall-clock date and time are stored as they are, also one that local time skips
+    // (the gap of a daylight-saving change), for which QDateTime reports itself invalid.
+    if (!value.date().isValid())
         return setNull(index);
     Prepared& p = prepared();
     const Field& f = p.param(index);

@@ -103,7 +103,7 @@ public:
     void setDouble(int index, double value);
     void setFloat(int index, float value);
     void setString(int index, const QString& value);     // a null QString binds NULL
-    void setDateTime(int index, const QDateTime& value); // wall-clock time; invalid binds NULL
+    void setDateTime(int index, const QDateTime& value); // wall-clock time; no date binds NULL
     // By the variant's type; a null variant binds NULL.
     void setValue(int index, const QVariant& value);
 

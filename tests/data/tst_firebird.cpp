@@ -25,6 +25,7 @@ private slots:
     void errorsCarryFirebirdText();
     void tooLongTextIsRefused();
     void transactionAndReconnect();
+    void wallClockTimeInDaylightSavingGap();
     void serverNames_data();
     void serverNames();
 
@@ -164,6 +165,23 @@ void TestFirebird::transactionAndReconnect() {
     count.open();
     QVERIFY(count.next());
     QCOMPARE(count.toInt(0), 3);
+}
+
+void TestFirebird::wallClockTimeInDaylightSavingGap() {
+    // 02:30 does not exist in Berlin on 2024-03-31; an instrument's clock may still show it.
+    qputenv("TZ", "Europe/Berlin");
+    const QDateTime gap(QDate(2024, 3, 31), QTime(2, 30));
+    m_connection.execute("delete from T");
+    Statement insert(m_connection, "insert into T (TS) values (?)");
+    insert.setDateTime(0, gap);
+    insert.execute();
+    Statement select(m_connection, "select TS from T");
+    select.open();
+    QVERIFY(select.next());
+    QVERIFY(!select.isNull(0));
+    QCOMPARE(select.toDateTime(0).date(), gap.date());
+    QCOMPARE(select.toDateTime(0).time(), gap.time());
+    qunsetenv("TZ");
 }
 
 void TestFirebird::serverNames_data() {
