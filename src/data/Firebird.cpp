@@ -173,11 +173,11 @@ void Connection::prepareEnvironment() {
     // The engine's default lock folder /tmp/firebird belongs to whichever user created it
     // first and locks every other user out; a folder of our own avoids that.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString base =
-        !runtime.isEmpty() && QDir(runtime).exists()
-            ? runtime + "/quillbox-firebird"
-            : support::Folders::tempDir() + QStringLiteral("/quillbox-firebird-%1").arg(getuid());
-    QDir().mkpath(base);
+    QString base = runtime + "/quillbox-firebird";
+    if (runtime.isEmpty() || !QDir().mkpath(base)) {
+        base = support::Folders::tempDir() + QStringLiteral("/quillbox-firebird-%1").arg(getuid());
+        QDir().mkpath(base);
+    }
     QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("FIREBIRD_LOCK", QFile::encodeName(base));
 }

@@ -3,6 +3,7 @@
 #include "data/Firebird.h"
 #include "support/Folders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -26,6 +27,7 @@ private slots:
     void tooLongTextIsRefused();
     void transactionAndReconnect();
     void wallClockTimeInDaylightSavingGap();
+    void lockFolderOfOurOwn();
     void serverNames_data();
     void serverNames();
 
@@ -182,6 +184,22 @@ void TestFirebird::wallClockTimeInDaylightSavingGap() {
     QCOMPARE(select.toDateTime(0).date(), gap.date());
     QCOMPARE(select.toDateTime(0).time(), gap.time());
     qunsetenv("TZ");
+}
+
+void TestFirebird::lockFolderOfOurOwn() {
+    const QByteArray kept = qgetenv("FIREBIRD_LOCK");
+    const QByteArray runtime = m_sandbox.filePath("runtime").toUtf8();
+    QDir().mkpath(runtime);
+    qunsetenv("FIREBIRD_LOCK");
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    Connection::prepareEnvironment();
+    const QString folder = qEnvironmentVariable("FIREBIRD_LOCK");
+    qputenv("FIREBIRD_LOCK", kept);
+    qunsetenv("XDG_RUNTIME_DIR");
+    QCOMPARE(folder, QString(runtime + "/quillbox-firebird"));
+    QCOMPARE(QFile::permissions(folder) & 0x0077, QFile::Permissions()); // the user's alone
+    Connection::prepareEnvironment(); // a folder already named is kept
+    QCOMPARE(qgetenv("FIREBIRD_LOCK"), kept);
 }
 
 void TestFirebird::serverNames_data() {
