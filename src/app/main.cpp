@@ -33,6 +33,7 @@ int main(int argc, char* argv[]) {
     splash.hide();
     splash.showModalUntilDue();
     QApplication::setApplicationDisplayName(QString());
+    dataModule.SetCurrentBranche(0);
 
     mainWindow.show();
     return QApplication::exec();
