@@ -181,6 +181,10 @@ void TForm1::applyHeaderColor(int windowsColor) {
     }
 }
 
+int TForm1::currentSeriesId() const { return 0; }
+
+QList<int> TForm1::selectedSeriesIds() const { return {}; }
+
 void TForm1::setStatusbar(const QString& aline) { m_statusPanels[0]->setText(aline); }
 
 QString TForm1::statusPanelText(int panel) const { return m_statusPanels[panel]->text(); }
