@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/ReaderClient.h"
+#include "import/ImportReport.h"
 
 #include <QMainWindow>
 
@@ -16,6 +17,12 @@ class QTreeView;
 
 namespace comm {
 class ReaderOwner;
+}
+namespace data {
+class TDataModule1;
+}
+namespace importer {
+class MeasurementImport;
 }
 
 namespace app {
@@ -35,7 +42,17 @@ public:
     QAction* action(const QString& name) const;
 
     void setStatusbar(const QString& aline) override;
+    // A reader's hand-over: a text of more than 3 characters is imported; the reader is
+    // restarted in every case.
     void setResult(const QString& asl) override;
+
+    // The data module whose database the import fills, once the start-up has opened it; without
+    // one nothing is imported.
+    void setDataModule(data::TDataModule1* dm);
+    // Shows the raw text, imports it and refreshes the window; the reader is left alone.
+    importer::ImportReport importReceivedText(const QString& asl);
+    // Sets the industry profile from a sensor name.
+    void setBrancheFromSensor(const QString& sensor);
 
     // Ends the current reader thread and starts one for the stored connection settings.
     void startReader();
@@ -67,6 +84,8 @@ private:
     void retranslate();
     void wireCommunication();
     void acSettingsExecute();
+    void wireImport();
+    void acImportLogFileExecute();
 
     MainActions* m_actions;
     TMyPainter* m_buttonLook; // the "Verholt" look of every button
@@ -80,6 +99,8 @@ private:
     QTimer* m_deletetimer;
     bool m_shown = false;
     std::unique_ptr<comm::ReaderOwner> m_readers; // holds _readingthread
+    data::TDataModule1* m_dataModule = nullptr;
+    std::unique_ptr<importer::MeasurementImport> m_import;
 };
 
 } // namespace app

@@ -56,6 +56,13 @@ ImportReport MeasurementImport::importText(const QString& asl) {
     return report;
 }
 
+void MeasurementImport::openSeriesForImport() {
+    m_dm.IBTMeasurement().setFiltered(true);
+    m_dm.SetCurrentBranche(data::TDataModule1::getBrancheFromSensor(
+        m_dm.qgetlastMeasurement().value_or(QString())));
+    m_dm.IBTMeasurement().open();
+}
+
 QString MeasurementImport::refreshAfterImport() {
     const QString sensor = m_dm.qgetlastMeasurement().value_or(QString());
     if (!m_dm.IBTMeasurement().isOpen())

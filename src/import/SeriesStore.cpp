@@ -60,8 +60,7 @@ data::ValueRow toDataRow(const ValueRow& row) {
     out.setValue(MValue::MEASUREMENTID,
                  row.measurementId ? QVariant(row.measurementId) : QVariant());
     out.setValue(MValue::POS, row.pos);
-    if (row.mdate.isValid())
-        out.setValue(MValue::MDATE, toDatabaseTime(row.mdate));
+    out.setValue(MValue::MDATE, row.mdate); // bound by its wall-clock date and time
     out.setValue(MValue::MVAL, optionalValue(row.mval));
     out.setValue(MValue::UNIT, textOrNull(row.unit));
     out.setValue(MValue::MTEMP, optionalValue(row.mtemp));
@@ -196,9 +195,8 @@ AutoLogTimes SeriesStore::spreadAutoLogTimes(int count, qint64 durationMs,
 
 void SeriesStore::endChain() {
     m_dm.commit();
-    if (!m_appendedIds.isEmpty())
-        m_dm.IBTMeasurement().refreshSeries(m_appendedIds);
-    m_appendedIds.clear();
+    if (m_dm.IBTMeasurement().isOpen())
+        m_dm.IBTMeasurement().loadNewSeries();
 }
 
 void SeriesStore::openSeries() {
@@ -233,7 +231,6 @@ void SeriesStore::appendSeries(const SeriesRow& row) {
     openSeries();
     m_state.lastTime = row.startTime;
     m_dm.IBTMeasurement().appendSeries(toDataRow(row));
-    m_appendedIds.append(row.measurementId);
     m_report.series.append({row.measurementId, row.startTime, row.endTime, row.sensor});
 }
 

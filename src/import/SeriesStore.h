@@ -82,7 +82,6 @@ private:
     ImportState& m_state;
     UnitConversionTable m_units;
     ImportReport& m_report;
-    QList<int> m_appendedIds; // appended since the series dataset was last brought up to date
 };
 
 } // namespace importer
