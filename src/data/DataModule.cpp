@@ -180,6 +180,7 @@ void TDataModule1::copyDatabase() {
 }
 
 bool TDataModule1::openDatabase(const QString& databaseName) {
+    m_appliedSteps.clear();
     copyDatabase();
     const QString folder = defaultFolder();
     try {
@@ -209,9 +210,13 @@ bool TDataModule1::openDatabase(const QString& databaseName) {
 }
 
 void TDataModule1::runUpgradeSteps() {
+    m_appliedSteps.clear();
+    int number = 0;
     for (const char* step : kUpgradeSteps) {
+        ++number;
         try {
             m_connection.execute(QString::fromLatin1(step));
+            m_appliedSteps.append(number);
         } catch (const support::Error&) {
             // Already there (or not applicable): the next step runs.
         }

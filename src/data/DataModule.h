@@ -36,6 +36,8 @@ public:
     // stays closed. Upgrade steps never fail it. A non-empty databaseName replaces the setting
     // DATABASENAME (the headless import's --database).
     bool openDatabase(const QString& databaseName = QString());
+    // The upgrade steps (1 to 14) that changed the schema in the last openDatabase.
+    const QList<int>& appliedUpgradeSteps() const { return m_appliedSteps; }
     // Closes the connection (committing) and connects again to the same database. Throws
     // FbError when that fails.
     void reconnect();
@@ -76,6 +78,7 @@ private:
     ValueModel m_ibtmeasurementvalue;
     CustomerModel m_qcustomer;
     CustomerModel m_Lieferanten;
+    QList<int> m_appliedSteps;
     QString m_databaseName;
     QString m_user;
     QString m_password;
