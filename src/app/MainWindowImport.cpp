@@ -64,7 +64,8 @@ void TForm1::acImportLogFileExecute() {
         text = importer::readLogFile(path);
     } catch (const support::Error& e) {
         support::writeLog(e.text());
-        support::prompts().message(QString(), tr("Die Datei %1 kann nicht gelesen werden.").arg(path),
+        support::prompts().message(QString(),
+                                   tr("Die Datei %1 kann nicht gelesen werden.").arg(path),
                                    support::UserPrompts::Icon::Error);
         return;
     }

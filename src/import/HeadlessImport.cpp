@@ -46,7 +46,9 @@ private:
     support::UserPrompts* m_previous;
 };
 
-QString timeText(const QDateTime& time) { return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString timeText(const QDateTime& time) {
+    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
 
 struct Job {
     QString file;
