@@ -1,6 +1,7 @@
 #include "import/SeriesStore.h"
 
 #include "data/DataModule.h"
+#include "data/Firebird.h"
 #include "import/ImportTrace.h"
 #include "import/LogDateTime.h"
 #include "import/LogText.h"
@@ -54,27 +55,47 @@ data::SeriesRow toDataRow(const SeriesRow& row) {
     return out;
 }
 
-data::ValueRow toDataRow(const ValueRow& row) {
-    using data::MValue;
-    data::ValueRow out;
-    out.setValue(MValue::MEASUREMENTID,
-                 row.measurementId ? QVariant(row.measurementId) : QVariant());
-    out.setValue(MValue::POS, row.pos);
-    out.setValue(MValue::MDATE, row.mdate); // bound by its wall-clock date and time
-    out.setValue(MValue::MVAL, optionalValue(row.mval));
-    out.setValue(MValue::UNIT, textOrNull(row.unit));
-    out.setValue(MValue::MTEMP, optionalValue(row.mtemp));
-    out.setValue(MValue::UNITTEMP, textOrNull(row.unitTemp));
-    out.setValue(MValue::WEIGHT, optionalValue(row.weight));
-    out.setValue(MValue::WEIGHTUNIT, textOrNull(row.weightUnit));
-    out.setValue(MValue::BULK, optionalValue(row.bulk));
-    out.setValue(MValue::BULKUNIT, textOrNull(row.bulkUnit));
-    out.setValue(MValue::ATRO, optionalValue(row.atro));
-    out.setValue(MValue::ATROIUNIT, textOrNull(row.atroUnit));
-    out.setValue(MValue::HEKTOLITER, optionalValue(row.hektoliter));
-    out.setValue(MValue::HEKTOLITERUNIT, textOrNull(row.hektoliterUnit));
-    out.setValue(MValue::BARCODE, textOrNull(row.barcode));
-    return out;
+// The value columns the import fills; the others stay NULL.
+const char* const kValueInsert =
+    "insert into MEASUREMENTVALUE (MEASUREMENTID, POS, MDATE, MVAL, UNIT, MTEMP, UNITTEMP, "
+    "WEIGHT, WEIGHTUNIT, BULK, BULKUNIT, ATRO, ATROIUNIT, HEKTOLITER, HEKTOLITERUNIT, BARCODE) "
+    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+void bindText(data::Statement& statement, int index, const QString& text) {
+    if (text.isEmpty())
+        statement.setNull(index);
+    else
+        statement.setString(index, text);
+}
+
+void bindNumber(data::Statement& statement, int index, const std::optional<double>& value) {
+    if (value)
+        statement.setDouble(index, *value);
+    else
+        statement.setNull(index);
+}
+
+// Typed binding straight from the parsed row: this runs once per value line.
+void bindValueRow(data::Statement& statement, const ValueRow& row) {
+    if (row.measurementId != 0)
+        statement.setInt(0, row.measurementId);
+    else
+        statement.setNull(0);
+    statement.setInt(1, row.pos);
+    statement.setDateTime(2, row.mdate); // its wall-clock date and time; invalid binds NULL
+    bindNumber(statement, 3, row.mval);
+    bindText(statement, 4, row.unit);
+    bindNumber(statement, 5, row.mtemp);
+    bindText(statement, 6, row.unitTemp);
+    bindNumber(statement, 7, row.weight);
+    bindText(statement, 8, row.weightUnit);
+    bindNumber(statement, 9, row.bulk);
+    bindText(statement, 10, row.bulkUnit);
+    bindNumber(statement, 11, row.atro);
+    bindText(statement, 12, row.atroUnit);
+    bindNumber(statement, 13, row.hektoliter);
+    bindText(statement, 14, row.hektoliterUnit);
+    bindText(statement, 15, row.barcode);
 }
 
 } // namespace
@@ -104,6 +125,8 @@ struct SeriesStore::HeaderLayout {
 SeriesStore::SeriesStore(data::TDataModule1& dm, ImportState& state, UnitConversionTable units,
                          ImportReport& report)
     : m_dm(dm), m_state(state), m_units(std::move(units)), m_report(report) {}
+
+SeriesStore::~SeriesStore() = default;
 
 StoredSeries SeriesStore::addOverViewLinetoDB(const QStringList& fields, int kind) {
     static constexpr HeaderLayout legacy{false, false, false, {1, 2, 3}, 4, 5, 6, 7, 9, 10, 8};
@@ -176,12 +199,17 @@ QString SeriesStore::convertValue(const QString& asourcevalue) const {
 }
 
 void SeriesStore::saveValueRow(const ValueRow& row, bool guarded) {
+    if (!m_insertValue)
+        m_insertValue = std::make_unique<data::Statement>(m_dm.IBDatabase1(),
+                                                          QString::fromLatin1(kValueInsert));
     if (!guarded) {
-        m_dm.store().insertValue(toDataRow(row));
+        bindValueRow(*m_insertValue, row);
+        m_insertValue->execute();
         return;
     }
     try {
-        m_dm.store().insertValue(toDataRow(row));
+        bindValueRow(*m_insertValue, row);
+        m_insertValue->execute();
     } catch (const std::exception& e) {
         support::writeLog(QStringLiteral("in save ") + QString::fromUtf8(e.what()));
     }

@@ -8,7 +8,10 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
+
 namespace data {
+class Statement;
 class TDataModule1;
 }
 
@@ -42,6 +45,7 @@ class SeriesStore {
 public:
     SeriesStore(data::TDataModule1& dm, ImportState& state, UnitConversionTable units,
                 ImportReport& report);
+    ~SeriesStore();
 
     ImportState& state() const { return m_state; }
     const UnitConversionTable& units() const { return m_units; }
@@ -82,6 +86,7 @@ private:
     ImportState& m_state;
     UnitConversionTable m_units;
     ImportReport& m_report;
+    std::unique_ptr<data::Statement> m_insertValue; // prepared on the first value row
 };
 
 } // namespace importer
