@@ -61,8 +61,12 @@ QList<GeneratedSeries> seriesOf(const Shape& shape) {
     return list;
 }
 
-QString day(const QDateTime& t) { return t.toString(QStringLiteral("yy.MM.dd")); }
-QString clock(const QDateTime& t) { return t.toString(QStringLiteral("HH:mm:ss")); }
+QString day(const QDateTime& t) {
+    return t.toString(QStringLiteral("yy.MM.dd"));
+}
+QString clock(const QDateTime& t) {
+    return t.toString(QStringLiteral("HH:mm:ss"));
+}
 
 QString logTextOf(const QList<GeneratedSeries>& list) {
     QString text;
@@ -133,8 +137,8 @@ Timing referenceSeconds(const QString& path, const QList<GeneratedSeries>& list)
     using namespace Firebird;
     IMaster* master = fb_get_master_interface();
     ThrowStatusWrapper status(master->getStatus());
-    IXpbBuilder* dpb = master->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB,
-                                                                 nullptr, 0);
+    IXpbBuilder* dpb =
+        master->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
     dpb->insertString(&status, isc_dpb_user_name, "sysdba");
     dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
     dpb->insertString(&status, isc_dpb_config, "Providers=Engine12");
@@ -166,25 +170,24 @@ Timing referenceSeconds(const QString& path, const QList<GeneratedSeries>& list)
         *reinterpret_cast<short*>(&buffer[meta->getNullOffset(&status, i)]) = 0;
         return &buffer[meta->getOffset(&status, i)];
     };
-    const auto putText = [&](IMessageMetadata* meta, std::vector<unsigned char>& buffer,
-                             unsigned i, const QByteArray& text) {
+    const auto putText = [&](IMessageMetadata* meta, std::vector<unsigned char>& buffer, unsigned i,
+                             const QByteArray& text) {
         unsigned char* field = at(meta, buffer, i);
         const auto length = ISC_USHORT(text.size());
         std::memcpy(field, &length, sizeof length);
         std::memcpy(field + sizeof length, text.constData(), size_t(text.size()));
     };
-    const auto putTime = [&](IMessageMetadata* meta, std::vector<unsigned char>& buffer,
-                             unsigned i, const QDateTime& t) {
+    const auto putTime = [&](IMessageMetadata* meta, std::vector<unsigned char>& buffer, unsigned i,
+                             const QDateTime& t) {
         const ISC_TIMESTAMP stamp{ISC_DATE(t.date().toJulianDay() - 2400001),
                                   ISC_TIME(t.time().msecsSinceStartOfDay() * 10)};
         std::memcpy(at(meta, buffer, i), &stamp, sizeof stamp);
     };
-    const auto putInt = [&](IMessageMetadata* meta, std::vector<unsigned char>& buffer,
-                            unsigned i, int v) { std::memcpy(at(meta, buffer, i), &v, sizeof v); };
+    const auto putInt = [&](IMessageMetadata* meta, std::vector<unsigned char>& buffer, unsigned i,
+                            int v) { std::memcpy(at(meta, buffer, i), &v, sizeof v); };
     const auto putDouble = [&](IMessageMetadata* meta, std::vector<unsigned char>& buffer,
-                               unsigned i, double v) {
-        std::memcpy(at(meta, buffer, i), &v, sizeof v);
-    };
+                               unsigned i,
+                               double v) { std::memcpy(at(meta, buffer, i), &v, sizeof v); };
 
     putText(valueMeta, valueBuffer, 4, QByteArrayLiteral("%"));
     putText(valueMeta, valueBuffer, 6, QStringLiteral("\u00B0C").toUtf8());
@@ -209,8 +212,7 @@ Timing referenceSeconds(const QString& path, const QList<GeneratedSeries>& list)
                     s.start.addMSecs(s.values > 1 ? span * (pos - 1) / (s.values - 1) : 0));
             putDouble(valueMeta, valueBuffer, 3, 12.4);
             putDouble(valueMeta, valueBuffer, 5, 27.8);
-            value->execute(&status, transaction, valueMeta, valueBuffer.data(), nullptr,
-                           nullptr);
+            value->execute(&status, transaction, valueMeta, valueBuffer.data(), nullptr, nullptr);
         }
     }
     transaction->commit(&status);

@@ -68,7 +68,7 @@ namespace {
 
 class LegacyFormat : public SeriesFormat {
 public:
-    LegacyFormat(int kind, QString countLabel, const UnitConversionTable&)
+    LegacyFormat(int kind, QString countLabel)
         : SeriesFormat(kind, std::move(countLabel), QStringLiteral("inmanlog: ")) {}
 
     bool hasSerialNumber() const override { return false; }
@@ -244,12 +244,12 @@ private:
 LogReaders::LogReaders(SeriesStore& store) : m_store(store) {}
 
 void LogReaders::readLegacyManualLog(LineList& lines) {
-    LegacyFormat format(kManualLog, QStringLiteral("olcount: "), m_store.units());
+    LegacyFormat format(kManualLog, QStringLiteral("olcount: "));
     readChain(lines, format);
 }
 
 void LogReaders::readLegacyAutoLog(LineList& lines) {
-    LegacyFormat format(kAutomaticLog, QStringLiteral("olmancount: "), m_store.units());
+    LegacyFormat format(kAutomaticLog, QStringLiteral("olmancount: "));
     readChain(lines, format);
 }
 

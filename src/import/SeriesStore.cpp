@@ -55,11 +55,22 @@ data::SeriesRow toDataRow(const SeriesRow& row) {
     return out;
 }
 
-// The value columns the import fills; the others stay NULL.
-const char* const kValueInsert =
+// The value columns the import fills; the others stay NULL. Most rows have only the first
+// seven, and the engine's work grows with every parameter, so those go through a shorter
+// statement.
+const char* const kBasicValueInsert =
+    "insert into MEASUREMENTVALUE (MEASUREMENTID, POS, MDATE, MVAL, UNIT, MTEMP, UNITTEMP) "
+    "values (?, ?, ?, ?, ?, ?, ?)";
+const char* const kFullValueInsert =
     "insert into MEASUREMENTVALUE (MEASUREMENTID, POS, MDATE, MVAL, UNIT, MTEMP, UNITTEMP, "
     "WEIGHT, WEIGHTUNIT, BULK, BULKUNIT, ATRO, ATROIUNIT, HEKTOLITER, HEKTOLITERUNIT, BARCODE) "
     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+bool hasOnlyBasicColumns(const ValueRow& row) {
+    return !row.weight && !row.bulk && !row.atro && !row.hektoliter && row.weightUnit.isEmpty() &&
+           row.bulkUnit.isEmpty() && row.atroUnit.isEmpty() && row.hektoliterUnit.isEmpty() &&
+           row.barcode.isEmpty();
+}
 
 void bindText(data::Statement& statement, int index, const QString& text) {
     if (text.isEmpty())
@@ -76,7 +87,7 @@ void bindNumber(data::Statement& statement, int index, const std::optional<doubl
 }
 
 // Typed binding straight from the parsed row: this runs once per value line.
-void bindValueRow(data::Statement& statement, const ValueRow& row) {
+void bindValueRow(data::Statement& statement, const ValueRow& row, bool basic) {
     if (row.measurementId != 0)
         statement.setInt(0, row.measurementId);
     else
@@ -87,6 +98,8 @@ void bindValueRow(data::Statement& statement, const ValueRow& row) {
     bindText(statement, 4, row.unit);
     bindNumber(statement, 5, row.mtemp);
     bindText(statement, 6, row.unitTemp);
+    if (basic)
+        return;
     bindNumber(statement, 7, row.weight);
     bindText(statement, 8, row.weightUnit);
     bindNumber(statement, 9, row.bulk);
@@ -198,18 +211,23 @@ QString SeriesStore::convertValue(const QString& asourcevalue) const {
     return m_units.convert(asourcevalue);
 }
 
+void SeriesStore::insertValueRow(const ValueRow& row) {
+    const bool basic = hasOnlyBasicColumns(row);
+    std::unique_ptr<data::Statement>& statement = basic ? m_insertBasicValue : m_insertFullValue;
+    if (!statement)
+        statement = std::make_unique<data::Statement>(
+            m_dm.IBDatabase1(), QString::fromLatin1(basic ? kBasicValueInsert : kFullValueInsert));
+    bindValueRow(*statement, row, basic);
+    statement->execute();
+}
+
 void SeriesStore::saveValueRow(const ValueRow& row, bool guarded) {
-    if (!m_insertValue)
-        m_insertValue = std::make_unique<data::Statement>(m_dm.IBDatabase1(),
-                                                          QString::fromLatin1(kValueInsert));
     if (!guarded) {
-        bindValueRow(*m_insertValue, row);
-        m_insertValue->execute();
+        insertValueRow(row);
         return;
     }
     try {
-        bindValueRow(*m_insertValue, row);
-        m_insertValue->execute();
+        insertValueRow(row);
     } catch (const std::exception& e) {
         support::writeLog(QStringLiteral("in save ") + QString::fromUtf8(e.what()));
     }

@@ -13,7 +13,7 @@
 namespace data {
 class Statement;
 class TDataModule1;
-}
+} // namespace data
 
 namespace importer {
 
@@ -81,12 +81,15 @@ private:
     struct HeaderLayout;
     StoredSeries storeHeader(const QStringList& fields, const HeaderLayout& layout, int kind);
     void openSeries();
+    void insertValueRow(const ValueRow& row);
 
     data::TDataModule1& m_dm;
     ImportState& m_state;
     UnitConversionTable m_units;
     ImportReport& m_report;
-    std::unique_ptr<data::Statement> m_insertValue; // prepared on the first value row
+    // Prepared on first use and kept for the import.
+    std::unique_ptr<data::Statement> m_insertBasicValue;
+    std::unique_ptr<data::Statement> m_insertFullValue;
 };
 
 } // namespace importer

@@ -21,6 +21,19 @@ inline QString logText(QString text) {
     return text;
 }
 
+// A program folder of a case's own: the build's template and a maintenance/sensors.ini with the
+// given [sensors] lines.
+inline QString programDirWithSensors(DataCases& cases, const QByteArray& sensorLines) {
+    cases.next();
+    const QString dir = cases.filePath(QStringLiteral("program"));
+    QDir().mkpath(dir + "/maintenance");
+    QFile::copy(support::Folders::programDir() + "/leer.gdb", dir + "/leer.gdb");
+    QFile ini(dir + "/maintenance/sensors.ini");
+    if (ini.open(QIODevice::WriteOnly))
+        ini.write("[sensors]\n" + sensorLines);
+    return dir;
+}
+
 // A fresh database of its own, opened as the window's start-up opens it, with the import.
 class ImportCase {
 public:

@@ -277,14 +277,7 @@ private slots:
 
     void duplicateTestSearchesTheSeriesListOnly() {
         // A sensor of profile 3 first, then one of profile 1 (unlisted) becomes the newest.
-        m_cases.next();
-        const QString programDir = m_cases.filePath("program");
-        QDir().mkpath(programDir + "/maintenance");
-        QFile::copy(support::Folders::programDir() + "/leer.gdb", programDir + "/leer.gdb");
-        QFile ini(programDir + "/maintenance/sensors.ini");
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[sensors]\nKLIMA=4\n");
-        ini.close();
+        const QString programDir = programDirWithSensors(m_cases, "KLIMA=4\n");
         ImportCase db(m_cases, programDir);
         const QString climate =
             logText(markedAutoHeader("1", "18.03.05", "10:00:00", "10:00:30", "Luft", "KLIMA") +
