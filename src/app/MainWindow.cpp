@@ -14,6 +14,7 @@
 #include "comm/RemoteCommands.h"
 #include "comm/ui/SettingsForm.h"
 #include "data/DataModule.h"
+#include "import/MeasurementImport.h"
 #include "support/Error.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
@@ -151,6 +152,7 @@ TForm1::TForm1(QWidget* parent)
         setWindowIcon(QIcon(icon));
 
     wireCommunication();
+    wireImport();
     resize(1499, 874 + statusBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -226,6 +228,8 @@ void TForm1::applyHeaderColor(int windowsColor) {
 
 void TForm1::setDataModule(data::TDataModule1* dm) {
     m_dataModule = dm;
+    m_import.reset(dm ? new importer::MeasurementImport(*dm) : nullptr);
+    action("acImportLogFile")->setEnabled(dm != nullptr);
     if (dm)
         m_browser->attach(*dm);
 }
@@ -274,11 +278,11 @@ void TForm1::acSelectBranchenExecute() {
 
 void TForm1::setStatusbar(const QString& aline) { m_statusPanels[0]->setText(aline); }
 
-// A reader hands over a completed transfer here. The import of the text belongs in this place;
-// until it is wired the text is only shown. A new reader waits for the next transfer either way.
+// A reader hands over a completed transfer here. A new reader waits for the next transfer
+// whatever the import did.
 void TForm1::setResult(const QString& asl) {
     if (asl.size() > 3)
-        m_memo1->setPlainText(asl);
+        importReceivedText(asl);
     startReader();
 }
 

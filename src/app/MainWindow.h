@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/ReaderClient.h"
+#include "import/ImportReport.h"
 
 #include <QMainWindow>
 
@@ -19,6 +20,9 @@ class ReaderOwner;
 }
 namespace data {
 class TDataModule1;
+}
+namespace importer {
+class MeasurementImport;
 }
 namespace support {
 class IniFile;
@@ -42,8 +46,8 @@ public:
     MainActions& actions() const { return *m_actions; }
     QAction* action(const QString& name) const;
 
-    // The data module whose database the window opens when it is shown and whose datasets the
-    // browser shows; without one the window stays an empty shell.
+    // The data module whose database the window opens when it is shown, whose datasets the
+    // browser shows and the import fills; without one the window stays an empty shell.
     void setDataModule(data::TDataModule1* dm);
     data::TDataModule1* dataModule() const { return m_dataModule; }
     MeasurementBrowser& browser() const { return *m_browser; }
@@ -61,7 +65,12 @@ public:
     void showBrancheImage();
 
     void setStatusbar(const QString& aline) override;
+    // A reader's hand-over: a text of more than 3 characters is imported; the reader is
+    // restarted in every case.
     void setResult(const QString& asl) override;
+
+    // Shows the raw text, imports it and refreshes the window; the reader is left alone.
+    importer::ImportReport importReceivedText(const QString& asl);
 
     // Ends the current reader thread and starts one for the stored connection settings.
     void startReader();
@@ -98,6 +107,8 @@ private:
     void retranslate();
     void wireCommunication();
     void acSettingsExecute();
+    void wireImport();
+    void acImportLogFileExecute();
 
     MainActions* m_actions;
     TMyPainter* m_buttonLook; // the "Verholt" look of every button
@@ -109,12 +120,13 @@ private:
     MeasurementBrowser* m_browser;
     std::unique_ptr<TFormStorageGrid> m_formStorage;
     std::unique_ptr<support::IniFile> _kennlinientranslator; // characteristics.ini while shown
-    data::TDataModule1* m_dataModule = nullptr;
     QPlainTextEdit* m_memo1;
     QLabel* m_statusPanels[3];
     QTimer* m_deletetimer;
     bool m_shown = false;
     std::unique_ptr<comm::ReaderOwner> m_readers; // holds _readingthread
+    data::TDataModule1* m_dataModule = nullptr;
+    std::unique_ptr<importer::MeasurementImport> m_import;
 };
 
 } // namespace app

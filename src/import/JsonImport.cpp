@@ -99,6 +99,10 @@ QString MeasurementImport::addJSONMeasurements(const QString& asl, SeriesStore& 
 
             ValueRow value;
             fillValueRow(element, dt, series.measurementId, value);
+            // Both are required of every value row; an error above may have left them unset.
+            if (value.measurementId == 0 || !value.mval)
+                throw support::Error(
+                    QStringLiteral("The value row cannot be saved without MEASUREMENTID and MVAL"));
             store.saveValueRow(value, false);
             support::writeLog(series.sorte);
         }

@@ -68,7 +68,7 @@ namespace {
 
 class LegacyFormat : public SeriesFormat {
 public:
-    LegacyFormat(int kind, QString countLabel, const UnitConversionTable&)
+    LegacyFormat(int kind, QString countLabel)
         : SeriesFormat(kind, std::move(countLabel), QStringLiteral("inmanlog: ")) {}
 
     bool hasSerialNumber() const override { return false; }
@@ -215,22 +215,24 @@ private:
             throw support::Error(QStringLiteral("Value field %1 has no column name").arg(index));
         MeasuredValue measured = splitValueAndUnit(trimBlanks(field), m_units);
         measured.unit = withDegreeSign(measured.unit);
-        const QString& name = m_names[index];
-        if (name == u"moisture") {
-            row.mval = measured.value;
-            row.unit = measured.unit;
-        } else if (name == u"temp") {
-            row.mtemp = measured.value;
-            row.unitTemp = measured.unit;
-        } else if (name == u"weight") {
-            row.weight = measured.value;
-            row.weightUnit = measured.unit;
-        } else if (name == u"bulk") {
-            row.bulk = measured.value;
-            row.bulkUnit = measured.unit;
-        } else if (name == u"atro") {
-            row.atro = measured.value;
-            row.atroUnit = measured.unit;
+        // The columns a measured field can fill; a field under another name is read only.
+        struct NamedColumn {
+            QStringView name;
+            std::optional<double> ValueRow::*value;
+            QString ValueRow::*unit;
+        };
+        static constexpr NamedColumn kColumns[] = {
+            {u"moisture", &ValueRow::mval, &ValueRow::unit},
+            {u"temp", &ValueRow::mtemp, &ValueRow::unitTemp},
+            {u"weight", &ValueRow::weight, &ValueRow::weightUnit},
+            {u"bulk", &ValueRow::bulk, &ValueRow::bulkUnit},
+            {u"atro", &ValueRow::atro, &ValueRow::atroUnit},
+        };
+        for (const NamedColumn& column : kColumns) {
+            if (m_names[index] == column.name) {
+                row.*column.value = measured.value;
+                row.*column.unit = measured.unit;
+            }
         }
     }
 
@@ -244,12 +246,12 @@ private:
 LogReaders::LogReaders(SeriesStore& store) : m_store(store) {}
 
 void LogReaders::readLegacyManualLog(LineList& lines) {
-    LegacyFormat format(kManualLog, QStringLiteral("olcount: "), m_store.units());
+    LegacyFormat format(kManualLog, QStringLiteral("olcount: "));
     readChain(lines, format);
 }
 
 void LogReaders::readLegacyAutoLog(LineList& lines) {
-    LegacyFormat format(kAutomaticLog, QStringLiteral("olmancount: "), m_store.units());
+    LegacyFormat format(kAutomaticLog, QStringLiteral("olmancount: "));
     readChain(lines, format);
 }
 

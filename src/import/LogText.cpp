@@ -113,23 +113,36 @@ int parseIntegerText(QStringView text) {
 double parseNumberText(QStringView text) {
     if (text.isEmpty())
         return 0;
-    qsizetype digits = 0;
-    qsizetype points = 0;
-    bool wellFormed = true;
-    for (qsizetype i = 0; i < text.size() && wellFormed; ++i) {
+    // One pass checks the form and gathers the digits; every value line has two numbers.
+    const bool negative = text[0] == u'-';
+    quint64 mantissa = 0;
+    int digits = 0;
+    int fractionDigits = 0;
+    bool point = false;
+    for (qsizetype i = negative ? 1 : 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (c >= u'0' && c <= u'9')
-            ++digits;
-        else if (c == u'.')
-            wellFormed = ++points == 1;
-        else
-            wellFormed = c == u'-' && i == 0;
+        if (c >= u'0' && c <= u'9') {
+            if (++digits <= 18)
+                mantissa = mantissa * 10 + (c - u'0');
+            fractionDigits += point ? 1 : 0;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            digits = 0;
+            break;
+        }
     }
-    bool ok = false;
-    const double value = wellFormed && digits > 0 ? text.toDouble(&ok) : 0;
-    if (!ok)
+    if (digits == 0)
         throw support::Error(quoted(text) + QStringLiteral(" is not a valid floating point value"));
-    return value;
+    // Up to 15 digits the mantissa and the power of ten are exact doubles, so one division
+    // gives the correctly rounded value; longer texts take the general conversion.
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (digits <= 15) {
+        const double value = double(mantissa) / kPowersOfTen[fractionDigits];
+        return negative ? -value : value;
+    }
+    return text.toDouble();
 }
 
 int parsePositionText(QStringView field, int firstChar) {
@@ -159,9 +172,11 @@ QDateTime parseLogDateTime(QStringView date, QStringView time) {
 }
 
 MeasuredValue splitValueAndUnit(QStringView text, const UnitConversionTable& units) {
-    static const QString numberChars = QStringLiteral("-0123456789.");
+    const auto isNumberChar = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+    };
     qsizetype unitStart = 0;
-    while (unitStart < text.size() && numberChars.contains(text[unitStart]))
+    while (unitStart < text.size() && isNumberChar(text[unitStart]))
         ++unitStart;
     MeasuredValue result;
     result.value = parseNumberText(text.left(unitStart));

@@ -30,8 +30,8 @@ ImportReport MeasurementImport::importText(const QString& asl) {
     report.json = asl.contains(QLatin1String("\"measurements\""));
     SeriesStore store(m_dm, m_state,
                       report.json ? UnitConversionTable()
-                                  : UnitConversionTable(support::namedString(
-                                        QStringLiteral("strunitconvertlist"))),
+                                  : UnitConversionTable(
+                                        support::namedString(QStringLiteral("strunitconvertlist"))),
                       report);
     const auto logged = [&report](const std::exception& e) {
         report.error = QString::fromUtf8(e.what());
@@ -54,6 +54,13 @@ ImportReport MeasurementImport::importText(const QString& asl) {
         logged(e);
     }
     return report;
+}
+
+void MeasurementImport::openSeriesForImport() {
+    m_dm.IBTMeasurement().setFiltered(true);
+    m_dm.SetCurrentBranche(
+        data::TDataModule1::getBrancheFromSensor(m_dm.qgetlastMeasurement().value_or(QString())));
+    m_dm.IBTMeasurement().open();
 }
 
 QString MeasurementImport::refreshAfterImport() {

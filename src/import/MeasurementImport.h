@@ -30,6 +30,10 @@ public:
     // dataset and the customers up to date; the window sets its industry profile from it.
     QString refreshAfterImport();
 
+    // Opens the series dataset as the window's start-up does: filtered to the industry profile
+    // of the newest series' sensor. The duplicate test searches this dataset.
+    void openSeriesForImport();
+
     // Log text; raises the error that ends the import.
     void addMeasurements(const QString& asl, SeriesStore& store);
     // A JSON document; writes the error that ends the import to the event log and returns it

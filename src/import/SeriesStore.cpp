@@ -1,6 +1,7 @@
 #include "import/SeriesStore.h"
 
 #include "data/DataModule.h"
+#include "data/Firebird.h"
 #include "import/ImportTrace.h"
 #include "import/LogDateTime.h"
 #include "import/LogText.h"
@@ -54,28 +55,60 @@ data::SeriesRow toDataRow(const SeriesRow& row) {
     return out;
 }
 
-data::ValueRow toDataRow(const ValueRow& row) {
-    using data::MValue;
-    data::ValueRow out;
-    out.setValue(MValue::MEASUREMENTID,
-                 row.measurementId ? QVariant(row.measurementId) : QVariant());
-    out.setValue(MValue::POS, row.pos);
-    if (row.mdate.isValid())
-        out.setValue(MValue::MDATE, toDatabaseTime(row.mdate));
-    out.setValue(MValue::MVAL, optionalValue(row.mval));
-    out.setValue(MValue::UNIT, textOrNull(row.unit));
-    out.setValue(MValue::MTEMP, optionalValue(row.mtemp));
-    out.setValue(MValue::UNITTEMP, textOrNull(row.unitTemp));
-    out.setValue(MValue::WEIGHT, optionalValue(row.weight));
-    out.setValue(MValue::WEIGHTUNIT, textOrNull(row.weightUnit));
-    out.setValue(MValue::BULK, optionalValue(row.bulk));
-    out.setValue(MValue::BULKUNIT, textOrNull(row.bulkUnit));
-    out.setValue(MValue::ATRO, optionalValue(row.atro));
-    out.setValue(MValue::ATROIUNIT, textOrNull(row.atroUnit));
-    out.setValue(MValue::HEKTOLITER, optionalValue(row.hektoliter));
-    out.setValue(MValue::HEKTOLITERUNIT, textOrNull(row.hektoliterUnit));
-    out.setValue(MValue::BARCODE, textOrNull(row.barcode));
-    return out;
+// The value columns the import fills; the others stay NULL. Most rows have only the first
+// seven, and the engine's work grows with every parameter, so those go through a shorter
+// statement.
+const char* const kBasicValueInsert =
+    "insert into MEASUREMENTVALUE (MEASUREMENTID, POS, MDATE, MVAL, UNIT, MTEMP, UNITTEMP) "
+    "values (?, ?, ?, ?, ?, ?, ?)";
+const char* const kFullValueInsert =
+    "insert into MEASUREMENTVALUE (MEASUREMENTID, POS, MDATE, MVAL, UNIT, MTEMP, UNITTEMP, "
+    "WEIGHT, WEIGHTUNIT, BULK, BULKUNIT, ATRO, ATROIUNIT, HEKTOLITER, HEKTOLITERUNIT, BARCODE) "
+    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+bool hasOnlyBasicColumns(const ValueRow& row) {
+    return !row.weight && !row.bulk && !row.atro && !row.hektoliter && row.weightUnit.isEmpty() &&
+           row.bulkUnit.isEmpty() && row.atroUnit.isEmpty() && row.hektoliterUnit.isEmpty() &&
+           row.barcode.isEmpty();
+}
+
+void bindText(data::Statement& statement, int index, const QString& text) {
+    if (text.isEmpty())
+        statement.setNull(index);
+    else
+        statement.setString(index, text);
+}
+
+void bindNumber(data::Statement& statement, int index, const std::optional<double>& value) {
+    if (value)
+        statement.setDouble(index, *value);
+    else
+        statement.setNull(index);
+}
+
+// Typed binding straight from the parsed row: this runs once per value line.
+void bindValueRow(data::Statement& statement, const ValueRow& row, bool basic) {
+    if (row.measurementId != 0)
+        statement.setInt(0, row.measurementId);
+    else
+        statement.setNull(0);
+    statement.setInt(1, row.pos);
+    statement.setDateTime(2, row.mdate); // its wall-clock date and time; invalid binds NULL
+    bindNumber(statement, 3, row.mval);
+    bindText(statement, 4, row.unit);
+    bindNumber(statement, 5, row.mtemp);
+    bindText(statement, 6, row.unitTemp);
+    if (basic)
+        return;
+    bindNumber(statement, 7, row.weight);
+    bindText(statement, 8, row.weightUnit);
+    bindNumber(statement, 9, row.bulk);
+    bindText(statement, 10, row.bulkUnit);
+    bindNumber(statement, 11, row.atro);
+    bindText(statement, 12, row.atroUnit);
+    bindNumber(statement, 13, row.hektoliter);
+    bindText(statement, 14, row.hektoliterUnit);
+    bindText(statement, 15, row.barcode);
 }
 
 } // namespace
@@ -105,6 +138,8 @@ struct SeriesStore::HeaderLayout {
 SeriesStore::SeriesStore(data::TDataModule1& dm, ImportState& state, UnitConversionTable units,
                          ImportReport& report)
     : m_dm(dm), m_state(state), m_units(std::move(units)), m_report(report) {}
+
+SeriesStore::~SeriesStore() = default;
 
 StoredSeries SeriesStore::addOverViewLinetoDB(const QStringList& fields, int kind) {
     static constexpr HeaderLayout legacy{false, false, false, {1, 2, 3}, 4, 5, 6, 7, 9, 10, 8};
@@ -176,13 +211,23 @@ QString SeriesStore::convertValue(const QString& asourcevalue) const {
     return m_units.convert(asourcevalue);
 }
 
+void SeriesStore::insertValueRow(const ValueRow& row) {
+    const bool basic = hasOnlyBasicColumns(row);
+    std::unique_ptr<data::Statement>& statement = basic ? m_insertBasicValue : m_insertFullValue;
+    if (!statement)
+        statement = std::make_unique<data::Statement>(
+            m_dm.IBDatabase1(), QString::fromLatin1(basic ? kBasicValueInsert : kFullValueInsert));
+    bindValueRow(*statement, row, basic);
+    statement->execute();
+}
+
 void SeriesStore::saveValueRow(const ValueRow& row, bool guarded) {
     if (!guarded) {
-        m_dm.store().insertValue(toDataRow(row));
+        insertValueRow(row);
         return;
     }
     try {
-        m_dm.store().insertValue(toDataRow(row));
+        insertValueRow(row);
     } catch (const std::exception& e) {
         support::writeLog(QStringLiteral("in save ") + QString::fromUtf8(e.what()));
     }
@@ -196,9 +241,8 @@ AutoLogTimes SeriesStore::spreadAutoLogTimes(int count, qint64 durationMs,
 
 void SeriesStore::endChain() {
     m_dm.commit();
-    if (!m_appendedIds.isEmpty())
-        m_dm.IBTMeasurement().refreshSeries(m_appendedIds);
-    m_appendedIds.clear();
+    if (m_dm.IBTMeasurement().isOpen())
+        m_dm.IBTMeasurement().loadNewSeries();
 }
 
 void SeriesStore::openSeries() {
@@ -233,7 +277,6 @@ void SeriesStore::appendSeries(const SeriesRow& row) {
     openSeries();
     m_state.lastTime = row.startTime;
     m_dm.IBTMeasurement().appendSeries(toDataRow(row));
-    m_appendedIds.append(row.measurementId);
     m_report.series.append({row.measurementId, row.startTime, row.endTime, row.sensor});
 }
 

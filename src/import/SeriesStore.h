@@ -8,9 +8,12 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
+
 namespace data {
+class Statement;
 class TDataModule1;
-}
+} // namespace data
 
 namespace importer {
 
@@ -42,6 +45,7 @@ class SeriesStore {
 public:
     SeriesStore(data::TDataModule1& dm, ImportState& state, UnitConversionTable units,
                 ImportReport& report);
+    ~SeriesStore();
 
     ImportState& state() const { return m_state; }
     const UnitConversionTable& units() const { return m_units; }
@@ -77,12 +81,15 @@ private:
     struct HeaderLayout;
     StoredSeries storeHeader(const QStringList& fields, const HeaderLayout& layout, int kind);
     void openSeries();
+    void insertValueRow(const ValueRow& row);
 
     data::TDataModule1& m_dm;
     ImportState& m_state;
     UnitConversionTable m_units;
     ImportReport& m_report;
-    QList<int> m_appendedIds; // appended since the series dataset was last brought up to date
+    // Prepared on first use and kept for the import.
+    std::unique_ptr<data::Statement> m_insertBasicValue;
+    std::unique_ptr<data::Statement> m_insertFullValue;
 };
 
 } // namespace importer

@@ -127,6 +127,32 @@ private slots:
         QVERIFY(!browser.valueTable(small));
     }
 
+    // An imported series joins the grid without a reload: open value tables stay as they are.
+    void importedSeriesJoinsTheGrid() {
+        BrowserCase testCase(m_sandbox);
+        testCase.writeProgramFile("maintenance/sensors.ini", "[sensors]\nMS1=4\n");
+        const int a = testCase.addSeries("MS1", "a", {1});
+        app::TForm1& window = testCase.start();
+        app::MeasurementBrowser& browser = window.browser();
+        QCOMPARE(testCase.dm().CurrentBranche(), 3);
+        browser.setExpanded(a, true);
+        const QTableView* table = browser.valueTable(a);
+
+        const QString day = QStringLiteral("18.03.07");
+        QString log = "X4711Y<1>\tM1\t\t\tBuche\tMS1\t" + day + "\t11:00:00\t2logs\t" + day +
+                      "\t11:05:00\n<2>" + day + "\t11:00:00\tNr.: 1\t12.4% 27.8\u00F8C\n<2>" + day +
+                      "\t11:05:00\tNr.: 2\t13.0% 28.1\u00F8C\n";
+        log.replace("<1>", QChar(1)).replace("<2>", QChar(2)).replace("\n", "\r\n");
+        window.importReceivedText(log);
+
+        const data::SeriesModel& series = testCase.dm().IBTMeasurement();
+        QCOMPARE(series.allSeries().size(), 2);
+        const int imported = series.allSeries().last().toInt(data::Series::MEASUREMENTID);
+        QVERIFY(browser.seriesTree().rowOfSeries(imported) >= 0);
+        QCOMPARE(browser.valueTable(a), table);
+        QCOMPARE(testCase.dm().CurrentBranche(), 3);
+    }
+
     // The moisture column formats by the series' curve in characteristics.ini, then DEFAULT.
     void moistureDisplay_data() {
         QTest::addColumn<QByteArray>("characteristics");

@@ -5,6 +5,7 @@
 #include "support/Error.h"
 #include "support/Language.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace importer;
@@ -117,6 +118,12 @@ private slots:
         QTest::newRow("two points") << "1.2.3" << 0 << 0.0 << false;
         QTest::newRow("lone minus") << "-" << 0 << 0.0 << false;
         QTest::newRow("comma") << "12,4" << 0 << 0.0 << false;
+        QTest::newRow("minus inside") << "1-2" << 0 << 0.0 << false;
+        QTest::newRow("lone point") << "." << 0 << 0.0 << false;
+        QTest::newRow("point at the ends") << "-.5" << 0 << -0.5 << true;
+        QTest::newRow("long fraction rounds as the general conversion")
+            << "0.1234567890123456789" << 0 << 0.1234567890123456789 << true;
+        QTest::newRow("fifteen digits") << "123456789.012345" << 0 << 123456789.012345 << true;
         QTest::newRow("position from the 5th") << "Nr.: 17" << 5 << 17.0 << true;
         QTest::newRow("position trimmed") << "Nr.:   3  " << 5 << 3.0 << true;
         QTest::newRow("position from the 4th") << "Nr. 8" << 4 << 8.0 << true;
@@ -137,6 +144,22 @@ private slots:
             return;
         }
         QCOMPARE(parse(), expected);
+    }
+
+    void numbersAreCorrectlyRounded() {
+        // The same double as the general conversion, bit for bit, for every form of number.
+        QRandomGenerator random(12345);
+        for (int i = 0; i < 20000; ++i) {
+            const int digits = 1 + int(random.bounded(17));
+            QString text = random.bounded(2) ? QStringLiteral("-") : QString();
+            const int point = int(random.bounded(digits + 1));
+            for (int d = 0; d < digits; ++d) {
+                if (d == point)
+                    text += u'.';
+                text += QChar(u'0' + random.bounded(10));
+            }
+            QVERIFY2(parseNumberText(text) == text.toDouble(), qPrintable(text)); // exactly
+        }
     }
 
     void valueAndUnit_data() {
