@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 
 #include "app/HeaderColor.h"
+#include "app/HelpMenu.h"
+#include "app/LanguageMenu.h"
 #include "app/MainActions.h"
 #include "app/VerholtStyle.h"
 #include "comm/ReaderOwner.h"
@@ -43,7 +45,9 @@ constexpr int kSettingsDelayMs = 2200;
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), m_actions(new MainActions(this)),
+      m_buttonLook(new TMyPainter(QApplication::style()->name())),
       m_readers(std::make_unique<comm::ReaderOwner>(*this)) {
+    m_buttonLook->setParent(this);
     setObjectName("Form1");
     setWindowTitle(QStringLiteral("Quillbox"));
     QFont font(QStringLiteral("Arial"));
@@ -118,6 +122,8 @@ TForm1::TForm1(QWidget* parent)
     resize(1499, 874 + statusBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    connectLanguageActions(*m_actions);
+    HelpMenu::connectActions(*m_actions, this);
     retranslate();
 }
 
@@ -134,7 +140,12 @@ QToolButton* TForm1::buildButton(QAction* action, QWidget* parent) {
     button->setFixedSize(kButtonSize, kButtonSize);
     button->setIconSize(QSize(32, 32));
     button->setAutoRaise(true);
-    button->setStyle(new TMyPainter(button->style()->name()));
+    button->setStyle(m_buttonLook);
+    // A tool button does not follow its action's visibility by itself.
+    button->setVisible(action->isVisible());
+    connect(action, &QAction::changed, button, [button, action] {
+        button->setVisible(action->isVisible());
+    });
     return button;
 }
 
@@ -235,7 +246,13 @@ void TForm1::FormShow() {
     support::writeDebugLog(255, QStringLiteral("Started"));
 
     const QString programDir = support::Folders::programDir();
-    m_cxImage2->setPixmap(QPixmap(programDir + "/maintenance/lineal.png"));
+    // A missing ruler picture is only logged: it must not cost the header colour and the
+    // column set applied after it.
+    const QString rulerPath = programDir + "/maintenance/lineal.png";
+    const QPixmap rulerPicture(rulerPath);
+    if (rulerPicture.isNull())
+        support::writeLog("Cannot load " + rulerPath, false);
+    m_cxImage2->setPixmap(rulerPicture);
     applyHeaderColor(readHeaderColor(programDir));
     startReader();
 }

@@ -21,6 +21,7 @@ class ReaderOwner;
 namespace app {
 
 class MainActions;
+class TMyPainter;
 
 // The main window: command tabs with the action buttons, industry picture, ruler strip,
 // measurement browser, received-text pane and a three-panel status bar.
@@ -68,6 +69,7 @@ private:
     void acSettingsExecute();
 
     MainActions* m_actions;
+    TMyPainter* m_buttonLook; // the "Verholt" look of every button
     QTabWidget* m_tabs;
     QFrame* m_panels[3];
     QLabel* m_cxImage1;

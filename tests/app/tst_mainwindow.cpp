@@ -1,0 +1,126 @@
+#include "TestSandbox.h"
+#include "app/HeaderColor.h"
+#include "app/MainActions.h"
+#include "app/MainWindow.h"
+#include "app/VerholtStyle.h"
+#include "support/Folders.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStyleOptionToolButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private:
+    TestSandbox m_sandbox;
+
+    static QColor panelColor(const app::TForm1& window, int panel) {
+        return window.headerPanel(panel)->palette().color(QPalette::Window);
+    }
+
+private slots:
+    void shellHasTabsButtonsAndStatusPanels() {
+        app::TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.windowTitle(), QString("Quillbox"));
+        QCOMPARE(window.commandTabs()->count(), 3);
+        QCOMPARE(window.commandTabs()->tabText(0), QString("Start"));
+        QCOMPARE(window.commandTabs()->tabText(1), QString("Kommunikation"));
+        QCOMPARE(window.commandTabs()->tabText(2), QString("Extras"));
+
+        const QStringList* panels[] = {&app::MainActions::startPanel(),
+                                       &app::MainActions::communicationPanel(),
+                                       &app::MainActions::extrasPanel()};
+        for (int i = 0; i < 3; ++i) {
+            const auto buttons = window.headerPanel(i)->findChildren<QToolButton*>();
+            QCOMPARE(buttons.size(), panels[i]->size());
+            for (int b = 0; b < buttons.size(); ++b) {
+                QCOMPARE(buttons[b]->defaultAction()->objectName(), panels[i]->at(b));
+                QCOMPARE(buttons[b]->size(), QSize(64, 64));
+                QVERIFY(buttons[b]->autoRaise());
+            }
+            QCOMPARE(window.headerPanel(i)->height(), 72);
+        }
+        for (const char* name : {"acShowGraph", "acDeleteMPoint", "acMesswertkopieren", "acAbout",
+                                 "acSetToN5", "acHomepage"})
+            QVERIFY(window.action(name));
+        QCOMPARE(window.memo()->height(), 202);
+        QVERIFY(window.statusPanelText(1).startsWith("v "));
+        QVERIFY(window.statusPanelText(1).count('.') == 3);
+        QVERIFY(!window.ruler()->pixmap().isNull());
+    }
+
+    void industryPictureFollowsTheRightEdge() {
+        app::TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (int width : {1499, 1000, 800}) {
+            window.resize(width, 700);
+            QTRY_COMPARE(window.industryPicture()->x(), window.width() - 142);
+        }
+    }
+
+    void headerColourComesFromDefines_data() {
+        QTest::addColumn<QByteArray>("defines");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("red as 00BBGGRR") << QByteArray("[GENERAL]\r\nheadercolor=255\r\n")
+                                         << QColor(255, 0, 0);
+        QTest::newRow("blue") << QByteArray("[GENERAL]\nheadercolor=16711680\n") << QColor(0, 0, 255);
+        QTest::newRow("not a number") << QByteArray("[GENERAL]\nheadercolor=blue\n")
+                                      << app::colorFromWindowsNumber(app::kDefaultHeaderColor);
+        QTest::newRow("no file") << QByteArray() << app::colorFromWindowsNumber(15985366);
+    }
+    void headerColourComesFromDefines() {
+        QFETCH(QByteArray, defines);
+        QFETCH(QColor, expected);
+        QTemporaryDir programDir;
+        QDir(programDir.path()).mkpath("maintenance");
+        if (!defines.isEmpty()) {
+            QFile file(programDir.filePath("maintenance/defines.ini"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(defines);
+        }
+        support::Folders::setProgramDir(programDir.path());
+        app::TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        support::Folders::setProgramDir(QUILLBOX_TEST_PROGRAM_DIR);
+        for (int panel = 0; panel < 3; ++panel)
+            QCOMPARE(panelColor(window, panel), expected);
+        const auto buttons = window.headerPanel(0)->findChildren<QToolButton*>();
+        QCOMPARE(buttons.first()->palette().color(QPalette::Button), expected);
+    }
+
+    void verholtLookDrawsTheBorderOnlyWhenHot() {
+        app::TMyPainter painter;
+        QCOMPARE(app::TMyPainter::LookAndFeelName(), QString("Verholt"));
+        QToolButton button;
+        button.resize(64, 64);
+        auto render = [&](QStyle::State state) {
+            QImage image(64, 64, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            QStyleOptionToolButton option;
+            option.initFrom(&button);
+            option.rect = QRect(0, 0, 64, 64);
+            option.state = state | QStyle::State_Enabled | QStyle::State_AutoRaise;
+            painter.drawPrimitive(QStyle::PE_PanelButtonTool, &option, &p, &button);
+            return image;
+        };
+        QImage blank(64, 64, QImage::Format_ARGB32);
+        blank.fill(Qt::white);
+        QCOMPARE(render(QStyle::State_None), blank);
+        QCOMPARE(render(QStyle::State_Raised), blank);
+        QVERIFY(render(QStyle::State_MouseOver | QStyle::State_Raised) != blank);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
