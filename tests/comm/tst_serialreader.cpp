@@ -1,7 +1,7 @@
 #include "PtyPair.h"
+#include "ReaderRecorder.h"
 #include "TestSandbox.h"
 #include "comm/ConnectionSettings.h"
-#include "comm/ReaderClient.h"
 #include "comm/ReadingThread.h"
 #include "comm/SerialChannel.h"
 #include "support/EventLog.h"
@@ -13,13 +13,6 @@ namespace {
 
 // Short waits so that a transfer ends after 0.7 s of silence instead of 2 s plus 5 s.
 const comm::SerialTiming kFast{700, 700, 700, 20};
-
-struct Recorder : comm::ReaderClient {
-    QStringList statuses;
-    QStringList results;
-    void setStatusbar(const QString& aline) override { statuses << aline; }
-    void setResult(const QString& asl) override { results << asl; }
-};
 
 // The trailer an instrument puts after a block: "&T" and the byte sum XOR 0xFFFF, optionally
 // without the first `skip` characters.
@@ -39,7 +32,7 @@ private:
     TestSandbox m_sandbox;
     std::unique_ptr<PtyPair> m_pair;
     InstrumentLine m_line;
-    Recorder m_client;
+    ReaderRecorder m_client;
     std::unique_ptr<comm::TReadingThread> m_reader;
 
     void startReader() {
