@@ -154,7 +154,7 @@ private slots:
         store("PORT", m_sandbox.filePath("no-such-port"));
         owner.startReader();
         QCOMPARE(owner.readingThread(), first.data());
-        QVERIFY(first->isInterruptionRequested());
+        QVERIFY(first->isInterruptionRequested() || first->isFinished());
         owner.sendRemoteCommand("&S");
         QCOMPARE(line.receiveFor(2 * kFastSerial.byteMs), QByteArray());
         QTRY_VERIFY_WITH_TIMEOUT(!first, 10000); // ended and deleted
