@@ -20,10 +20,9 @@ const QList<RemoteCommand>& remoteCommands() {
 bool confirmRemoteCommand(const RemoteCommand& command) {
     if (command.confirmation.isEmpty())
         return true;
-    return support::prompts().ask(support::namedString("strcoQuestion"),
-                                  support::namedString(command.confirmation),
-                                  support::UserPrompts::Icon::Warning) ==
-           support::UserPrompts::Answer::Yes;
+    return support::prompts().ask(
+               support::namedString("strcoQuestion"), support::namedString(command.confirmation),
+               support::UserPrompts::Icon::Warning) == support::UserPrompts::Answer::Yes;
 }
 
 } // namespace comm

@@ -162,7 +162,9 @@ void SerialChannel::send(const QByteArray& bytes, int timeoutMs) {
     drainOutput(timeoutMs);
 }
 
-void SerialChannel::flush() { drainOutput(kFlushTimeoutMs); }
+void SerialChannel::flush() {
+    drainOutput(kFlushTimeoutMs);
+}
 
 void SerialChannel::purge() {
     if (!m_port->clear(QSerialPort::AllDirections)) {

@@ -52,13 +52,13 @@ QString TTCPReadingThread::takeCommand() {
 }
 
 void TTCPReadingThread::trackErrors(QTcpSocket& socket) {
-    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &socket,
-                     [this, &socket](QAbstractSocket::SocketError error) {
-                         setError(QString::fromLatin1(
-                                      QMetaEnum::fromType<QAbstractSocket::SocketError>()
-                                          .valueToKey(error)),
-                                  socket.errorString());
-                     });
+    QObject::connect(
+        &socket, &QAbstractSocket::errorOccurred, &socket,
+        [this, &socket](QAbstractSocket::SocketError error) {
+            setError(QString::fromLatin1(
+                         QMetaEnum::fromType<QAbstractSocket::SocketError>().valueToKey(error)),
+                     socket.errorString());
+        });
 }
 
 void TTCPReadingThread::setError(const QString& code, const QString& text) {
@@ -66,9 +66,13 @@ void TTCPReadingThread::setError(const QString& code, const QString& text) {
     m_errorText = text;
 }
 
-void TTCPReadingThread::clearError() { setError(QStringLiteral("0"), QStringLiteral("OK")); }
+void TTCPReadingThread::clearError() {
+    setError(QStringLiteral("0"), QStringLiteral("OK"));
+}
 
-bool TTCPReadingThread::failed() const { return m_errorCode != QLatin1String("0"); }
+bool TTCPReadingThread::failed() const {
+    return m_errorCode != QLatin1String("0");
+}
 
 void TTCPReadingThread::exchange(QTcpSocket& socket, const QString& command) {
     using support::writeLog;
@@ -84,13 +88,15 @@ void TTCPReadingThread::exchange(QTcpSocket& socket, const QString& command) {
     send(socket, m_endpoint.accessString.toLatin1());
 
     const QByteArray lengthBytes = receive(socket, 4, m_timing.greetingLengthMs);
-    const quint32 received = lengthBytes.size() == 4 ? qFromUnaligned<quint32>(lengthBytes.data()) : 0;
+    const quint32 received =
+        lengthBytes.size() == 4 ? qFromUnaligned<quint32>(lengthBytes.data()) : 0;
     const quint32 length = qFromBigEndian(received);
     writeLog("l: " + QString::number(received));
     writeLog("l: " + QString::number(length));
     if (length > kMaxGreetingLength) {
-        writeLog(QStringLiteral("greeting of %1 bytes refused, limit %2").arg(length).arg(
-            kMaxGreetingLength));
+        writeLog(QStringLiteral("greeting of %1 bytes refused, limit %2")
+                     .arg(length)
+                     .arg(kMaxGreetingLength));
         socket.abort();
         return;
     }
@@ -146,8 +152,7 @@ QByteArray TTCPReadingThread::receive(QTcpSocket& socket, qint64 count, int time
         data += socket.read(count - data.size());
         if (data.size() >= count)
             break;
-        if (m_abort || deadline.hasExpired() ||
-            socket.state() != QAbstractSocket::ConnectedState) {
+        if (m_abort || deadline.hasExpired() || socket.state() != QAbstractSocket::ConnectedState) {
             if (!failed())
                 setError(QStringLiteral("SocketTimeoutError"), QStringLiteral("Timeout"));
             break;

@@ -21,7 +21,9 @@ using comm::ConnectionSettings;
 
 namespace {
 
-void store(const char* key, const QString& value) { ConnectionSettings::writeText(key, value); }
+void store(const char* key, const QString& value) {
+    ConnectionSettings::writeText(key, value);
+}
 
 QString stored(const char* key) {
     return support::IniFile(support::Settings::filePath()).readString("INTERFACE", key, "<none>");
@@ -143,19 +145,22 @@ private slots:
         QTest::addColumn<QByteArray>("sent");
         QTest::addColumn<QString>("question");
         const QString autoLogs = QString::fromUtf8("Wollen Sie wirklich alle Auto Logs löschen?");
-        const QString manLogs = QString::fromUtf8("Wollen Sie wirklich alle manuellen Logs löschen?");
+        const QString manLogs =
+            QString::fromUtf8("Wollen Sie wirklich alle manuellen Logs löschen?");
         QTest::newRow("all auto logs") << "acSendAllAutoLogs" << false << QByteArray("&S") << "";
         QTest::newRow("last auto log") << "acSendLastAutoLog" << false << QByteArray("&L") << "";
-        QTest::newRow("all manual logs") << "acSendAllManuellLogs" << false << QByteArray("&s") << "";
-        QTest::newRow("last manual log") << "acSendlastmanuallog" << false << QByteArray("&l") << "";
-        QTest::newRow("delete auto logs") << "acDeleteAllAutoLogs" << true << QByteArray("&C")
-                                          << autoLogs;
-        QTest::newRow("delete auto logs, No") << "acDeleteAllAutoLogs" << false << QByteArray()
-                                              << autoLogs;
-        QTest::newRow("delete manual logs") << "acDeleteAllManuellLogs" << true << QByteArray("&c")
-                                            << manLogs;
-        QTest::newRow("delete manual logs, No") << "acDeleteAllManuellLogs" << false << QByteArray()
-                                                << manLogs;
+        QTest::newRow("all manual logs")
+            << "acSendAllManuellLogs" << false << QByteArray("&s") << "";
+        QTest::newRow("last manual log")
+            << "acSendlastmanuallog" << false << QByteArray("&l") << "";
+        QTest::newRow("delete auto logs")
+            << "acDeleteAllAutoLogs" << true << QByteArray("&C") << autoLogs;
+        QTest::newRow("delete auto logs, No")
+            << "acDeleteAllAutoLogs" << false << QByteArray() << autoLogs;
+        QTest::newRow("delete manual logs")
+            << "acDeleteAllManuellLogs" << true << QByteArray("&c") << manLogs;
+        QTest::newRow("delete manual logs, No")
+            << "acDeleteAllManuellLogs" << false << QByteArray() << manLogs;
     }
     void remoteCommandActionsSendTheirCommand() {
         QFETCH(QString, action);
@@ -167,7 +172,8 @@ private slots:
         InstrumentLine line;
         QVERIFY(line.open(pair.instrumentEnd()));
         store("PORT", pair.programEnd());
-        m_prompts.answer = yes ? support::UserPrompts::Answer::Yes : support::UserPrompts::Answer::No;
+        m_prompts.answer =
+            yes ? support::UserPrompts::Answer::Yes : support::UserPrompts::Answer::No;
 
         app::TForm1 window;
         window.startReader();

@@ -17,7 +17,9 @@ namespace {
 const comm::SerialTiming kFastSerial{700, 700, 700, 20};
 const comm::TcpTiming kFastTcp{5000, 1500, 1500, 1500, 5000, 20};
 
-void store(const char* key, const QString& value) { ConnectionSettings::writeText(key, value); }
+void store(const char* key, const QString& value) {
+    ConnectionSettings::writeText(key, value);
+}
 
 // The simulator as its own process; stopped (and its pty link removed) on destruction.
 class Simulator {
@@ -132,7 +134,8 @@ private slots:
         else // legacy: a header of 11 fields
             QCOMPARE(lines[0].count('\t'), 10);
         if (options.contains("column"))
-            QVERIFY(lines[0].startsWith(QString("\x05" "12345:\x01")));
+            QVERIFY(lines[0].startsWith(QString("\x05"
+                                                "12345:\x01")));
         QVERIFY(m_client.statuses.contains(lines.last()));
     }
 

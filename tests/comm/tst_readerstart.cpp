@@ -11,8 +11,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
-#include <termios.h>
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 using comm::ConnectionSettings;
@@ -22,7 +22,9 @@ namespace {
 const comm::SerialTiming kFastSerial{700, 700, 700, 20};
 const comm::TcpTiming kFastTcp{5000, 1500, 1500, 1500, 5000, 20};
 
-void store(const char* key, const QString& value) { ConnectionSettings::writeText(key, value); }
+void store(const char* key, const QString& value) {
+    ConnectionSettings::writeText(key, value);
+}
 
 // A main window stand-in that, like the real one, starts the next reader after each hand-over.
 struct RestartingClient : ReaderRecorder {
@@ -95,7 +97,8 @@ private slots:
             store(keys[i], stored[i]);
         const auto port = comm::SerialChannel::open(ConnectionSettings::read());
         QVERIFY(port);
-        const int fd = ::open(QFile::encodeName(pair.programEnd()).constData(), O_RDONLY | O_NOCTTY);
+        const int fd =
+            ::open(QFile::encodeName(pair.programEnd()).constData(), O_RDONLY | O_NOCTTY);
         QVERIFY(fd >= 0);
         termios line{};
         QCOMPARE(tcgetattr(fd, &line), 0);

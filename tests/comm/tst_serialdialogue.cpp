@@ -26,21 +26,41 @@ private slots:
         QTest::newRow("both prefixes") << QByteArray("&=&#Messwert") << Lines{"Messwert"};
         QTest::newRow("prefix keeps 1000 characters")
             << QByteArray("&=") + longText << Lines{QByteArray(1000, 'y')};
-        QTest::newRow("letter, STX and digits")
-            << QByteArray("a\x02" "123") << Lines{"a", "\x02" "123"};
-        QTest::newRow("STX first stays whole") << QByteArray("\x02" "1234") << Lines{"\x02" "1234"};
-        QTest::newRow("ETX when there is no STX")
-            << QByteArray("ab\x03" "cd") << Lines{"ab", "\x03" "cd"};
-        QTest::newRow("STX before an earlier ETX")
-            << QByteArray("ab\x03" "cd\x02" "ef") << Lines{"ab\x03" "cd", "\x02" "ef"};
-        QTest::newRow("STX at character 1001 splits")
-            << QByteArray(1000, 'x') + "\x02" "zz" << Lines{QByteArray(1000, 'x'), "\x02" "zz"};
-        QTest::newRow("STX at character 1002 does not")
-            << QByteArray(1001, 'x') + "\x02" "zz" << Lines{QByteArray(1001, 'x') + "\x02" "zz"};
+        QTest::newRow("letter, STX and digits") << QByteArray("a\x02"
+                                                              "123")
+                                                << Lines{"a", "\x02"
+                                                              "123"};
+        QTest::newRow("STX first stays whole") << QByteArray("\x02"
+                                                             "1234")
+                                               << Lines{"\x02"
+                                                        "1234"};
+        QTest::newRow("ETX when there is no STX") << QByteArray("ab\x03"
+                                                                "cd")
+                                                  << Lines{"ab", "\x03"
+                                                                 "cd"};
+        QTest::newRow("STX before an earlier ETX") << QByteArray("ab\x03"
+                                                                 "cd\x02"
+                                                                 "ef")
+                                                   << Lines{"ab\x03"
+                                                            "cd",
+                                                            "\x02"
+                                                            "ef"};
+        QTest::newRow("STX at character 1001 splits") << QByteArray(1000, 'x') + "\x02"
+                                                                                 "zz"
+                                                      << Lines{QByteArray(1000, 'x'), "\x02"
+                                                                                      "zz"};
+        QTest::newRow("STX at character 1002 does not") << QByteArray(1001, 'x') + "\x02"
+                                                                                   "zz"
+                                                        << Lines{QByteArray(1001, 'x') + "\x02"
+                                                                                         "zz"};
         QTest::newRow("second part keeps 1000 characters")
             << QByteArray("a\x02") + longText << Lines{"a", "\x02" + QByteArray(999, 'y')};
-        QTest::newRow("control bytes stay") << QByteArray("\x05" "12345:\x01" "k")
-                                            << Lines{"\x05" "12345:\x01" "k"};
+        QTest::newRow("control bytes stay") << QByteArray("\x05"
+                                                          "12345:\x01"
+                                                          "k")
+                                            << Lines{"\x05"
+                                                     "12345:\x01"
+                                                     "k"};
     }
     void collectLineCleansAndSplits() {
         QFETCH(QByteArray, line);
@@ -78,7 +98,8 @@ private slots:
     void longBlocksNeverMatchAndDoNotOverflow() {
         const QByteArray block(20000, '\xFF'); // sum 5,100,000
         const int low16 = (20000 * 255) & 0xFFFF;
-        const QByteArray cut = QByteArray::number(low16 ^ 0xFFFF, 16).toUpper().rightJustified(4, '0');
+        const QByteArray cut =
+            QByteArray::number(low16 ^ 0xFFFF, 16).toUpper().rightJustified(4, '0');
         QVERIFY(!verifyBlock(block + "&T" + cut).accepted);
         QCOMPARE(verifyBlock(block + "&T" + cut).text.size(), 20000);
     }
@@ -93,7 +114,8 @@ private slots:
         QCOMPARE(text.at(0xF8), QChar(0x00F8)); // the instrument's degree sign: ø
         QCOMPARE(text.at(0x98), QChar(0x02DC)); // ˜
         QCOMPARE(text.at(0x80), QChar(0x20AC)); // €
-        QCOMPARE(comm::toWindows1252(QStringLiteral("Grüße €漢😀")), QByteArray("Gr\xFC\xDF" "e \x80??"));
+        QCOMPARE(comm::toWindows1252(QStringLiteral("Grüße €漢😀")), QByteArray("Gr\xFC\xDF"
+                                                                               "e \x80??"));
     }
 };
 

@@ -68,8 +68,10 @@ private slots:
     }
 
     void linesSplitAcrossReadsAreJoined() {
-        for (const QByteArray piece :
-             {"Zei", "le eins 27.8\xF8" "C\r", "\nzwei", " und drei\n", "ab\r\n"}) {
+        for (const QByteArray piece : {"Zei",
+                                       "le eins 27.8\xF8"
+                                       "C\r",
+                                       "\nzwei", " und drei\n", "ab\r\n"}) {
             m_line.write(piece);
             QTest::qWait(50);
         }
@@ -83,8 +85,8 @@ private slots:
         QTest::addColumn<QByteArray>("answers");
         QTest::addColumn<QString>("text");
         const QByteArray block = "Messwert 1";
-        QTest::newRow("whole sum") << QByteArrayList{block + trailer(block)} << QByteArray("&=")
-                                   << "Messwert 1\r\n";
+        QTest::newRow("whole sum")
+            << QByteArrayList{block + trailer(block)} << QByteArray("&=") << "Messwert 1\r\n";
         QTest::newRow("sum without the first two")
             << QByteArrayList{block + trailer(block, 2)} << QByteArray("&=") << "Messwert 1\r\n";
         QTest::newRow("lower-case trailer")
@@ -113,14 +115,17 @@ private slots:
 
     void enqSwitchesToBlockMode() {
         m_line.write("vorher\n");
-        const QByteArray first = "\x05" "kopf\r\nwerte\n";
+        const QByteArray first = "\x05"
+                                 "kopf\r\nwerte\n";
         m_line.write(first + trailer(first));
         QCOMPARE(m_line.receive(2, 5000), QByteArray("&="));
         const QByteArray second = "nachher\nmehr";
         m_line.write(second + trailer(second));
         QCOMPARE(m_line.receive(2, 5000), QByteArray("&="));
-        QCOMPARE(handedOver(),
-                 QString("vorher\n\r\n" "\x05" "kopfwerte\n\r\n" "nachher\nmehr\r\n"));
+        QCOMPARE(handedOver(), QString("vorher\n\r\n"
+                                       "\x05"
+                                       "kopfwerte\n\r\n"
+                                       "nachher\nmehr\r\n"));
     }
 
     void overlongLinesAreDroppedAndReadingGoesOn() {

@@ -18,7 +18,9 @@ QByteArray frame(const QByteArray& payload, quint32 announced) {
     qToBigEndian(announced, bytes.data());
     return bytes + payload;
 }
-QByteArray frame(const QByteArray& payload) { return frame(payload, quint32(payload.size())); }
+QByteArray frame(const QByteArray& payload) {
+    return frame(payload, quint32(payload.size()));
+}
 
 // An instrument on 127.0.0.1 that plays a script: the greeting once the access string is in,
 // the reply once a whole request frame is in (or right after the greeting).
@@ -130,7 +132,8 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QByteArray, request);
         m_instrument->replyUnasked = request.isEmpty();
-        m_instrument->reply = frame("{\"measurements\": [\"27.8\xF8" "C\"]}");
+        m_instrument->reply = frame("{\"measurements\": [\"27.8\xF8"
+                                    "C\"]}");
         m_reader->addCommand(command);
         QCOMPARE(handedOver(), QString::fromUtf8("{\"measurements\": [\"27.8øC\"]}"));
         QCOMPARE(m_instrument->received, kAccess + request);
@@ -165,8 +168,8 @@ private slots:
             << frame("{", 0xFFFFFFFFu) << false << "reply of 4294967295 bytes refused";
         QTest::newRow("closed mid-frame")
             << frame("0123456789", 100) << true << "reply incomplete, 10 of 100 bytes received";
-        QTest::newRow("cut in the length") << QByteArray("\0\0", 2) << true
-                                           << QString::fromUtf8("länge get result: 0");
+        QTest::newRow("cut in the length")
+            << QByteArray("\0\0", 2) << true << QString::fromUtf8("länge get result: 0");
     }
     void badRepliesHandOverAnEmptyText() {
         QFETCH(QByteArray, reply);

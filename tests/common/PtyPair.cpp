@@ -11,7 +11,9 @@
 
 PtyPair::PtyPair(const QString& folder) : m_folder(folder) {}
 
-PtyPair::~PtyPair() { stop(); }
+PtyPair::~PtyPair() {
+    stop();
+}
 
 bool PtyPair::start() {
     const QString options = QStringLiteral("pty,raw,echo=0,link=");
@@ -36,7 +38,9 @@ void PtyPair::stop() {
     m_socat.waitForFinished(5000);
 }
 
-InstrumentLine::~InstrumentLine() { close(); }
+InstrumentLine::~InstrumentLine() {
+    close();
+}
 
 bool InstrumentLine::open(const QString& path) {
     m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -59,7 +63,8 @@ void InstrumentLine::write(const QByteArray& bytes) {
     qsizetype done = 0;
     const QDeadlineTimer deadline(30000);
     while (done < bytes.size() && !deadline.hasExpired()) {
-        const ssize_t written = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
+        const ssize_t written =
+            ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (written > 0)
             done += written;
         else

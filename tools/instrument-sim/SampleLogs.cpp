@@ -25,7 +25,10 @@ QByteArray fields(std::initializer_list<QByteArray> parts) {
 }
 
 // The instrument's degree sign is the byte 0xF8 ("ø" in Windows-1252).
-QByteArray celsius(const char* number) { return QByteArray(number) + "\xF8" "C"; }
+QByteArray celsius(const char* number) {
+    return QByteArray(number) + "\xF8"
+                                "C";
+}
 
 QByteArray markedHeader(const QByteArray& fieldsText) {
     return 'N' + kSerialNumber + ':' + kSerialEnd + fieldsText;
@@ -43,8 +46,8 @@ struct Reading {
 
 Log legacy(bool manual, const char* date, const Reading (&readings)[3]) {
     const QByteArray count = "3logs  " + QByteArray(readings[0].moisture) + '%';
-    Log log{fields({"", "Probe", "Lager 1", "", "Fichte", "25", date, readings[0].time, count,
-                    date, readings[2].time})};
+    Log log{fields({"", "Probe", "Lager 1", "", "Fichte", "25", date, readings[0].time, count, date,
+                    readings[2].time})};
     int pos = 1;
     for (const Reading& r : readings) {
         const QByteArray value = QByteArray(r.moisture) + "%  " + celsius(r.temperature);
@@ -55,8 +58,8 @@ Log legacy(bool manual, const char* date, const Reading (&readings)[3]) {
 }
 
 Log marked(bool manual, const char* date, const Reading (&readings)[3]) {
-    Log log{markedHeader(fields({"", "Probe", "Halle 2", "", "Fichte", "31", date,
-                                 readings[0].time, "3logs", date, readings[2].time}))};
+    Log log{markedHeader(fields({"", "Probe", "Halle 2", "", "Fichte", "31", date, readings[0].time,
+                                 "3logs", date, readings[2].time}))};
     int pos = 1;
     for (const Reading& r : readings) {
         const QByteArray value = QByteArray(r.moisture) + "% " + celsius(r.temperature);
@@ -128,9 +131,13 @@ QList<Log> samples(LogFormat format, bool manual) {
 
 } // namespace
 
-QList<Log> sampleManualLogs(LogFormat format) { return samples(format, true); }
+QList<Log> sampleManualLogs(LogFormat format) {
+    return samples(format, true);
+}
 
-QList<Log> sampleAutoLogs(LogFormat format) { return samples(format, false); }
+QList<Log> sampleAutoLogs(LogFormat format) {
+    return samples(format, false);
+}
 
 QJsonArray sampleMeasurements() {
     const auto measurement = [](const char* when, const char* barcode, double moisture,

@@ -1,7 +1,8 @@
 #include "SerialInstrument.h"
 
+#include "Console.h"
+
 #include <QSocketNotifier>
-#include <QTextStream>
 
 #include <cerrno>
 #include <unistd.h>
@@ -12,11 +13,6 @@ namespace {
 constexpr int kAnswerTimeoutMs = 3000;
 constexpr int kMaxAttempts = 3;
 const QByteArray kCommandAnswer = "OK";
-
-QTextStream& out() {
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 } // namespace
 
@@ -31,12 +27,12 @@ SerialInstrument::SerialInstrument(int fd, const SerialOptions& options, QObject
     m_answerTimeout.setSingleShot(true);
     m_answerTimeout.setInterval(kAnswerTimeoutMs);
     connect(&m_answerTimeout, &QTimer::timeout, this, [this] {
-        out() << "no answer to a block, transfer abandoned" << Qt::endl;
+        console() << "no answer to a block, transfer abandoned" << Qt::endl;
         m_blocks.clear();
     });
     if (options.pushAfterMs >= 0)
         QTimer::singleShot(options.pushAfterMs, this, [this] {
-            out() << "sending all automatic logs (key pressed)" << Qt::endl;
+            console() << "sending all automatic logs (key pressed)" << Qt::endl;
             startTransfer(m_auto);
         });
 }
@@ -90,12 +86,12 @@ void SerialInstrument::command(char letter) {
     switch (QChar(letter).toLower().unicode()) {
     case 'l':
     case 's':
-        out() << "command &" << letter << Qt::endl;
+        console() << "command &" << letter << Qt::endl;
         write(kCommandAnswer);
         startTransfer(letter == 'l' || letter == 'L' ? logs.mid(logs.size() - 1) : logs);
         break;
     case 'c':
-        out() << "command &" << letter << ", logs deleted" << Qt::endl;
+        console() << "command &" << letter << ", logs deleted" << Qt::endl;
         write(kCommandAnswer);
         logs.clear();
         break;
@@ -147,7 +143,7 @@ void SerialInstrument::takeAnswer() {
             m_blocks.removeFirst();
             m_attempt = 0;
         } else if (m_attempt >= kMaxAttempts) {
-            out() << "block refused " << m_attempt << " times, transfer abandoned" << Qt::endl;
+            console() << "block refused " << m_attempt << " times, transfer abandoned" << Qt::endl;
             m_blocks.clear();
         }
         if (!m_blocks.isEmpty())

@@ -1,12 +1,12 @@
 #include "TcpInstrument.h"
 
+#include "Console.h"
 #include "SampleLogs.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTextStream>
 #include <QtEndian>
 
 namespace sim {
@@ -16,11 +16,6 @@ constexpr qsizetype kAccessLength = 10;
 constexpr quint32 kMaxRequestLength = 4096;
 const QByteArray kGreeting = "vantor sim 54321";
 
-QTextStream& out() {
-    static QTextStream stream(stdout);
-    return stream;
-}
-
 QByteArray frame(const QByteArray& payload) {
     QByteArray bytes(4, Qt::Uninitialized);
     qToBigEndian<quint32>(quint32(payload.size()), bytes.data());
@@ -28,7 +23,8 @@ QByteArray frame(const QByteArray& payload) {
 }
 
 QByteArray reply(const QByteArray& request) {
-    const QString wanted = QJsonDocument::fromJson(request).object().value("qda_get_data").toString();
+    const QString wanted =
+        QJsonDocument::fromJson(request).object().value("qda_get_data").toString();
     QJsonArray measurements = sampleMeasurements();
     if (wanted == QLatin1String("last"))
         measurements = QJsonArray{measurements.last()};
@@ -48,9 +44,13 @@ TcpInstrument::TcpInstrument(const QString& accessString, QObject* parent)
     });
 }
 
-bool TcpInstrument::listen(quint16 port) { return m_server->listen(QHostAddress::LocalHost, port); }
+bool TcpInstrument::listen(quint16 port) {
+    return m_server->listen(QHostAddress::LocalHost, port);
+}
 
-quint16 TcpInstrument::port() const { return m_server->serverPort(); }
+quint16 TcpInstrument::port() const {
+    return m_server->serverPort();
+}
 
 void TcpInstrument::serve(QTcpSocket* socket) {
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -61,7 +61,7 @@ void TcpInstrument::serve(QTcpSocket* socket) {
         *buffer += socket->readAll();
         if (*stage == 0 && buffer->size() >= kAccessLength) {
             if (buffer->left(kAccessLength) != m_accessString.toLatin1()) {
-                out() << "wrong access string, connection closed" << Qt::endl;
+                console() << "wrong access string, connection closed" << Qt::endl;
                 socket->abort();
                 return;
             }
@@ -78,7 +78,7 @@ void TcpInstrument::serve(QTcpSocket* socket) {
             if (buffer->size() < 4 + qsizetype(length))
                 return;
             const QByteArray request = buffer->mid(4, length);
-            out() << "request " << request << Qt::endl;
+            console() << "request " << request << Qt::endl;
             socket->write(frame(reply(request)));
             *stage = 2;
         }

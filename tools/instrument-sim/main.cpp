@@ -1,13 +1,13 @@
 // instrument-sim: a simulated vantor instrument for tests, demonstrations and users without
 // hardware. See the README for its use.
 
+#include "Console.h"
 #include "SerialInstrument.h"
 #include "TcpInstrument.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
-#include <QTextStream>
 
 #include <csignal>
 #include <cstdlib>
@@ -68,15 +68,19 @@ int openDevice(const QString& device) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("instrument-sim");
-    QTextStream out(stdout);
+    QTextStream& out = sim::console();
 
     QCommandLineParser parser;
     parser.setApplicationDescription("A simulated vantor moisture meter (serial or TCP).");
     parser.addHelpOption();
-    const QCommandLineOption serial("serial", "Talk on an existing terminal, e.g. one end of a "
-                                              "socat pair.", "device");
-    const QCommandLineOption pty("pty", "Create a pseudo-terminal and link it as <path>; "
-                                        "configure that path as the port in Quillbox.", "path");
+    const QCommandLineOption serial("serial",
+                                    "Talk on an existing terminal, e.g. one end of a "
+                                    "socat pair.",
+                                    "device");
+    const QCommandLineOption pty("pty",
+                                 "Create a pseudo-terminal and link it as <path>; "
+                                 "configure that path as the port in Quillbox.",
+                                 "path");
     const QCommandLineOption tcp("tcp", "Listen on 127.0.0.1:<port> (0: any free port).", "port");
     const QCommandLineOption format("format", "Log format: legacy, marked or column.", "format",
                                     "marked");
@@ -87,8 +91,9 @@ int main(int argc, char* argv[]) {
                                       "mode", "none");
     const QCommandLineOption access("access", "Access string expected over TCP.", "hex",
                                     kDefaultAccessString);
-    const QCommandLineOption push("push-after", "Send all automatic logs by itself after <ms>, "
-                                                "as if the key on the instrument were pressed.",
+    const QCommandLineOption push("push-after",
+                                  "Send all automatic logs by itself after <ms>, "
+                                  "as if the key on the instrument were pressed.",
                                   "ms");
     parser.addOptions({serial, pty, tcp, format, checksum, access, push});
     parser.process(app);
