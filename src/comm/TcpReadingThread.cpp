@@ -5,8 +5,10 @@
 #include "support/EventLog.h"
 
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QMetaEnum>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtEndian>
 
 namespace comm {
@@ -79,9 +81,7 @@ void TTCPReadingThread::exchange(QTcpSocket& socket, const QString& command) {
     writeLog(m_errorText);
     writeLog("connecting to host " + _host);
     clearError();
-    socket.connectToHost(_host, m_endpoint.port);
-    if (!socket.waitForConnected(m_timing.connectMs) && !failed())
-        setError(QStringLiteral("SocketTimeoutError"), QStringLiteral("Connection timed out"));
+    connectSocket(socket);
     writeLog(m_errorText + ' ' + m_errorCode);
     if (socket.isOpen())
         socket.readAll(); // purge
@@ -143,6 +143,30 @@ void TTCPReadingThread::receiveReply(QTcpSocket& socket) {
     } catch (const std::exception& e) {
         writeLog("exception " + QString::fromUtf8(e.what()));
     }
+}
+
+// waitForConnected cannot be cut into slices (a timeout drops the attempt), so the connection
+// is awaited in a short event loop that shutdown() can end.
+void TTCPReadingThread::connectSocket(QTcpSocket& socket) {
+    QEventLoop loop;
+    QObject::connect(&socket, &QAbstractSocket::connected, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
+    const QDeadlineTimer deadline(m_timing.connectMs);
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (m_abort || deadline.hasExpired())
+            loop.quit();
+    });
+    tick.start(kSliceMs);
+    socket.connectToHost(_host, m_endpoint.port);
+    if (socket.state() != QAbstractSocket::ConnectedState &&
+        socket.state() != QAbstractSocket::UnconnectedState)
+        loop.exec();
+    if (socket.state() == QAbstractSocket::ConnectedState)
+        return;
+    if (!failed())
+        setError(QStringLiteral("SocketTimeoutError"), QStringLiteral("Connection timed out"));
+    socket.abort();
 }
 
 QByteArray TTCPReadingThread::receive(QTcpSocket& socket, qint64 count, int timeoutMs) {

@@ -1,6 +1,7 @@
 #include "PtyPair.h"
 #include "ReaderRecorder.h"
 #include "TestSandbox.h"
+#include "app/MainWindow.h"
 #include "comm/ConnectionSettings.h"
 #include "comm/ReaderOwner.h"
 #include "support/Settings.h"
@@ -8,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 using comm::ConnectionSettings;
@@ -176,6 +178,40 @@ private slots:
         QCOMPARE(array.last().toObject().value("serial_number").toString(), QString("54321"));
     }
 
+    // The whole way through the main window: its button queues the command, the reader hands
+    // the transfer over on the window's thread, the window shows it and waits for the next one.
+    void mainWindowButtonsBringTheLogs_data() {
+        QTest::addColumn<bool>("tcp");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("serial") << false << "acSendAllAutoLogs"
+                                << "\x03Nr.: 1\t";
+        QTest::newRow("tcp") << true << "acSendLastAutoLog"
+                             << "{\"measurements\":[{";
+    }
+    void mainWindowButtonsBringTheLogs() {
+        QFETCH(bool, tcp);
+        QFETCH(QString, action);
+        QFETCH(QString, expected);
+        PtyPair pair(m_sandbox.path());
+        Simulator simulator;
+        const QStringList ready = simulator.start(tcp ? QStringList{"--tcp", "0"}
+                                                      : QStringList{"--pty", pair.programEnd()});
+        QVERIFY(!ready.isEmpty());
+        store("TYPE", tcp ? "1" : "0");
+        store("TCPPORT", ready.value(3));
+        store("PORT", pair.programEnd());
+        app::TForm1 window;
+        window.readers().setTimings(kFastSerial, kFastTcp);
+        window.startReader();
+        QPointer<comm::TReadingThread> first = window.readers().readingThread();
+        QTest::qWait(300);
+        window.action(action)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window.memo()->toPlainText().contains(expected), 30000);
+        QVERIFY(window.readers().readingThread() != first); // a fresh reader waits
+        QVERIFY(window.readers().readingThread()->isRunning());
+    }
+
     void tcpWrongAccessStringGetsNothing() {
         Simulator simulator;
         const QStringList ready = simulator.start({"--tcp", "0"});
@@ -188,5 +224,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestInstrumentSim)
+QTEST_MAIN(TestInstrumentSim)
 #include "tst_instrumentsim.moc"

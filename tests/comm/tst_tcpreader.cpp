@@ -200,6 +200,21 @@ private slots:
         QVERIFY(m_reader->isRunning()); // ready for the next command
     }
 
+    // Closing the program must not wait for the instrument's long timeouts.
+    void shutdownEndsAnExchangeInProgress() {
+        m_reader->shutdown();
+        m_instrument->silent = true;
+        m_reader = std::make_unique<comm::TTCPReadingThread>(
+            comm::TcpEndpoint{"127.0.0.1", m_instrument->port(), QString::fromLatin1(kAccess)},
+            m_client); // the real 20 s and 15 min waits
+        m_reader->start();
+        m_reader->addCommand("&S");
+        QTRY_COMPARE_WITH_TIMEOUT(m_instrument->received.size(), kAccess.size(), 10000);
+        m_reader->shutdown();
+        QVERIFY(m_reader->isFinished());
+        QVERIFY(m_client.results.isEmpty());
+    }
+
     void refusedConnectionHandsOverAnEmptyText() {
         m_reader->shutdown();
         QTcpServer closed;
