@@ -171,6 +171,9 @@ void TChartForm::buildChart() {
     m_series2->setPen(temperaturePen);
     m_marker1 = rectangleMarker(m_series1->color());
     m_marker2 = diamondMarker(m_series2->color());
+    // Light markers are drawn at the marker size, not at the image's own.
+    m_series1->setMarkerSize(m_marker1.width());
+    m_series2->setMarkerSize(m_marker2.width());
 
     m_axisLeft = new QValueAxis;
     m_axisLeft->setLabelFormat("%.2f");
@@ -179,12 +182,12 @@ void TChartForm::buildChart() {
     m_axisRight = new QValueAxis;
     m_axisRight->setLabelFormat("%.1f");
     m_axisRight->setTitleBrush(m_series2->color());
+    m_axisRight->setGridLineVisible(false); // one grid, the left axis', is enough
     followRangeWithTicks(m_axisRight, 0);
     m_chart->addAxis(m_axisLeft, Qt::AlignLeft);
     m_chart->addAxis(m_axisRight, Qt::AlignRight);
     m_series1->attachAxis(m_axisLeft);
     m_series2->attachAxis(m_axisRight);
-    useHorizontalAxis(ChartXAxis::Time);
 
     m_labels1 = new TValueLabels(m_chart, m_series1, 1);
     m_labels2 = new TValueLabels(m_chart, m_series2, 3);
@@ -194,6 +197,7 @@ void TChartForm::buildChart() {
         m_labels1->plotAreaChanged();
         m_labels2->plotAreaChanged();
     });
+    useHorizontalAxis(ChartXAxis::Time);
 
     m_view = new TChartView(m_chart, this);
     m_view->setObjectName("Chart1View");
