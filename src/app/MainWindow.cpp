@@ -5,6 +5,7 @@
 #include "app/LanguageMenu.h"
 #include "app/MainActions.h"
 #include "app/VerholtStyle.h"
+#include "output/ui/ShowGraph.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
 #include "support/VersionInfo.h"
@@ -116,7 +117,15 @@ TForm1::TForm1(QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
     connectLanguageActions(*m_actions);
     HelpMenu::connectActions(*m_actions, this);
+    QAction* showGraph = m_actions->get("acShowGraph");
+    showGraph->setEnabled(true);
+    connect(showGraph, &QAction::triggered, this, &TForm1::acShowGraphExecute);
     retranslate();
+}
+
+void TForm1::acShowGraphExecute() {
+    // The browser, once it exists, hands over its value-row source and bookmark steps here.
+    output::ui::acShowGraphExecute(this, selectedSeries(), {});
 }
 
 QAction* TForm1::action(const QString& name) const { return m_actions->get(name); }

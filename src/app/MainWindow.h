@@ -1,6 +1,10 @@
 #pragma once
 
+#include "output/ui/ShowGraph.h"
+
 #include <QMainWindow>
+
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -37,6 +41,11 @@ public:
 
     // Colours the three header panels and their buttons (a Windows colour number).
     void applyHeaderColor(int windowsColor);
+
+    // The first selected series of the browser's master view; none until the browser exists.
+    std::optional<output::ui::SelectedSeries> selectedSeries() const { return std::nullopt; }
+    // Opens the chart window for the selected series (acShowGraph).
+    void acShowGraphExecute();
 
 protected:
     void showEvent(QShowEvent* event) override;

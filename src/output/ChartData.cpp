@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <limits>
 
 namespace output {
 namespace {
@@ -19,6 +20,33 @@ void sortByX(ChartCurves& curves) {
     std::stable_sort(curves.temperature.begin(), curves.temperature.end(), byX);
 }
 
+// Msecs since the epoch of a date-time. For local time QDateTime asks the C library on every
+// conversion, which rereads the zone file each time; the UTC offset changes at whole hours
+// at most, so it is asked once per local hour here.
+class EpochMsecs {
+public:
+    double operator()(const QDateTime& when) {
+        constexpr qint64 msecsPerHour = 3600 * 1000;
+        const qint64 wallClock = (when.date().toJulianDay() - kEpochJulianDay) * kMsecsPerDay +
+                                 when.time().msecsSinceStartOfDay();
+        const qint64 hour = wallClock >= 0 ? wallClock / msecsPerHour
+                                           : (wallClock - msecsPerHour + 1) / msecsPerHour;
+        if (hour != m_hour || when.timeSpec() != m_spec) {
+            m_hour = hour;
+            m_spec = when.timeSpec();
+            m_offset = qint64(when.offsetFromUtc()) * 1000;
+        }
+        return double(wallClock - m_offset);
+    }
+
+private:
+    static constexpr qint64 kEpochJulianDay = 2440588; // 1970-01-01
+    static constexpr qint64 kMsecsPerDay = 86400 * 1000;
+    qint64 m_hour = std::numeric_limits<qint64>::min();
+    Qt::TimeSpec m_spec = Qt::LocalTime;
+    qint64 m_offset = 0;
+};
+
 } // namespace
 
 ChartCurves buildCurves(const ChartSeriesData& data, ChartXAxis axis) {
@@ -31,10 +59,10 @@ ChartCurves buildCurves(const ChartSeriesData& data, ChartXAxis axis) {
     const ChartRow& first = data.rows.first();
     curves.moistureRange = {first.mval, first.mval};
     curves.temperatureRange = {first.mtemp, first.mtemp};
+    EpochMsecs epochMsecs;
     for (qsizetype i = 0; i < count; ++i) {
         const ChartRow& row = data.rows[i];
-        const double x = axis == ChartXAxis::Time ? double(row.mdate.toMSecsSinceEpoch())
-                                                  : double(row.pos);
+        const double x = axis == ChartXAxis::Time ? epochMsecs(row.mdate) : double(row.pos);
         curves.moisture[i] = QPointF(x, row.mval);
         curves.temperature[i] = QPointF(x, row.mtemp);
         curves.moistureRange.min = std::min(curves.moistureRange.min, row.mval);
@@ -53,6 +81,48 @@ qsizetype pointsInRange(const QList<QPointF>& points, double from, double to) {
     const auto last = std::upper_bound(first, points.cend(), to,
                                        [](double x, const QPointF& p) { return x < p.x(); });
     return last - first;
+}
+
+QList<QPointF> pointsToDraw(const QList<QPointF>& points, double from, double to, int columns,
+                            qsizetype limit) {
+    const auto byX = [](const QPointF& p, double x) { return p.x() < x; };
+    auto begin = std::lower_bound(points.cbegin(), points.cend(), from, byX);
+    auto end = std::upper_bound(begin, points.cend(), to,
+                                [](double x, const QPointF& p) { return x < p.x(); });
+    // One point beyond each end, so that the line runs to the edges of the plot.
+    if (begin != points.cbegin())
+        --begin;
+    if (end != points.cend())
+        ++end;
+    if (end - begin <= limit || columns < 1 || !(to > from))
+        return QList<QPointF>(begin, end);
+
+    QList<QPointF> drawn;
+    drawn.reserve(2 * columns + 2);
+    const double width = (to - from) / columns;
+    const auto columnOf = [&](const QPointF& p) {
+        return std::min(columns - 1, int((p.x() - from) / width));
+    };
+    auto it = begin;
+    if (it->x() < from)
+        drawn.append(*it++);
+    while (it != end && it->x() <= to) {
+        const int column = columnOf(*it);
+        auto low = it;
+        auto high = it;
+        for (++it; it != end && it->x() <= to && columnOf(*it) == column; ++it) {
+            if (it->y() < low->y())
+                low = it;
+            if (it->y() > high->y())
+                high = it;
+        }
+        drawn.append(*std::min(low, high));
+        if (low != high)
+            drawn.append(*std::max(low, high));
+    }
+    if (it != end)
+        drawn.append(*it);
+    return drawn;
 }
 
 QString formatChartNumber(double value, int maxDecimals) {

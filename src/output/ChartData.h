@@ -50,6 +50,13 @@ ChartCurves buildCurves(const ChartSeriesData& data, ChartXAxis axis);
 // Number of points whose X lies in [from, to]; points must be in ascending X order.
 qsizetype pointsInRange(const QList<QPointF>& points, double from, double to);
 
+// The points of a curve to hand to the chart for the X range [from, to] drawn on `columns`
+// pixel columns: every point in range while there are at most `limit`, otherwise the lowest
+// and the highest point of each column in their X order, which draws the same envelope. The
+// neighbours just outside the range are kept so that the line reaches the plot's edges.
+QList<QPointF> pointsToDraw(const QList<QPointF>& points, double from, double to, int columns,
+                            qsizetype limit);
+
 // "#,##0.#"-style text in the user's regional format: grouped thousands, at most
 // maxDecimals decimals, trailing zeros dropped.
 QString formatChartNumber(double value, int maxDecimals);

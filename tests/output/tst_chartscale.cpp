@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <ctime>
+
 using output::ValueRange;
 
 class TestChartScale : public QObject {
@@ -110,6 +112,56 @@ private slots:
         QCOMPARE(output::pointsInRange(byPos.moisture, 4, 9), 0);
 
         QVERIFY(output::buildCurves({7, {}}, output::ChartXAxis::Time).isEmpty());
+    }
+
+    void timeAxisValuesMatchQDateTime() {
+        // Across the change to summer time in Berlin and back, and far apart in time.
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        output::ChartSeriesData data{1, {}};
+        const QDateTime times[] = {QDateTime(QDate(2024, 3, 31), QTime(1, 59, 59)),
+                                   QDateTime(QDate(2024, 3, 31), QTime(3, 0, 1)),
+                                   QDateTime(QDate(2024, 10, 27), QTime(1, 30)),
+                                   QDateTime(QDate(2024, 10, 27), QTime(4, 15, 0, 250)),
+                                   QDateTime(QDate(2031, 1, 2), QTime(12, 0)),
+                                   QDateTime(QDate(2031, 1, 2), QTime(12, 0), Qt::UTC)};
+        int pos = 0;
+        for (const QDateTime& when : times)
+            data.rows.append({when, ++pos, 1, "%", 1, "°C"});
+        const auto curves = output::buildCurves(data, output::ChartXAxis::Time);
+        QList<qint64> expected;
+        for (const QDateTime& when : times)
+            expected << when.toMSecsSinceEpoch();
+        const bool summerTime = times[1].offsetFromUtc() - times[0].offsetFromUtc() == 3600;
+        qunsetenv("TZ");
+        tzset();
+        if (!summerTime)
+            QSKIP("no time zone data for Europe/Berlin");
+        for (int i = 0; i < curves.moisture.size(); ++i)
+            QCOMPARE(qint64(curves.moisture[i].x()), expected[i]);
+        QCOMPARE(qint64(curves.moisture[1].x() - curves.moisture[0].x()), 2000);
+    }
+
+    void largeCurvesAreThinnedToTheirEnvelope() {
+        QList<QPointF> points;
+        for (int i = 0; i < 100000; ++i)
+            points.append(QPointF(i, (i * 7919) % 1000 + (i == 31337 ? 5000 : 0) -
+                                         (i == 77777 ? 5000 : 0)));
+        const QList<QPointF> drawn = output::pointsToDraw(points, 100, 99000, 800, 2000);
+        QVERIFY(drawn.size() <= 2 * 800 + 2);
+        QVERIFY(std::is_sorted(drawn.cbegin(), drawn.cend(),
+                               [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); }));
+        // The extremes stay, and the line reaches just beyond both ends of the range.
+        QVERIFY(drawn.contains(QPointF(31337, points[31337].y())));
+        QVERIFY(drawn.contains(QPointF(77777, points[77777].y())));
+        QCOMPARE(drawn.first().x(), 99.0);
+        QCOMPARE(drawn.last().x(), 99001.0);
+
+        // Few points in view: every one of them, with the neighbours.
+        const QList<QPointF> near = output::pointsToDraw(points, 500.5, 1499.5, 800, 2000);
+        QCOMPARE(near.size(), 1001);
+        QCOMPARE(near.first(), points[500]);
+        QCOMPARE(near.last(), points[1500]);
     }
 
     void numbersUseTheRegionalFormat_data() {

@@ -4,6 +4,7 @@
 #include "output/ui/ChartExport.h"
 #include "output/ui/ChartView.h"
 #include "output/ui/ValueLabels.h"
+#include "support/Language.h"
 #include "support/RegionalFormat.h"
 
 #include <QApplication>
@@ -33,10 +34,7 @@ constexpr int kLabelsAngle = 45; // 315° counter-clockwise, as Qt counts clockw
 constexpr int kTimeTicks = 9;
 constexpr int kValueTicks = 8;
 constexpr double kMsecsPerSecond = 1000.0;
-
-// Named strings of the data module for the axis captions.
-QString humAxisCaption() { return QCoreApplication::translate("TDataModule1", "Feuchte"); }
-QString tempAxisCaption() { return QCoreApplication::translate("TDataModule1", "Temperatur"); }
+constexpr int kMinimumColumns = 200;
 
 QImage rectangleMarker(const QColor& color) {
     QImage image(7, 7, QImage::Format_ARGB32_Premultiplied);
@@ -136,7 +134,7 @@ TChartForm::TChartForm(ChartRowsLoader loader, int currentSeriesId, QWidget* par
     connect(m_timer1, &QTimer::timeout, this, &TChartForm::startupZoom);
 
     retranslate();
-    updateDecorations();
+    refreshView();
 }
 
 QAction* TChartForm::addTool(const char* name, QStyle::StandardPixmap icon, bool checkable,
@@ -196,6 +194,7 @@ void TChartForm::buildChart() {
     connect(m_chart, &QChart::plotAreaChanged, this, [this] {
         m_labels1->plotAreaChanged();
         m_labels2->plotAreaChanged();
+        scheduleRefresh();
     });
     useHorizontalAxis(ChartXAxis::Time);
 
@@ -218,13 +217,13 @@ void TChartForm::useHorizontalAxis(ChartXAxis axis) {
     if (axis == ChartXAxis::Time) {
         auto* time = new QDateTimeAxis;
         time->setFormat(support::dateTimeFormat());
-        connect(time, &QDateTimeAxis::rangeChanged, this, &TChartForm::updateDecorations);
+        connect(time, &QDateTimeAxis::rangeChanged, this, &TChartForm::scheduleRefresh);
         m_axisX = time;
     } else {
         auto* position = new QValueAxis;
         position->setLabelFormat("%.0f");
         followRangeWithTicks(position, 1);
-        connect(position, &QValueAxis::rangeChanged, this, &TChartForm::updateDecorations);
+        connect(position, &QValueAxis::rangeChanged, this, &TChartForm::scheduleRefresh);
         m_axisX = position;
     }
     m_axisX->setObjectName(axis == ChartXAxis::Time ? "BottomAxisTime" : "BottomAxisPos");
@@ -259,11 +258,46 @@ void TChartForm::load(ChartXAxis axis) {
     useHorizontalAxis(axis);
     updateAxisTitles();
     applyAutomaticRanges();
-    m_series1->replace(m_curves.moisture);
-    m_series2->replace(m_curves.temperature);
+    m_thinned = m_curves.moisture.size() > kMaxDecoratedPoints;
+    if (!m_thinned) {
+        m_series1->replace(m_curves.moisture);
+        m_series2->replace(m_curves.temperature);
+    }
     m_home = currentRanges();
     m_zoomed = false;
+    refreshView();
+}
+
+void TChartForm::scheduleRefresh() {
+    // Qt's own zooming changes the ranges from inside its layout: refresh after it is done.
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_refreshPending)
+                refreshView();
+        },
+        Qt::QueuedConnection);
+}
+
+void TChartForm::refreshView() {
+    m_refreshPending = false;
+    drawCurves();
     updateDecorations();
+}
+
+void TChartForm::drawCurves() {
+    // A large series is handed to the chart thinned to the points that make a difference on
+    // screen; laying out every one of 100,000 points takes Qt a tenth of a second per change.
+    if (!m_thinned)
+        return;
+    const ValueRange x = axisRange(m_axisX);
+    const int columns = std::max(kMinimumColumns, int(m_chart->plotArea().width()));
+    const qsizetype limit = std::max(kMaxDecoratedPoints, qsizetype(4) * columns);
+    m_series1->replace(pointsToDraw(m_curves.moisture, x.min, x.max, columns, limit));
+    m_series2->replace(pointsToDraw(m_curves.temperature, x.min, x.max, columns, limit));
 }
 
 void TChartForm::applyAutomaticRanges() {
@@ -305,11 +339,13 @@ void TChartForm::zoomAll(double percent, QPointF anchor) {
     const Ranges now = currentRanges();
     setRanges({zoom(now.x, anchor.x()), zoom(now.left, anchor.y()), zoom(now.right, anchor.y())});
     m_zoomed = true;
+    refreshView();
 }
 
 void TChartForm::resetZoom() {
     setRanges(m_home);
     m_zoomed = false;
+    refreshView();
 }
 
 void TChartForm::showEvent(QShowEvent* event) {
@@ -328,6 +364,7 @@ void TChartForm::startupZoom() {
     setRanges({twice(now.x), twice(now.left), twice(now.right)});
     m_home = currentRanges();
     m_zoomed = false;
+    refreshView();
 }
 
 void TChartForm::updateDecorations() {
@@ -361,8 +398,8 @@ void TChartForm::updateTimeTicks() {
 }
 
 void TChartForm::updateAxisTitles() {
-    QString moisture = humAxisCaption();
-    QString temperature = tempAxisCaption();
+    QString moisture = support::namedString(QStringLiteral("strHUMAXISCAPTION"));
+    QString temperature = support::namedString(QStringLiteral("strTEMPAXISCAPTION"));
     if (!m_data.rows.isEmpty()) {
         moisture += m_data.rows.first().unit;
         temperature += m_data.rows.first().unittemp;

@@ -76,6 +76,9 @@ private:
     void load(ChartXAxis axis);
     void useHorizontalAxis(ChartXAxis axis);
     void applyAutomaticRanges();
+    void scheduleRefresh();
+    void refreshView();
+    void drawCurves();
     void zoomAll(double percent, QPointF anchor);
     void startupZoom();
     void updateDecorations();
@@ -125,6 +128,8 @@ private:
     Ranges m_home;
     bool m_zoomed = false;
     bool m_markersShown = false;
+    bool m_thinned = false; // the chart holds the curves thinned to the view
+    bool m_refreshPending = false;
 };
 
 } // namespace output::ui
