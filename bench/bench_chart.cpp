@@ -4,7 +4,8 @@
 //   (b) fetching just the columns the chart draws,
 //   (c) opening the chart: fetch (b), fill both curves, lay out and paint the window once,
 //   (d) the start-up zoom pair with its repaint, and (e) a switch to the position axis,
-// and prints (c)/(a), the target being at most 3.
+// and prints (c)/(a), the target being at most 3. Each figure is given as wall time and as the
+// process' CPU time, which a busy machine disturbs less.
 //
 // Usage: bench_chart [values=100000] [repeats=5]
 
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace data;
@@ -51,7 +53,30 @@ void storeSeries(TDataModule1& module, int id, int values) {
     module.commit();
 }
 
-double msSince(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
+double cpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Wall and CPU milliseconds of one step.
+class Stopwatch {
+public:
+    Stopwatch() { restart(); }
+    void restart() {
+        m_wall.start();
+        m_cpu = cpuMs();
+    }
+    void stopInto(std::vector<double>& wall, std::vector<double>& cpu) {
+        wall.push_back(m_wall.nsecsElapsed() / 1e6);
+        cpu.push_back(cpuMs() - m_cpu);
+        restart();
+    }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu = 0;
+};
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -83,17 +108,24 @@ int main(int argc, char* argv[]) {
     module.reconnect(); // a cold attachment for the timings
     Connection& connection = module.IBDatabase1();
 
-    std::vector<double> fetchAll, fetchChart, open, startup, axisSwitch;
+    struct Figure {
+        const char* label;
+        std::vector<double> wall, cpu;
+    };
+    Figure fetchAll{"(a) value rows, every column (reference)"},
+        fetchChart{"(b) value rows, chart columns only"},
+        open{"(c) chart opened and painted (with b)"},
+        startup{"(d) start-up zoom pair and repaint"},
+        axisSwitch{"(e) switch to the position axis, repaint"};
     for (int run = 0; run < repeats; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+        Stopwatch watch;
         const qsizetype rows = module.store().values(id).size();
-        fetchAll.push_back(msSince(timer));
+        watch.stopInto(fetchAll.wall, fetchAll.cpu);
         module.commit();
 
-        timer.restart();
+        watch.restart();
         const qsizetype chartRows = output::fetchChartSeries(connection, id).rows.size();
-        fetchChart.push_back(msSince(timer));
+        watch.stopInto(fetchChart.wall, fetchChart.cpu);
         module.commit();
         if (rows != values || chartRows != values) {
             std::printf("MISMATCH: %lld and %lld rows of %d\n", qint64(rows), qint64(chartRows),
@@ -101,7 +133,7 @@ int main(int argc, char* argv[]) {
             return 1;
         }
 
-        timer.restart();
+        watch.restart();
         output::ui::TChartForm form(
             [&connection](int measurementid) {
                 return output::fetchChartSeries(connection, measurementid);
@@ -110,28 +142,27 @@ int main(int argc, char* argv[]) {
         form.resize(1000, 680);
         form.loadTime(0);
         form.grab();
-        open.push_back(msSince(timer));
+        watch.stopInto(open.wall, open.cpu);
 
-        timer.restart();
         form.zoomChart(66.666);
         form.zoomChart(120);
         form.grab();
-        startup.push_back(msSince(timer));
+        watch.stopInto(startup.wall, startup.cpu);
 
-        timer.restart();
         form.findChild<QAction*>("acTimeline")->trigger();
         form.grab();
-        axisSwitch.push_back(msSince(timer));
+        watch.stopInto(axisSwitch.wall, axisSwitch.cpu);
         module.commit();
     }
 
-    const double a = median(fetchAll), b = median(fetchChart), c = median(open);
-    std::printf("series of %d value rows, medians of %d runs\n", values, repeats);
-    std::printf("(a) value rows, every column (reference): %8.1f ms\n", a);
-    std::printf("(b) value rows, chart columns only:        %8.1f ms\n", b);
-    std::printf("(c) chart opened and painted (with b):     %8.1f ms\n", c);
-    std::printf("(d) start-up zoom pair and repaint:        %8.1f ms\n", median(startup));
-    std::printf("(e) switch to the position axis, repaint:  %8.1f ms\n", median(axisSwitch));
-    std::printf("ratio (c)/(a): %.2f   (c)/(b): %.2f\n", c / a, c / b);
+    std::printf("series of %d value rows, medians of %d runs      wall ms     cpu ms\n", values,
+                repeats);
+    for (const Figure* figure : {&fetchAll, &fetchChart, &open, &startup, &axisSwitch})
+        std::printf("%-46s %9.1f  %9.1f\n", figure->label, median(figure->wall),
+                    median(figure->cpu));
+    std::printf("ratio (c)/(a): wall %.2f, cpu %.2f   (c)/(b): wall %.2f, cpu %.2f\n",
+                median(open.wall) / median(fetchAll.wall), median(open.cpu) / median(fetchAll.cpu),
+                median(open.wall) / median(fetchChart.wall),
+                median(open.cpu) / median(fetchChart.cpu));
     return 0;
 }
