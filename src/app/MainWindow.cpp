@@ -136,7 +136,7 @@ QToolButton* TForm1::buildButton(QAction* action, QWidget* parent) {
     button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setFixedSize(kButtonSize, kButtonSize);
-    button->setIconSize(QSize(32, 32));
+    button->setIconSize(QSize(28, 28));
     button->setAutoRaise(true);
     button->setStyle(m_buttonLook);
     // A tool button does not follow its action's visibility by itself.
@@ -189,6 +189,10 @@ void TForm1::applyHeaderColor(int windowsColor) {
             button->setPalette(palette);
     }
 }
+
+int TForm1::currentSeriesId() const { return 0; }
+
+QList<int> TForm1::selectedSeriesIds() const { return {}; }
 
 void TForm1::setStatusbar(const QString& aline) { m_statusPanels[0]->setText(aline); }
 

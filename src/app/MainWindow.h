@@ -29,6 +29,11 @@ public:
     MainActions& actions() const { return *m_actions; }
     QAction* action(const QString& name) const;
 
+    // The series the user works on in the browser: the focused row, and every selected row in
+    // selection order. 0 / empty while no series is selected.
+    int currentSeriesId() const;
+    QList<int> selectedSeriesIds() const;
+
     void setStatusbar(const QString& aline);
     QString statusPanelText(int panel) const;
 
