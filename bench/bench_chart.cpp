@@ -140,7 +140,7 @@ int main(int argc, char* argv[]) {
             },
             id);
         form.resize(1000, 680);
-        form.loadTime(0);
+        form.loadTime();
         form.grab();
         watch.stopInto(open.wall, open.cpu);
 

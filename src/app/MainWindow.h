@@ -1,10 +1,6 @@
 #pragma once
 
-#include "output/ui/ShowGraph.h"
-
 #include <QMainWindow>
-
-#include <optional>
 
 class QFrame;
 class QLabel;
@@ -13,6 +9,10 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class QTreeView;
+
+namespace data {
+class TDataModule1;
+}
 
 namespace app {
 
@@ -27,6 +27,11 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
 
     MainActions& actions() const { return *m_actions; }
+
+    // The data module whose database the show handler opens; without one the window works
+    // without a database.
+    void setDataModule(data::TDataModule1* module) { m_dataModule = module; }
+    data::TDataModule1* dataModule() const { return m_dataModule; }
     QAction* action(const QString& name) const;
 
     // The series the user works on in the browser: the focused row, and every selected row in
@@ -47,9 +52,7 @@ public:
     // Colours the three header panels and their buttons (a Windows colour number).
     void applyHeaderColor(int windowsColor);
 
-    // The first selected series of the browser's master view; none until the browser exists.
-    std::optional<output::ui::SelectedSeries> selectedSeries() const { return std::nullopt; }
-    // Opens the chart window for the selected series (acShowGraph).
+    // Opens the chart window for the current series (acShowGraph).
     void acShowGraphExecute();
 
 protected:
@@ -59,12 +62,14 @@ protected:
 
 private:
     void FormShow();
+    void openDatabaseAndDatasets();
     QFrame* buildPanel(const QString& name, const QStringList& actionNames);
     QToolButton* buildButton(QAction* action, QWidget* parent);
     void placeIndustryPicture();
     void retranslate();
 
     MainActions* m_actions;
+    data::TDataModule1* m_dataModule = nullptr;
     TMyPainter* m_buttonLook; // the "Verholt" look of every button
     QTabWidget* m_tabs;
     QFrame* m_panels[3];

@@ -180,6 +180,7 @@ void TDataModule1::copyDatabase() {
 }
 
 bool TDataModule1::openDatabase() {
+    m_appliedSteps.clear();
     copyDatabase();
     const QString folder = defaultFolder();
     try {
@@ -207,9 +208,13 @@ bool TDataModule1::openDatabase() {
 }
 
 void TDataModule1::runUpgradeSteps() {
+    m_appliedSteps.clear();
+    int number = 0;
     for (const char* step : kUpgradeSteps) {
+        ++number;
         try {
             m_connection.execute(QString::fromLatin1(step));
+            m_appliedSteps.append(number);
         } catch (const support::Error&) {
             // Already there (or not applicable): the next step runs.
         }

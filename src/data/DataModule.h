@@ -35,6 +35,8 @@ public:
     // strERR_DB_OPEN followed by Firebird's text; the result is then false and the connection
     // stays closed. Upgrade steps never fail it.
     bool openDatabase();
+    // The upgrade steps (1 to 14) that changed the schema in the last openDatabase.
+    const QList<int>& appliedUpgradeSteps() const { return m_appliedSteps; }
     // Closes the connection (committing) and connects again to the same database. Throws
     // FbError when that fails.
     void reconnect();
@@ -75,6 +77,7 @@ private:
     ValueModel m_ibtmeasurementvalue;
     CustomerModel m_qcustomer;
     CustomerModel m_Lieferanten;
+    QList<int> m_appliedSteps;
     QString m_databaseName;
     QString m_user;
     QString m_password;

@@ -79,7 +79,7 @@ private slots:
         CountingLoader rows{wideSeries, {}};
         TChartForm form(rows.loader(), 42, nullptr);
         QCOMPARE(form.measurementId(), 0);
-        form.loadTime(3);
+        form.loadTime();
         QCOMPARE(form.measurementId(), 42);
         QCOMPARE(rows.asked, QList<int>{42});
 
@@ -137,7 +137,7 @@ private slots:
                 return series(id, count, [](int i) { return 12.5 + i; }, [](int) { return 20.0; });
             },
             5);
-        form.loadTime(0);
+        form.loadTime();
         QCOMPARE(TChartForm::axisRange(form.moistureAxis()), moisture);
         QCOMPARE(TChartForm::axisRange(form.temperatureAxis()), temperature);
         QCOMPARE(form.moistureSeries()->count(), count);
@@ -147,7 +147,7 @@ private slots:
     void timelineSwitchRedrawsTheSameSeries() {
         CountingLoader rows{wideSeries, {}};
         TChartForm form(rows.loader(), 9);
-        form.loadTime(4);
+        form.loadTime();
         auto* timeline = form.findChild<QAction*>("acTimeline");
         const auto* time = qobject_cast<QDateTimeAxis*>(form.horizontalAxis());
         QVERIFY(time);
@@ -174,7 +174,7 @@ private slots:
 
     void zoomButtonsAndStartupZoom() {
         TChartForm form(wideSeries, 1);
-        form.loadTime(0);
+        form.loadTime();
         form.findChild<QAction*>("acTimeline")->trigger(); // exact spans on the position axis
         const double x = span(form.horizontalAxis());
         const double left = span(form.moistureAxis());
@@ -205,7 +205,7 @@ private slots:
 
     void mouseZoomAndReset() {
         TChartForm form(wideSeries, 1);
-        form.loadPos(0);
+        form.loadPos();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTRY_VERIFY(!form.findChild<QTimer*>("Timer1")->isActive());
@@ -239,7 +239,7 @@ private slots:
                 return series(id, count, [](int i) { return i % 50; }, [](int i) { return i % 9; });
             },
             1);
-        form.loadPos(0);
+        form.loadPos();
         form.findChild<QAction*>("acValues")->trigger();
         QVERIFY(!form.markersShown());
         QVERIFY(!form.valueLabelsShown());
@@ -253,7 +253,7 @@ private slots:
 
     void exportWritesValidFiles() {
         TChartForm form(wideSeries, 1);
-        form.loadTime(0);
+        form.loadTime();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTemporaryDir dir;
@@ -310,7 +310,11 @@ private slots:
             [&steps](const QVariant& bookmark) { steps << "restore " + bookmark.toString(); }};
         QWidget owner;
 
-        QVERIFY(!output::ui::acShowGraphExecute(&owner, std::nullopt, rows.loader(), browser));
+        QVERIFY(!output::ui::acShowGraphExecute(&owner, 0, {}, rows.loader(), browser));
+        QCOMPARE(steps, (QStringList{"bookmark", "restore 17"}));
+        steps.clear();
+        // A current row alone is not a selection.
+        QVERIFY(!output::ui::acShowGraphExecute(&owner, 23, {}, rows.loader(), browser));
         QCOMPARE(steps, (QStringList{"bookmark", "restore 17"}));
         QVERIFY(rows.asked.isEmpty());
         QVERIFY(!QApplication::activeModalWidget());
@@ -323,8 +327,7 @@ private slots:
             shownTitle = modal->windowTitle();
             modal->findChild<QAction*>("acClose")->trigger();
         });
-        QVERIFY(output::ui::acShowGraphExecute(&owner, output::ui::SelectedSeries{23, 2},
-                                               rows.loader(), browser));
+        QVERIFY(output::ui::acShowGraphExecute(&owner, 23, {23, 5}, rows.loader(), browser));
         QCOMPARE(shownTitle, QString("Auswertung"));
         QCOMPARE(rows.asked, QList<int>{23});
         QCOMPARE(steps, (QStringList{"bookmark", "detach", "restore 17"}));

@@ -87,7 +87,7 @@ private slots:
         });
         QWidget owner;
         QVERIFY(output::ui::acShowGraphExecute(
-            &owner, output::ui::SelectedSeries{2, 0},
+            &owner, 2, {2},
             [this](int id) { return output::fetchChartSeries(m_connection, id); }));
         QCOMPARE(leftTitle, QString("Feuchteg/kg"));
         QCOMPARE(points, 1);

@@ -120,9 +120,9 @@ TChartForm::TChartForm(ChartRowsLoader loader, int currentSeriesId, QWidget* par
     connect(m_acMarks, &QAction::toggled, this, &TChartForm::updateDecorations);
     connect(m_acTimeline, &QAction::toggled, this, [this](bool down) {
         if (down)
-            loadTime(_ri);
+            loadTime();
         else
-            loadPos(_ri);
+            loadPos();
     });
     connect(m_acZoomIn, &QAction::triggered, this, [this] { zoomChart(kZoomIn); });
     connect(m_acZoomOut, &QAction::triggered, this, [this] { zoomChart(kZoomOut); });
@@ -233,14 +233,13 @@ void TChartForm::useHorizontalAxis(ChartXAxis axis) {
     m_series2->attachAxis(m_axisX);
 }
 
-void TChartForm::loadTime(int ri) {
-    _ri = ri;
+void TChartForm::loadTime() {
     if (_measurementid == 0)
         _measurementid = m_currentSeriesId;
     load(ChartXAxis::Time);
 }
 
-void TChartForm::loadPos(int) { load(ChartXAxis::Position); }
+void TChartForm::loadPos() { load(ChartXAxis::Position); }
 
 void TChartForm::load(ChartXAxis axis) {
     // The rows of the series do not change while the modal window is open; switching the

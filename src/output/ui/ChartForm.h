@@ -38,9 +38,9 @@ public:
     TChartForm(ChartRowsLoader loader, int currentSeriesId, QWidget* parent = nullptr);
 
     // Fill the chart for _measurementid with time (loadTime) or position (loadPos) on the
-    // horizontal axis. ri is the browser row the chart was opened for, kept for the switch.
-    void loadTime(int ri);
-    void loadPos(int ri);
+    // horizontal axis.
+    void loadTime();
+    void loadPos();
 
     // Zooms every axis about the middle of its range (the tool bar's Zoom + and Zoom -).
     void zoomChart(double percent);
@@ -91,7 +91,6 @@ private:
     ChartRowsLoader m_loader;
     int m_currentSeriesId;
     int _measurementid = 0;
-    int _ri = 0;
     ChartSeriesData m_data;
     std::optional<int> m_fetchedId;
     ChartCurves m_curves;

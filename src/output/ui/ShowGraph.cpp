@@ -22,13 +22,13 @@ private:
 
 } // namespace
 
-bool acShowGraphExecute(QWidget* owner, std::optional<SelectedSeries> selected,
+bool acShowGraphExecute(QWidget* owner, int currentSeriesId, const QList<int>& selectedSeriesIds,
                         const ChartRowsLoader& loader, const ChartBrowserSteps& browser) {
     BrowserRestorer restorer(browser);
-    if (!selected || selected->measurementid == 0)
+    if (selectedSeriesIds.isEmpty() || currentSeriesId == 0)
         return false;
-    TChartForm form(loader, selected->measurementid, owner);
-    form.loadTime(selected->rowIndex);
+    TChartForm form(loader, currentSeriesId, owner);
+    form.loadTime();
     if (browser.detach)
         browser.detach();
     form.exec();

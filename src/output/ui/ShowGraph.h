@@ -2,17 +2,12 @@
 
 #include "output/ui/ChartForm.h"
 
+#include <QList>
 #include <QVariant>
 
 #include <functional>
 
 namespace output::ui {
-
-// The first selected row of the measurement browser's master view.
-struct SelectedSeries {
-    int measurementid = 0;
-    int rowIndex = 0;
-};
 
 // What the measurement browser does around the chart window: remember and restore its
 // position, and stop following the datasets while the window is open.
@@ -24,9 +19,10 @@ struct ChartBrowserSteps {
     std::function<void(const QVariant& bookmark)> restore;
 };
 
-// Opens the chart window modally for the selected series; without a selection no window
-// opens. The browser is restored in every case. Returns whether a window was shown.
-bool acShowGraphExecute(QWidget* owner, std::optional<SelectedSeries> selected,
+// Opens the chart window modally for the series under the browser's cursor, when the master
+// view has at least one selected row; otherwise no window opens. The browser is restored in
+// every case. Returns whether a window was shown.
+bool acShowGraphExecute(QWidget* owner, int currentSeriesId, const QList<int>& selectedSeriesIds,
                         const ChartRowsLoader& loader, const ChartBrowserSteps& browser = {});
 
 } // namespace output::ui
