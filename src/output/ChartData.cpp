@@ -144,8 +144,8 @@ QString chartCsv(const ChartSeriesData& data) {
     const QLocale locale;
     const QChar separator = locale.decimalPoint() == QLatin1String(",") ? ';' : ',';
     const QString dateTimeFormat = support::dateTimeFormat();
-    QStringList lines{QStringList{"POS", "MDATE", "MVAL", "UNIT", "MTEMP", "UNITTEMP"}.join(
-        separator)};
+    QStringList lines{
+        QStringList{"POS", "MDATE", "MVAL", "UNIT", "MTEMP", "UNITTEMP"}.join(separator)};
     lines.reserve(data.rows.size() + 1);
     // A unit never holds the separator in practice; quote it anyway so the table stays sound.
     const auto field = [separator](const QString& text) {

@@ -13,8 +13,8 @@ ChartSeriesData fetchChartSeries(data::Connection& connection, int measurementid
     query.open();
     ChartSeriesData data{measurementid, {}};
     while (query.next()) {
-        data.rows.append({query.toDateTime(1), query.toInt(0), query.toDouble(2),
-                          query.toString(3), query.toDouble(4), query.toString(5)});
+        data.rows.append({query.toDateTime(1), query.toInt(0), query.toDouble(2), query.toString(3),
+                          query.toDouble(4), query.toString(5)});
     }
     query.close();
     return data;

@@ -3,6 +3,7 @@
 #include "output/ui/ChartForm.h"
 #include "output/ui/ChartView.h"
 #include "output/ui/ShowGraph.h"
+#include "support/Language.h"
 #include "support/UserPrompts.h"
 
 #include <QApplication>
@@ -45,7 +46,8 @@ ChartSeriesData series(int id, int count, const std::function<double(int)>& mois
 }
 
 ChartSeriesData wideSeries(int id) {
-    return series(id, 40, [](int i) { return 10.0 + i; }, [](int i) { return 15.0 + i % 7; });
+    return series(
+        id, 40, [](int i) { return 10.0 + i; }, [](int i) { return 15.0 + i % 7; });
 }
 
 // A loader that counts its calls and remembers the ids asked for.
@@ -60,7 +62,16 @@ struct CountingLoader {
     }
 };
 
-double span(const QAbstractAxis* axis) { return TChartForm::axisRange(axis).span(); }
+// Shows the window and waits for its start-up zoom.
+bool showSettled(TChartForm& form) {
+    form.show();
+    return QTest::qWaitForWindowExposed(&form) &&
+           QTest::qWaitFor([&form] { return !form.findChild<QTimer*>("Timer1")->isActive(); });
+}
+
+double span(const QAbstractAxis* axis) {
+    return TChartForm::axisRange(axis).span();
+}
 
 } // namespace
 
@@ -96,11 +107,9 @@ private slots:
         QStringList captions;
         for (QAction* action : form.toolBar()->actions())
             captions << action->text();
-        QCOMPARE(captions, (QStringList{"Schließen", "Drucken", "Export", "Diagrammwerte",
-                                        "Punkte", "Zeitachse", "Zoom +", "Zoom -"}));
-        const auto tool = [&form](const char* name) {
-            return form.findChild<QAction*>(name);
-        };
+        QCOMPARE(captions, (QStringList{"Schließen", "Drucken", "Export", "Diagrammwerte", "Punkte",
+                                        "Zeitachse", "Zoom +", "Zoom -"}));
+        const auto tool = [&form](const char* name) { return form.findChild<QAction*>(name); };
         QCOMPARE(tool("acPrint")->toolTip(), QString("Druckt dieses Diagramm"));
         QVERIFY(!tool("acValues")->isChecked());
         QVERIFY(tool("acMarks")->isChecked());
@@ -118,6 +127,26 @@ private slots:
         QVERIFY(form.temperatureSeries()->lightMarker().isNull());
     }
 
+    void textsFollowTheInterfaceLanguage() {
+        TChartForm form(wideSeries, 1);
+        form.loadTime();
+        support::setActiveLanguage(support::English);
+        QCoreApplication::sendPostedEvents();
+        const QString title = form.windowTitle();
+        const QString close = form.findChild<QAction*>("acClose")->text();
+        const QString hint = form.findChild<QAction*>("acTimeline")->toolTip();
+        const QString axis = form.moistureAxis()->titleText();
+        const QString legend = form.temperatureSeries()->name();
+        support::setActiveLanguage(support::German);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(title, QString("Analysis"));
+        QCOMPARE(close, QString("Close"));
+        QCOMPARE(hint, QString("X-Axis as Timeline / Sequence"));
+        QCOMPARE(axis, QString("Moisture%"));
+        QCOMPARE(legend, QString("Temperature"));
+        QCOMPARE(form.windowTitle(), QString("Auswertung"));
+    }
+
     void flatSeriesGetAxesOfAtLeastFiveUnits_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<ValueRange>("moisture");
@@ -125,8 +154,7 @@ private slots:
         // One value row: both axes are fixed around it.
         QTest::newRow("single value") << 1 << ValueRange{10.0, 15.0} << ValueRange{17.5, 22.5};
         // Moisture rises by 1 per row over 40 rows (automatic), temperature stays flat.
-        QTest::newRow("flat temperature") << 40 << ValueRange{12.5, 51.5}
-                                          << ValueRange{17.5, 22.5};
+        QTest::newRow("flat temperature") << 40 << ValueRange{12.5, 51.5} << ValueRange{17.5, 22.5};
     }
     void flatSeriesGetAxesOfAtLeastFiveUnits() {
         QFETCH(int, count);
@@ -134,7 +162,8 @@ private slots:
         QFETCH(ValueRange, temperature);
         TChartForm form(
             [count](int id) {
-                return series(id, count, [](int i) { return 12.5 + i; }, [](int) { return 20.0; });
+                return series(
+                    id, count, [](int i) { return 12.5 + i; }, [](int) { return 20.0; });
             },
             5);
         form.loadTime();
@@ -180,10 +209,7 @@ private slots:
         const double left = span(form.moistureAxis());
         const double right = span(form.temperatureAxis());
 
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTRY_VERIFY(!form.findChild<QTimer*>("Timer1")->isActive());
-        QTest::qWait(150);
+        QVERIFY(showSettled(form));
         QVERIFY(qFuzzyCompare(span(form.horizontalAxis()) / x, 1.000008));
         QVERIFY(qFuzzyCompare(span(form.moistureAxis()) / left, 1.000008));
         QVERIFY(qFuzzyCompare(span(form.temperatureAxis()) / right, 1.000008));
@@ -206,9 +232,7 @@ private slots:
     void mouseZoomAndReset() {
         TChartForm form(wideSeries, 1);
         form.loadPos();
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTRY_VERIFY(!form.findChild<QTimer*>("Timer1")->isActive());
+        QVERIFY(showSettled(form));
         const ValueRange home = TChartForm::axisRange(form.horizontalAxis());
 
         QWidget* viewport = form.view()->viewport();
@@ -236,7 +260,8 @@ private slots:
         const int count = int(TChartForm::kMaxDecoratedPoints) * 3;
         TChartForm form(
             [count](int id) {
-                return series(id, count, [](int i) { return i % 50; }, [](int i) { return i % 9; });
+                return series(
+                    id, count, [](int i) { return i % 50; }, [](int i) { return i % 9; });
             },
             1);
         form.loadPos();
@@ -254,8 +279,7 @@ private slots:
     void exportWritesValidFiles() {
         TChartForm form(wideSeries, 1);
         form.loadTime();
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(showSettled(form));
         QTemporaryDir dir;
 
         const QString png = dir.filePath("chart.png");
@@ -270,6 +294,12 @@ private slots:
             for (int x = 0; x < image.width() && !blue; ++x)
                 blue = image.pixelColor(x, y) == QColor(Qt::blue);
         QVERIFY(blue);
+
+        const QString svg = dir.filePath("chart.svg");
+        output::ui::exportChart(*form.view(), form.data(), output::ui::ChartExportFormat::Svg, svg);
+        QFile svgFile(svg);
+        QVERIFY(svgFile.open(QIODevice::ReadOnly));
+        QVERIFY(svgFile.readAll().contains("<svg"));
 
         // Through the dialog: the file name comes from the prompts, the suffix is added.
         output::ui::TChartExportDialog dialog(*form.view(), form.data(), &form);

@@ -87,8 +87,7 @@ private slots:
         });
         QWidget owner;
         QVERIFY(output::ui::acShowGraphExecute(
-            &owner, 2, {2},
-            [this](int id) { return output::fetchChartSeries(m_connection, id); }));
+            &owner, 2, {2}, [this](int id) { return output::fetchChartSeries(m_connection, id); }));
         QCOMPARE(leftTitle, QString("Feuchteg/kg"));
         QCOMPARE(points, 1);
         QCOMPARE(lastX, 1.0);

@@ -104,8 +104,7 @@ private slots:
                                             double(start.addSecs(60).toMSecsSinceEpoch())}));
 
         const output::ChartCurves byPos = output::buildCurves(data, output::ChartXAxis::Position);
-        QCOMPARE(byPos.moisture,
-                 (QList<QPointF>{{1, 12.5}, {2, 13.0}, {3, 11.0}}));
+        QCOMPARE(byPos.moisture, (QList<QPointF>{{1, 12.5}, {2, 13.0}, {3, 11.0}}));
         QCOMPARE(byPos.moistureRange, (ValueRange{11.0, 13.0}));
         QCOMPARE(byPos.temperatureRange, (ValueRange{19.0, 21.5}));
         QCOMPARE(output::pointsInRange(byPos.moisture, 1.5, 3), 2);
@@ -145,8 +144,8 @@ private slots:
     void largeCurvesAreThinnedToTheirEnvelope() {
         QList<QPointF> points;
         for (int i = 0; i < 100000; ++i)
-            points.append(QPointF(i, (i * 7919) % 1000 + (i == 31337 ? 5000 : 0) -
-                                         (i == 77777 ? 5000 : 0)));
+            points.append(
+                QPointF(i, (i * 7919) % 1000 + (i == 31337 ? 5000 : 0) - (i == 77777 ? 5000 : 0)));
         const QList<QPointF> drawn = output::pointsToDraw(points, 100, 99000, 800, 2000);
         QVERIFY(drawn.size() <= 2 * 800 + 2);
         QVERIFY(std::is_sorted(drawn.cbegin(), drawn.cend(),

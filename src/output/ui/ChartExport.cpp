@@ -88,8 +88,7 @@ void writePdf(QChartView& view, const QString& path) {
     QPainter painter;
     if (!painter.begin(&pdf))
         throw notWritten(path);
-    view.render(&painter, QRectF(painter.viewport()), view.viewport()->rect(),
-                Qt::KeepAspectRatio);
+    view.render(&painter, QRectF(painter.viewport()), view.viewport()->rect(), Qt::KeepAspectRatio);
     painter.end();
 }
 

@@ -66,10 +66,10 @@ QImage diamondMarker(const QColor& color) {
 void followRangeWithTicks(QValueAxis* axis, double minimumStep) {
     axis->setTickType(QValueAxis::TicksDynamic);
     axis->setTickAnchor(0);
-    QObject::connect(axis, &QValueAxis::rangeChanged, axis, [axis, minimumStep](qreal min,
-                                                                                qreal max) {
-        axis->setTickInterval(std::max(minimumStep, niceStep(max - min, kValueTicks)));
-    });
+    QObject::connect(
+        axis, &QValueAxis::rangeChanged, axis, [axis, minimumStep](qreal min, qreal max) {
+            axis->setTickInterval(std::max(minimumStep, niceStep(max - min, kValueTicks)));
+        });
 }
 
 void setAxisRange(QAbstractAxis* axis, const ValueRange& range) {
@@ -173,6 +173,8 @@ void TChartForm::buildChart() {
     m_series1->setMarkerSize(m_marker1.width());
     m_series2->setMarkerSize(m_marker2.width());
 
+    // Axis labels "#,##0.00" on the left and "#,##0.0" on the right, grouped and with the
+    // decimal separator of the user's regional format (localized numbers).
     m_axisLeft = new QValueAxis;
     m_axisLeft->setLabelFormat("%.2f");
     m_axisLeft->setTitleBrush(m_series1->color());
@@ -239,7 +241,9 @@ void TChartForm::loadTime() {
     load(ChartXAxis::Time);
 }
 
-void TChartForm::loadPos() { load(ChartXAxis::Position); }
+void TChartForm::loadPos() {
+    load(ChartXAxis::Position);
+}
 
 void TChartForm::load(ChartXAxis axis) {
     // The rows of the series do not change while the modal window is open; switching the
@@ -329,7 +333,9 @@ ValueRange TChartForm::axisRange(const QAbstractAxis* axis) {
     return {};
 }
 
-void TChartForm::zoomChart(double percent) { zoomAll(percent, QPointF(0.5, 0.5)); }
+void TChartForm::zoomChart(double percent) {
+    zoomAll(percent, QPointF(0.5, 0.5));
+}
 
 void TChartForm::zoomAll(double percent, QPointF anchor) {
     const auto zoom = [percent](const ValueRange& range, double at) {
@@ -385,7 +391,9 @@ void TChartForm::updateDecorations() {
     updateTimeTicks();
 }
 
-bool TChartForm::valueLabelsShown() const { return m_labels1->isVisible(); }
+bool TChartForm::valueLabelsShown() const {
+    return m_labels1->isVisible();
+}
 
 void TChartForm::updateTimeTicks() {
     // The time axis steps by whole seconds at the finest.

@@ -57,8 +57,8 @@ void TChartView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     const auto* band = findChild<QRubberBand*>();
-    const bool zooming = m_banding && band && band->isVisible() && band->width() > 1 &&
-                         band->height() > 1;
+    const bool zooming =
+        m_banding && band && band->isVisible() && band->width() > 1 && band->height() > 1;
     m_banding = false;
     QChartView::mouseReleaseEvent(event);
     if (zooming)

@@ -17,7 +17,9 @@ TValueLabels::TValueLabels(QChart* chart, QXYSeries* series, int decimals)
     plotAreaChanged();
 }
 
-QRectF TValueLabels::boundingRect() const { return m_bounds; }
+QRectF TValueLabels::boundingRect() const {
+    return m_bounds;
+}
 
 void TValueLabels::setOffset(qreal offset) {
     m_offset = offset;
@@ -46,8 +48,7 @@ void TValueLabels::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
         const QString text = formatChartNumber(it->y(), m_decimals);
         const QPointF at = m_chart->mapToPosition(*it, m_series);
         const qreal width = metrics.horizontalAdvance(text);
-        painter->drawText(QPointF(at.x() - width / 2, at.y() - m_offset - metrics.descent()),
-                          text);
+        painter->drawText(QPointF(at.x() - width / 2, at.y() - m_offset - metrics.descent()), text);
     }
     painter->restore();
 }

@@ -15,8 +15,7 @@ public:
     TValueLabels(QChart* chart, QXYSeries* series, int decimals);
 
     QRectF boundingRect() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
-               QWidget* widget) override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     // Distance of the text above its point, in pixels (half the marker height and a gap).
     void setOffset(qreal offset);
