@@ -1,4 +1,5 @@
 #include "TestSandbox.h"
+#include "app/MainWindow.h"
 #include "output/ui/ChartExport.h"
 #include "output/ui/ChartForm.h"
 #include "output/ui/ChartView.h"
@@ -362,6 +363,13 @@ private slots:
         QCOMPARE(rows.asked, QList<int>{23});
         QCOMPARE(steps, (QStringList{"bookmark", "detach", "restore 17"}));
         QVERIFY(owner.findChildren<TChartForm*>().isEmpty());
+
+        // The main window's action asks the browser, which has no selection here.
+        app::TForm1 mainWindow;
+        QAction* showGraph = mainWindow.action("acShowGraph");
+        QVERIFY(showGraph->isEnabled());
+        showGraph->trigger();
+        QVERIFY(mainWindow.findChildren<TChartForm*>().isEmpty());
     }
 };
 
