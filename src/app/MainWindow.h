@@ -18,6 +18,10 @@ namespace comm {
 class ReaderOwner;
 }
 
+namespace data {
+class TDataModule1;
+}
+
 namespace app {
 
 class MainActions;
@@ -32,6 +36,11 @@ public:
     ~TForm1() override;
 
     MainActions& actions() const { return *m_actions; }
+
+    // The data module whose database the show handler opens; without one the window works
+    // without a database.
+    void setDataModule(data::TDataModule1* module) { m_dataModule = module; }
+    data::TDataModule1* dataModule() const { return m_dataModule; }
     QAction* action(const QString& name) const;
 
     // The series the user works on in the browser: the focused row, and every selected row in
@@ -59,6 +68,9 @@ public:
     // Colours the three header panels and their buttons (a Windows colour number).
     void applyHeaderColor(int windowsColor);
 
+    // Opens the chart window for the current series (acShowGraph).
+    void acShowGraphExecute();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -66,6 +78,7 @@ protected:
 
 private:
     void FormShow();
+    void openDatabaseAndDatasets();
     QFrame* buildPanel(const QString& name, const QStringList& actionNames);
     QToolButton* buildButton(QAction* action, QWidget* parent);
     void placeIndustryPicture();
@@ -74,6 +87,7 @@ private:
     void acSettingsExecute();
 
     MainActions* m_actions;
+    data::TDataModule1* m_dataModule = nullptr;
     TMyPainter* m_buttonLook; // the "Verholt" look of every button
     QTabWidget* m_tabs;
     QFrame* m_panels[3];
