@@ -6,6 +6,7 @@
 #include "app/MainActions.h"
 #include "app/VerholtStyle.h"
 #include "data/DataModule.h"
+#include "output/ui/GenerateProtocol.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
 #include "support/UserPrompts.h"
@@ -118,7 +119,15 @@ TForm1::TForm1(QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
     connectLanguageActions(*m_actions);
     HelpMenu::connectActions(*m_actions, this);
+    QAction* protocol = m_actions->get("acGenerateProtocol");
+    protocol->setEnabled(true);
+    connect(protocol, &QAction::triggered, this, &TForm1::acGenerateProtocolExecute);
     retranslate();
+}
+
+void TForm1::acGenerateProtocolExecute() {
+    if (m_dataModule)
+        output::ui::acGenerateProtocolExecute(*m_dataModule, currentSeriesId());
 }
 
 QAction* TForm1::action(const QString& name) const { return m_actions->get(name); }

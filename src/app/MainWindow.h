@@ -39,6 +39,9 @@ public:
     int currentSeriesId() const;
     QList<int> selectedSeriesIds() const;
 
+    // Writes the protocol data files of the current series and builds its spreadsheet protocol.
+    void acGenerateProtocolExecute();
+
     void setStatusbar(const QString& aline);
     QString statusPanelText(int panel) const;
 
