@@ -33,7 +33,9 @@ void saveLines(const QString& path, const QStringList& lines) {
 }
 
 // The integer part of a number, as text; "0" rather than "-0".
-QString integerPart(double value) { return QString::number(std::trunc(value) + 0.0, 'f', 0); }
+QString integerPart(double value) {
+    return QString::number(std::trunc(value) + 0.0, 'f', 0);
+}
 
 void showError(const QString& namedString) {
     support::prompts().message(support::dialogText(QStringLiteral("Error")),
@@ -79,16 +81,14 @@ QString floatToPointStr(double value) {
 
 const QStringList& protocolColumns() {
     static const QStringList columns{
-        "KENNLINIE",   "SERIENNUMMER", "CAPTION1",      "CAPTION2",    "CAPTION3",
-        "ENDTIME",     "MANLOG",       "MEASUREMENTID", "SENSOR",      "SORTE",
-        "STARTTIME",   "VAL1",         "AVGVAL",        "MINVAL",      "MAXVAL",
-        "CAPTION4",    "CAPTION5",     "CAPTION6",      "AVGTEMP",     "AVGBULK",
-        "AVGATRO",     "AVGWEIGHT",    "AVGCO2",        "AVGHEKTOLITER", "AVGTAUPUNKT",
-        "AVGLUFTDRUCK", "AVGVOC",      "AVGPOS",        "CUSTOMERID",  "SUPPLIERID",
-        "RESULT_GAUGED", "VERSION",    "FIELD8",        "FIELD9",      "FIELD10",
-        "FIELD11",     "FIELD12",      "FIELD13",       "FIELD14",     "CUSTVAL8",
-        "CUSTVAL9",    "CUSTVAL10",    "CUSTVAL11",     "CUSTVAL12",   "CUSTVAL13",
-        "CUSTVAL14",   "BRANCHE"};
+        "KENNLINIE",     "SERIENNUMMER",  "CAPTION1",  "CAPTION2",  "CAPTION3",   "ENDTIME",
+        "MANLOG",        "MEASUREMENTID", "SENSOR",    "SORTE",     "STARTTIME",  "VAL1",
+        "AVGVAL",        "MINVAL",        "MAXVAL",    "CAPTION4",  "CAPTION5",   "CAPTION6",
+        "AVGTEMP",       "AVGBULK",       "AVGATRO",   "AVGWEIGHT", "AVGCO2",     "AVGHEKTOLITER",
+        "AVGTAUPUNKT",   "AVGLUFTDRUCK",  "AVGVOC",    "AVGPOS",    "CUSTOMERID", "SUPPLIERID",
+        "RESULT_GAUGED", "VERSION",       "FIELD8",    "FIELD9",    "FIELD10",    "FIELD11",
+        "FIELD12",       "FIELD13",       "FIELD14",   "CUSTVAL8",  "CUSTVAL9",   "CUSTVAL10",
+        "CUSTVAL11",     "CUSTVAL12",     "CUSTVAL13", "CUSTVAL14", "BRANCHE"};
     return columns;
 }
 

@@ -35,8 +35,8 @@ int ProtocolData::integer(const QString& key) const {
 
 quint32 rgbFromColorNumber(const QString& text) {
     bool ok = false;
-    const quint32 bgr = text.startsWith(QLatin1Char('$')) ? text.mid(1).toUInt(&ok, 16)
-                                                          : text.toUInt(&ok, 10);
+    const quint32 bgr =
+        text.startsWith(QLatin1Char('$')) ? text.mid(1).toUInt(&ok, 16) : text.toUInt(&ok, 10);
     if (!ok)
         return 0;
     return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);

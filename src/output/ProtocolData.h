@@ -10,8 +10,8 @@ namespace output {
 struct ProtocolChannel {
     QString caption;
     QString unit;
-    int axis = 0;     // 0 left, 1 right
-    quint32 rgb = 0;  // line colour as 0xRRGGBB
+    int axis = 0;      // 0 left, 1 right
+    quint32 rgb = 0;   // line colour as 0xRRGGBB
     QStringList times; // date-time texts as written (user's regional format)
     QList<double> values;
 };

@@ -33,8 +33,8 @@ void ProtocolGenerator::run(const QString& macro, const QString& dataFolder,
     if (!m_generator)
         throw support::Error(QStringLiteral("No generator open for %1").arg(macro));
     QStringList macros;
-    for (const QString& entry :
-         m_generator->readString(kGeneratorSection, QStringLiteral("macros")).split(QLatin1Char(',')))
+    for (const QString& entry : m_generator->readString(kGeneratorSection, QStringLiteral("macros"))
+                                    .split(QLatin1Char(',')))
         macros << entry.trimmed();
     const QString name = macro.section(QLatin1Char('!'), 1);
     if (macro.section(QLatin1Char('!'), 0, 0).compare(m_generatorName, Qt::CaseInsensitive) != 0 ||
@@ -61,6 +61,8 @@ void ProtocolGenerator::setVisible(bool visible) {
         support::writeLog(QStringLiteral("No handler opened ") + m_protocolFile, false);
 }
 
-void ProtocolGenerator::quit() { closeWorkbook(); }
+void ProtocolGenerator::quit() {
+    closeWorkbook();
+}
 
 } // namespace output

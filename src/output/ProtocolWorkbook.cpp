@@ -25,8 +25,9 @@ std::optional<lxw_datetime> excelDateTime(const QString& text) {
     if (!value.isValid())
         return std::nullopt;
     const QTime time = value.time();
-    return lxw_datetime{value.date().year(), value.date().month(), value.date().day(),
-                        time.hour(), time.minute(), time.second() + time.msec() / 1000.0};
+    return lxw_datetime{value.date().year(), value.date().month(),
+                        value.date().day(),  time.hour(),
+                        time.minute(),       time.second() + time.msec() / 1000.0};
 }
 
 // The same as a serial number (days since 30 December 1899), for the chart's cache.
@@ -55,9 +56,9 @@ public:
     void close() {
         const lxw_error error = workbook_close(std::exchange(m_book, nullptr));
         if (error != LXW_NO_ERROR)
-            throw support::Error(QStringLiteral("Cannot write %1: %2")
-                                     .arg(QFile::decodeName(m_path),
-                                          QString::fromUtf8(lxw_strerror(error))));
+            throw support::Error(
+                QStringLiteral("Cannot write %1: %2")
+                    .arg(QFile::decodeName(m_path), QString::fromUtf8(lxw_strerror(error))));
     }
 
 private:
@@ -68,7 +69,7 @@ private:
 void check(lxw_error error, const char* what) {
     if (error != LXW_NO_ERROR)
         throw support::Error(QStringLiteral("%1: %2").arg(QString::fromLatin1(what),
-                                                         QString::fromUtf8(lxw_strerror(error))));
+                                                          QString::fromUtf8(lxw_strerror(error))));
 }
 
 QString channelHeading(const ProtocolChannel& channel) {
@@ -85,13 +86,13 @@ ProtocolLayout ProtocolLayout::read(const support::IniFile& languageTemplate,
     const QString layoutSection = QStringLiteral("layout");
     ProtocolLayout layout;
     layout.title = languageTemplate.readString(protocol, QStringLiteral("title"));
-    layout.sheet = languageTemplate.readString(protocol, QStringLiteral("sheet"),
-                                               QStringLiteral("Protocol"));
-    layout.file = languageTemplate.readString(protocol, QStringLiteral("file"),
-                                              QStringLiteral("protocol"));
+    layout.sheet =
+        languageTemplate.readString(protocol, QStringLiteral("sheet"), QStringLiteral("Protocol"));
+    layout.file =
+        languageTemplate.readString(protocol, QStringLiteral("file"), QStringLiteral("protocol"));
     layout.timeColumn = languageTemplate.readString(protocol, QStringLiteral("timecolumn"));
-    layout.dateTimeFormat = languageTemplate.readString(
-        protocol, QStringLiteral("datetimeformat"), QStringLiteral("dd.mm.yyyy hh:mm:ss"));
+    layout.dateTimeFormat = languageTemplate.readString(protocol, QStringLiteral("datetimeformat"),
+                                                        QStringLiteral("dd.mm.yyyy hh:mm:ss"));
     for (const QString& key : languageTemplate.keys(header))
         layout.header.append({key.toUpper(), languageTemplate.readString(header, key)});
     layout.valueFormat =

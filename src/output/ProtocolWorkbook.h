@@ -17,12 +17,12 @@ namespace output {
 struct ProtocolLayout {
     QString title;
     QString sheet;
-    QString file;          // protocol file name without "_<MEASUREMENTID>.xlsx"
-    QString timeColumn;    // heading of the time column
-    QString dateTimeFormat; // number format of the time cells
+    QString file;                          // protocol file name without "_<MEASUREMENTID>.xlsx"
+    QString timeColumn;                    // heading of the time column
+    QString dateTimeFormat;                // number format of the time cells
     QList<QPair<QString, QString>> header; // series column of common.csv → label, in order
     QString valueFormat;
-    int chartWidth = 720;  // pixels
+    int chartWidth = 720; // pixels
     int chartHeight = 400;
 
     // [protocol] and [header] of the language template, [layout] of the generator.

@@ -218,7 +218,8 @@ private:
         m_xml.writeAttribute(QStringLiteral("sourceLinked"), QStringLiteral("1"));
         value(QStringLiteral("tickLblPos"), QStringLiteral("nextTo"));
         value(QStringLiteral("crossAx"), QString::number(kAxisIds[axis][0]));
-        value(QStringLiteral("crosses"), axis == 0 ? QStringLiteral("autoZero") : QStringLiteral("max"));
+        value(QStringLiteral("crosses"),
+              axis == 0 ? QStringLiteral("autoZero") : QStringLiteral("max"));
         value(QStringLiteral("crossBetween"), QStringLiteral("between"));
         m_xml.writeEndElement();
     }
@@ -256,7 +257,10 @@ QString absoluteRange(const QString& sheet, int firstRow, int column, int lastRo
     QString quoted = sheet;
     quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
     const QString letters = columnLetters(column);
-    return QStringLiteral("'%1'!$%2$%3:$%2$%4").arg(quoted, letters).arg(firstRow + 1).arg(lastRow + 1);
+    return QStringLiteral("'%1'!$%2$%3:$%2$%4")
+        .arg(quoted, letters)
+        .arg(firstRow + 1)
+        .arg(lastRow + 1);
 }
 
 void copyZipReplacing(const QString& source, const QString& target, const QString& entry,

@@ -19,7 +19,7 @@ struct LineChartSpec {
     struct Line {
         QString name;
         quint32 rgb = 0;
-        int axis = 0; // 0 left, 1 right
+        int axis = 0;        // 0 left, 1 right
         QString valuesRange; // e.g. 'Protokoll'!$B$12:$B$40
         QList<double> values;
     };

@@ -8,7 +8,9 @@ namespace support {
 
 namespace {
 
-QString shortDateFormat() { return QLocale().dateFormat(QLocale::ShortFormat); }
+QString shortDateFormat() {
+    return QLocale().dateFormat(QLocale::ShortFormat);
+}
 
 QString longTimeFormat() {
     // Qt's long time format carries a time zone ("t"); the regional long time has none.
@@ -19,9 +21,13 @@ QString longTimeFormat() {
 
 } // namespace
 
-QString formatDate(const QDate& value) { return QLocale().toString(value, shortDateFormat()); }
+QString formatDate(const QDate& value) {
+    return QLocale().toString(value, shortDateFormat());
+}
 
-QString formatLongTime(const QTime& value) { return QLocale().toString(value, longTimeFormat()); }
+QString formatLongTime(const QTime& value) {
+    return QLocale().toString(value, longTimeFormat());
+}
 
 QDateTime parseDateTime(const QString& text) {
     const QString dateFormat = shortDateFormat();

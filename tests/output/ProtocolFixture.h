@@ -54,7 +54,8 @@ public:
 
     // Stores a series with the given value rows (left uncommitted) and reloads the series
     // dataset; returns its MEASUREMENTID.
-    int addSeries(const QList<ValueSpec>& values, const QString& caption1 = QStringLiteral("Probe")) {
+    int addSeries(const QList<ValueSpec>& values,
+                  const QString& caption1 = QStringLiteral("Probe")) {
         data::SeriesRow row;
         const int id = m_module->getNewMeasurementiD();
         row.setValue(data::Series::MEASUREMENTID, id);

@@ -16,7 +16,8 @@ public:
     RecordingExcel(QStringList& calls, const QString& failAt) : m_calls(calls), m_failAt(failAt) {}
 
     void openWorkbook(const QString& path) override { step("open " + QFileInfo(path).fileName()); }
-    void run(const QString& macro, const QString& dataFolder, const QString& templateName) override {
+    void run(const QString& macro, const QString& dataFolder,
+             const QString& templateName) override {
         step(QStringLiteral("run %1 %2 %3").arg(macro, dataFolder, templateName));
     }
     void closeWorkbook() override { step("close"); }
@@ -35,17 +36,20 @@ private:
 
 // The column lines of common.csv, in their order.
 const QStringList kColumnKeys{
-    "KENNLINIE", "SERIENNUMMER", "CAPTION1", "CAPTION2", "CAPTION3", "ENDTIME", "MANLOG",
-    "MEASUREMENTID", "SENSOR", "SORTE", "STARTTIME", "VAL1", "AVGVAL", "MINVAL", "MAXVAL",
-    "CAPTION4", "CAPTION5", "CAPTION6", "AVGTEMP", "AVGBULK", "AVGATRO", "AVGWEIGHT", "AVGCO2",
-    "AVGHEKTOLITER", "AVGTAUPUNKT", "AVGLUFTDRUCK", "AVGVOC", "AVGPOS", "CUSTOMERID",
-    "SUPPLIERID", "RESULT_GAUGED", "VERSION", "FIELD8", "FIELD9", "FIELD10", "FIELD11",
-    "FIELD12", "FIELD13", "FIELD14", "CUSTVAL8", "CUSTVAL9", "CUSTVAL10", "CUSTVAL11",
-    "CUSTVAL12", "CUSTVAL13", "CUSTVAL14", "BRANCHE"};
+    "KENNLINIE",     "SERIENNUMMER",  "CAPTION1",  "CAPTION2",  "CAPTION3",   "ENDTIME",
+    "MANLOG",        "MEASUREMENTID", "SENSOR",    "SORTE",     "STARTTIME",  "VAL1",
+    "AVGVAL",        "MINVAL",        "MAXVAL",    "CAPTION4",  "CAPTION5",   "CAPTION6",
+    "AVGTEMP",       "AVGBULK",       "AVGATRO",   "AVGWEIGHT", "AVGCO2",     "AVGHEKTOLITER",
+    "AVGTAUPUNKT",   "AVGLUFTDRUCK",  "AVGVOC",    "AVGPOS",    "CUSTOMERID", "SUPPLIERID",
+    "RESULT_GAUGED", "VERSION",       "FIELD8",    "FIELD9",    "FIELD10",    "FIELD11",
+    "FIELD12",       "FIELD13",       "FIELD14",   "CUSTVAL8",  "CUSTVAL9",   "CUSTVAL10",
+    "CUSTVAL11",     "CUSTVAL12",     "CUSTVAL13", "CUSTVAL14", "BRANCHE"};
 
 const QList<ValueSpec> kThreeValues{{1, 0, 12.5, 20}, {2, 60, 13.25, 21.5}, {3, 120, 11, 19}};
 
-QString keyOf(const QString& line) { return line.section('|', 0, 0); }
+QString keyOf(const QString& line) {
+    return line.section('|', 0, 0);
+}
 
 } // namespace
 
@@ -114,12 +118,12 @@ void TestProtocolFiles::commonFileLayout() {
                             german.toString(QDate(2024, 3, 6), QLocale::ShortFormat)));
 
     const QStringList channelsAndAxes{
-        "{CHANNEL0ID}|1",         "{CHANNEL0CAPTION}|Feuchte",  "{CHANNEL0AXIS}|0",
-        "{CHANNEL0UNITSTR}|%",    "{CHANNEL0COLOR}|255",        "{CHANNEL0VALUECOUNT}|3",
-        "{CHANNEL1ID}|2",         "{CHANNEL1CAPTION}|Temperatur", "{CHANNEL1AXIS}|1",
-        "{CHANNEL1UNITSTR}|°C",   "{CHANNEL1COLOR}|$FF00",      "{CHANNEL1VALUECOUNT}|3",
-        "{LEFTAXISMAXIMUM}|16",   "{LEFTAXISMINIMUM}|8",        "{LEFTAXISTITLE}|Feuchte",
-        "{RIGHTAXISMAXIMUM}|25",  "{RIGHTAXISMINIMUM}|16",      "{RIGHTAXISTITLE}|Temperatur"};
+        "{CHANNEL0ID}|1",        "{CHANNEL0CAPTION}|Feuchte",    "{CHANNEL0AXIS}|0",
+        "{CHANNEL0UNITSTR}|%",   "{CHANNEL0COLOR}|255",          "{CHANNEL0VALUECOUNT}|3",
+        "{CHANNEL1ID}|2",        "{CHANNEL1CAPTION}|Temperatur", "{CHANNEL1AXIS}|1",
+        "{CHANNEL1UNITSTR}|°C",  "{CHANNEL1COLOR}|$FF00",        "{CHANNEL1VALUECOUNT}|3",
+        "{LEFTAXISMAXIMUM}|16",  "{LEFTAXISMINIMUM}|8",          "{LEFTAXISTITLE}|Feuchte",
+        "{RIGHTAXISMAXIMUM}|25", "{RIGHTAXISMINIMUM}|16",        "{RIGHTAXISTITLE}|Temperatur"};
     QCOMPARE(common.mid(49), channelsAndAxes);
 
     // ANSI bytes on disk.
@@ -127,11 +131,13 @@ void TestProtocolFiles::commonFileLayout() {
     QVERIFY(raw.open(QIODevice::ReadOnly));
     const QByteArray bytes = raw.readAll();
     QVERIFY(bytes.contains("{IBTMeasurementCAPTION1}|M\xFCller \x80\r\n"));
-    QVERIFY(bytes.contains("{CHANNEL1UNITSTR}|\xB0" "C\r\n"));
+    QVERIFY(bytes.contains("{CHANNEL1UNITSTR}|\xB0"
+                           "C\r\n"));
 
     const QString time = german.toString(QDate(2024, 3, 5), QLocale::ShortFormat);
-    QCOMPARE(m_fixture.readLines(output::kChannel0File),
-             QStringList({time + " 14:22:10|12.5", time + " 14:23:10|13.25", time + " 14:24:10|11"}));
+    QCOMPARE(
+        m_fixture.readLines(output::kChannel0File),
+        QStringList({time + " 14:22:10|12.5", time + " 14:23:10|13.25", time + " 14:24:10|11"}));
     QCOMPARE(m_fixture.readLines(output::kChannel1File),
              QStringList({time + " 14:22:10|20", time + " 14:23:10|21.5", time + " 14:24:10|19"}));
 
@@ -162,31 +168,29 @@ void TestProtocolFiles::edgeCases_data() {
         << QStringList{"12.3", "12.3", "12.3"};
     QTest::newRow("moisture 8.4 to 20.7: as it is")
         << "de_DE" << QList<ValueSpec>{{1, 0, 8.4, 20}, {2, 60, 20.7, 20}}
-        << QStringList{"{LEFTAXISMAXIMUM}|21", "{LEFTAXISMINIMUM}|8"}
-        << QStringList{"8.4", "20.7"};
+        << QStringList{"{LEFTAXISMAXIMUM}|21", "{LEFTAXISMINIMUM}|8"} << QStringList{"8.4", "20.7"};
     QTest::newRow("temperature minimum -3.7 after widening: truncated to -3")
         << "de_DE" << QList<ValueSpec>{{1, 0, 10, -1.2}, {2, 60, 20, 1}}
-        << QStringList{"{RIGHTAXISMAXIMUM}|4", "{RIGHTAXISMINIMUM}|-3"}
-        << QStringList{"10", "20"};
+        << QStringList{"{RIGHTAXISMAXIMUM}|4", "{RIGHTAXISMINIMUM}|-3"} << QStringList{"10", "20"};
     QTest::newRow("maximum -0.5 gives the top 0, not -0")
         << "de_DE" << QList<ValueSpec>{{1, 0, -10, -0.5}, {2, 60, -2, -9}}
-        << QStringList{"{LEFTAXISMAXIMUM}|-1", "{LEFTAXISMINIMUM}|-10",
-                       "{RIGHTAXISMAXIMUM}|0", "{RIGHTAXISMINIMUM}|-9"}
+        << QStringList{"{LEFTAXISMAXIMUM}|-1", "{LEFTAXISMINIMUM}|-10", "{RIGHTAXISMAXIMUM}|0",
+                       "{RIGHTAXISMINIMUM}|-9"}
         << QStringList{"-10", "-2"};
     QTest::newRow("comma locale: points in the channels, comma in common.csv")
         << "de_DE" << QList<ValueSpec>{{1, 0, 12.5, 20.25}, {2, 60, 12.5, 20.25}}
         << QStringList{"{IBTMeasurementAVGVAL}|12,5", "{IBTMeasurementAVGTEMP}|20,25"}
         << QStringList{"12.5", "12.5"};
-    QTest::newRow("point locale")
-        << "en_US" << QList<ValueSpec>{{1, 0, 12.5, 20}, {2, 60, 1234.5, 20}}
-        << QStringList{"{IBTMeasurementAVGVAL}|623.5", "{IBTMeasurementMAXVAL}|1234.5"}
-        << QStringList{"12.5", "1234.5"};
+    QTest::newRow("point locale") << "en_US"
+                                  << QList<ValueSpec>{{1, 0, 12.5, 20}, {2, 60, 1234.5, 20}}
+                                  << QStringList{"{IBTMeasurementAVGVAL}|623.5",
+                                                 "{IBTMeasurementMAXVAL}|1234.5"}
+                                  << QStringList{"12.5", "1234.5"};
     // POS 1 was measured last; its unit is the channel unit, the count covers all rows.
     QTest::newRow("MDATE order differs from POS order")
         << "de_DE"
         << QList<ValueSpec>{{1, 120, 13, 20, "%"}, {2, 0, 11, 20, "g/kg"}, {3, 60, 12, 20, "g/kg"}}
-        << QStringList{"{CHANNEL0UNITSTR}|%", "{CHANNEL0VALUECOUNT}|3",
-                       "{CHANNEL1VALUECOUNT}|3"}
+        << QStringList{"{CHANNEL0UNITSTR}|%", "{CHANNEL0VALUECOUNT}|3", "{CHANNEL1VALUECOUNT}|3"}
         << QStringList{"11", "12", "13"};
 }
 
@@ -224,18 +228,17 @@ void TestProtocolFiles::automation_data() {
     QTest::addColumn<QString>("message"); // named string, empty for none
 
     const QString run = "run generator.ini!generateReport <data> quillbox_ger.qpt";
-    QTest::newRow("protocol shown") << "quillbox" << 1 << ""
-                                    << QStringList{"start", "open generator.ini", run, "close",
-                                                   "visible"}
-                                    << "";
+    QTest::newRow("protocol shown")
+        << "quillbox" << 1 << ""
+        << QStringList{"start", "open generator.ini", run, "close", "visible"} << "";
     QTest::newRow("English template")
         << "quillbox" << 2 << ""
         << QStringList{"start", "open generator.ini",
                        "run generator.ini!generateReport <data> quillbox_eng.qpt", "close",
                        "visible"}
         << "";
-    QTest::newRow("template missing") << "nosuchprogram" << 1 << "" << QStringList{}
-                                      << "strcoError";
+    QTest::newRow("template missing")
+        << "nosuchprogram" << 1 << "" << QStringList{} << "strcoError";
     QTest::newRow("cannot start") << "quillbox" << 1 << "start" << QStringList{"start"}
                                   << "strERR_EXCL_START";
     QTest::newRow("generator cannot be opened")
@@ -344,20 +347,31 @@ void TestProtocolFiles::numberTexts_data() {
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QString>("point");
 
-    QTest::newRow("comma") << "de_DE" << 12.5 << "12,5" << "12.5";
-    QTest::newRow("no group separator") << "de_DE" << 1234567.25 << "1234567,25" << "1234567.25";
-    QTest::newRow("15 digits") << "de_DE" << 0.1 + 0.2 << "0,3" << "0.3";
-    QTest::newRow("integral") << "de_DE" << 100.0 << "100" << "100";
-    QTest::newRow("negative") << "de_DE" << -3.7 << "-3,7" << "-3.7";
-    QTest::newRow("smallest fixed") << "de_DE" << 0.00001 << "0,00001" << "0.00001";
-    QTest::newRow("small") << "de_DE" << 0.000001 << "1E-6" << "1E-6";
-    QTest::newRow("large") << "de_DE" << 1.5e20 << "1,5E20" << "1.5E20";
+    QTest::newRow("comma") << "de_DE" << 12.5 << "12,5"
+                           << "12.5";
+    QTest::newRow("no group separator") << "de_DE" << 1234567.25 << "1234567,25"
+                                        << "1234567.25";
+    QTest::newRow("15 digits") << "de_DE" << 0.1 + 0.2 << "0,3"
+                               << "0.3";
+    QTest::newRow("integral") << "de_DE" << 100.0 << "100"
+                              << "100";
+    QTest::newRow("negative") << "de_DE" << -3.7 << "-3,7"
+                              << "-3.7";
+    QTest::newRow("smallest fixed") << "de_DE" << 0.00001 << "0,00001"
+                                    << "0.00001";
+    QTest::newRow("small") << "de_DE" << 0.000001 << "1E-6"
+                           << "1E-6";
+    QTest::newRow("large") << "de_DE" << 1.5e20 << "1,5E20"
+                           << "1.5E20";
     QTest::newRow("rounded to 15 digits")
-        << "de_DE" << 123456789012345678.0 << "1,23456789012346E17" << "1.23456789012346E17";
+        << "de_DE" << 123456789012345678.0 << "1,23456789012346E17"
+        << "1.23456789012346E17";
     QTest::newRow("largest fixed") << "en_US" << 999999999999999.0 << "999999999999999"
                                    << "999999999999999";
-    QTest::newRow("point") << "en_US" << 12.5 << "12.5" << "12.5";
-    QTest::newRow("zero") << "de_DE" << 0.0 << "0" << "0";
+    QTest::newRow("point") << "en_US" << 12.5 << "12.5"
+                           << "12.5";
+    QTest::newRow("zero") << "de_DE" << 0.0 << "0"
+                          << "0";
 }
 
 void TestProtocolFiles::numberTexts() {
