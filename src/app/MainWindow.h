@@ -48,6 +48,9 @@ public:
     int currentSeriesId() const;
     QList<int> selectedSeriesIds() const;
 
+    // Writes the protocol data files of the current series and builds its spreadsheet protocol.
+    void acGenerateProtocolExecute();
+
     void setStatusbar(const QString& aline) override;
     void setResult(const QString& asl) override;
 
