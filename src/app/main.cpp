@@ -1,8 +1,9 @@
 #include "app/MainWindow.h"
-#include "app/SplashScreen.h"
+#include "app/SplashForm.h"
 #include "data/DataModule.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
+#include "support/Language.h"
 
 #include <QApplication>
 #include <QFile>
@@ -10,6 +11,7 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     support::getEventLog(); // the shared log exists from the start
+    support::initialiseLanguage(); // translations and the interface language, before any window
 
     const QString icon = support::Folders::programDir() + "/main.ico";
     if (QFile::exists(icon))
@@ -17,7 +19,7 @@ int main(int argc, char* argv[]) {
 
     data::TDataModule1 dataModule; // owns the database connection for the life of the process
 
-    app::SplashScreen splash;
+    app::Tqd7SplashForm splash;
     splash.show();
     splash.repaint();
     QApplication::processEvents();
