@@ -15,6 +15,9 @@
 #include "comm/ui/SettingsForm.h"
 #include "data/DataModule.h"
 #include "import/MeasurementImport.h"
+#include "output/ChartRows.h"
+#include "output/ui/GenerateProtocol.h"
+#include "output/ui/ShowGraph.h"
 #include "support/Error.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
@@ -158,11 +161,37 @@ TForm1::TForm1(QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
     connectLanguageActions(*m_actions);
     HelpMenu::connectActions(*m_actions, this);
+    QAction* showGraph = m_actions->get("acShowGraph");
+    showGraph->setEnabled(true);
+    connect(showGraph, &QAction::triggered, this, &TForm1::acShowGraphExecute);
+    QAction* protocol = m_actions->get("acGenerateProtocol");
+    protocol->setEnabled(true);
+    connect(protocol, &QAction::triggered, this, &TForm1::acGenerateProtocolExecute);
     retranslate();
 }
 
 // The readers end before the window goes: none may call into it any more.
 TForm1::~TForm1() { m_readers.reset(); }
+
+void TForm1::acShowGraphExecute() {
+    const auto rows = [this](int measurementid) {
+        return m_dataModule ? output::fetchChartSeries(m_dataModule->IBDatabase1(), measurementid)
+                            : output::ChartSeriesData{measurementid, {}};
+    };
+    try {
+        // The browser adds its bookmark and restore steps here once it exists.
+        output::ui::acShowGraphExecute(this, currentSeriesId(), selectedSeriesIds(), rows);
+    } catch (const support::Error& error) {
+        support::writeLog(error.text(), false);
+        support::prompts().message(windowTitle(), error.text(),
+                                   support::UserPrompts::Icon::Error);
+    }
+}
+
+void TForm1::acGenerateProtocolExecute() {
+    if (m_dataModule)
+        output::ui::acGenerateProtocolExecute(*m_dataModule, currentSeriesId());
+}
 
 QAction* TForm1::action(const QString& name) const { return m_actions->get(name); }
 
@@ -172,7 +201,7 @@ QToolButton* TForm1::buildButton(QAction* action, QWidget* parent) {
     button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setFixedSize(kButtonSize, kButtonSize);
-    button->setIconSize(QSize(32, 32));
+    button->setIconSize(QSize(28, 28));
     button->setAutoRaise(true);
     button->setStyle(m_buttonLook);
     // A tool button does not follow its action's visibility by itself.

@@ -64,6 +64,9 @@ public:
     void setBrancheFromSensor(const QString& sensor);
     void showBrancheImage();
 
+    // Writes the protocol data files of the current series and builds its spreadsheet protocol.
+    void acGenerateProtocolExecute();
+
     void setStatusbar(const QString& aline) override;
     // A reader's hand-over: a text of more than 3 characters is imported; the reader is
     // restarted in every case.
@@ -88,6 +91,9 @@ public:
 
     // Colours the three header panels and their buttons (a Windows colour number).
     void applyHeaderColor(int windowsColor);
+
+    // Opens the chart window for the current series (acShowGraph).
+    void acShowGraphExecute();
 
 protected:
     void showEvent(QShowEvent* event) override;

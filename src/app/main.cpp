@@ -36,7 +36,7 @@ int main(int argc, char* argv[]) {
     if (QFile::exists(icon))
         QApplication::setWindowIcon(QIcon(icon));
 
-    data::TDataModule1 dataModule; // opens nothing until the main window is shown
+    data::TDataModule1 dataModule; // owns the database connection for the life of the process
 
     app::Tqd7SplashForm splash;
     splash.show();
