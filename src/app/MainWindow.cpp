@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 
 #include "app/HeaderColor.h"
+#include "app/HelpMenu.h"
+#include "app/LanguageMenu.h"
 #include "app/MainActions.h"
 #include "app/VerholtStyle.h"
 #include "comm/ReaderOwner.h"
@@ -8,8 +10,12 @@
 #include "comm/ui/SettingsForm.h"
 #include "data/DataModule.h"
 #include "import/MeasurementImport.h"
+#include "output/ChartRows.h"
+#include "output/ui/ShowGraph.h"
+#include "support/Error.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
+#include "support/UserPrompts.h"
 #include "support/VersionInfo.h"
 
 #include <QApplication>
@@ -123,11 +129,31 @@ TForm1::TForm1(QWidget* parent)
     resize(1499, 874 + statusBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    connectLanguageActions(*m_actions);
+    HelpMenu::connectActions(*m_actions, this);
+    QAction* showGraph = m_actions->get("acShowGraph");
+    showGraph->setEnabled(true);
+    connect(showGraph, &QAction::triggered, this, &TForm1::acShowGraphExecute);
     retranslate();
 }
 
 // The readers end before the window goes: none may call into it any more.
 TForm1::~TForm1() { m_readers.reset(); }
+
+void TForm1::acShowGraphExecute() {
+    const auto rows = [this](int measurementid) {
+        return m_dataModule ? output::fetchChartSeries(m_dataModule->IBDatabase1(), measurementid)
+                            : output::ChartSeriesData{measurementid, {}};
+    };
+    try {
+        // The browser adds its bookmark and restore steps here once it exists.
+        output::ui::acShowGraphExecute(this, currentSeriesId(), selectedSeriesIds(), rows);
+    } catch (const support::Error& error) {
+        support::writeLog(error.text(), false);
+        support::prompts().message(windowTitle(), error.text(),
+                                   support::UserPrompts::Icon::Error);
+    }
+}
 
 QAction* TForm1::action(const QString& name) const { return m_actions->get(name); }
 
@@ -137,7 +163,7 @@ QToolButton* TForm1::buildButton(QAction* action, QWidget* parent) {
     button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setFixedSize(kButtonSize, kButtonSize);
-    button->setIconSize(QSize(32, 32));
+    button->setIconSize(QSize(28, 28));
     button->setAutoRaise(true);
     button->setStyle(m_buttonLook);
     // A tool button does not follow its action's visibility by itself.
@@ -190,6 +216,10 @@ void TForm1::applyHeaderColor(int windowsColor) {
             button->setPalette(palette);
     }
 }
+
+int TForm1::currentSeriesId() const { return 0; }
+
+QList<int> TForm1::selectedSeriesIds() const { return {}; }
 
 void TForm1::setStatusbar(const QString& aline) { m_statusPanels[0]->setText(aline); }
 
@@ -250,6 +280,8 @@ void TForm1::FormShow() {
     if (versionInfo.VersionStrings().size() > 2)
         m_statusPanels[1]->setText("v " + versionInfo.VersionStrings().at(2));
     support::writeDebugLog(255, QStringLiteral("Started"));
+    if (m_dataModule)
+        openDatabaseAndDatasets();
 
     const QString programDir = support::Folders::programDir();
     // A missing ruler picture is only logged: it must not cost the header colour and the
@@ -261,6 +293,30 @@ void TForm1::FormShow() {
     m_cxImage2->setPixmap(rulerPicture);
     applyHeaderColor(readHeaderColor(programDir));
     startReader();
+}
+
+// Opens the database and the shared datasets and takes the industry profile from the newest
+// series. A database that cannot be opened has already been reported by openDatabase; the
+// window then stays up with empty grids and nothing touches the database.
+void TForm1::openDatabaseAndDatasets() {
+    data::TDataModule1& module = *m_dataModule;
+    if (!module.openDatabase())
+        return;
+    try {
+        module.reconnect(); // closing commits the upgrade steps
+        data::SeriesModel& series = module.IBTMeasurement();
+        series.setFiltered(false);
+        series.open();
+        if (series.rowCount() > 0) {
+            const QString sensor = series.row(series.rowCount() - 1).toString(data::Series::SENSOR);
+            module.SetCurrentBranche(data::TDataModule1::getBrancheFromSensor(sensor));
+        }
+        series.setFiltered(true); // the rows stay loaded: switching the filter reads nothing
+        module.qcustomer().open();
+        module.Lieferanten().open();
+    } catch (const support::Error& error) {
+        support::prompts().message(QString(), error.text(), support::UserPrompts::Icon::Error);
+    }
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -18,11 +18,12 @@ class QTreeView;
 namespace comm {
 class ReaderOwner;
 }
-namespace data {
-class TDataModule1;
-}
 namespace importer {
 class MeasurementImport;
+}
+
+namespace data {
+class TDataModule1;
 }
 
 namespace app {
@@ -39,16 +40,22 @@ public:
     ~TForm1() override;
 
     MainActions& actions() const { return *m_actions; }
+
+    // The data module whose database the show handler opens and the import fills; without one
+    // the window works without a database and imports nothing.
+    void setDataModule(data::TDataModule1* dm);
+    data::TDataModule1* dataModule() const { return m_dataModule; }
     QAction* action(const QString& name) const;
+
+    // The series the user works on in the browser: the focused row, and every selected row in
+    // selection order. 0 / empty while no series is selected.
+    int currentSeriesId() const;
+    QList<int> selectedSeriesIds() const;
 
     void setStatusbar(const QString& aline) override;
     // A reader's hand-over: a text of more than 3 characters is imported; the reader is
     // restarted in every case.
     void setResult(const QString& asl) override;
-
-    // The data module whose database the import fills, once the start-up has opened it; without
-    // one nothing is imported.
-    void setDataModule(data::TDataModule1* dm);
     // Shows the raw text, imports it and refreshes the window; the reader is left alone.
     importer::ImportReport importReceivedText(const QString& asl);
     // Sets the industry profile from a sensor name.
@@ -71,6 +78,9 @@ public:
     // Colours the three header panels and their buttons (a Windows colour number).
     void applyHeaderColor(int windowsColor);
 
+    // Opens the chart window for the current series (acShowGraph).
+    void acShowGraphExecute();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -78,6 +88,7 @@ protected:
 
 private:
     void FormShow();
+    void openDatabaseAndDatasets();
     QFrame* buildPanel(const QString& name, const QStringList& actionNames);
     QToolButton* buildButton(QAction* action, QWidget* parent);
     void placeIndustryPicture();
@@ -88,6 +99,7 @@ private:
     void acImportLogFileExecute();
 
     MainActions* m_actions;
+    data::TDataModule1* m_dataModule = nullptr;
     TMyPainter* m_buttonLook; // the "Verholt" look of every button
     QTabWidget* m_tabs;
     QFrame* m_panels[3];
@@ -99,7 +111,6 @@ private:
     QTimer* m_deletetimer;
     bool m_shown = false;
     std::unique_ptr<comm::ReaderOwner> m_readers; // holds _readingthread
-    data::TDataModule1* m_dataModule = nullptr;
     std::unique_ptr<importer::MeasurementImport> m_import;
 };
 

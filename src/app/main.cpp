@@ -1,8 +1,10 @@
 #include "app/MainWindow.h"
-#include "app/SplashScreen.h"
+#include "app/SplashForm.h"
+#include "data/DataModule.h"
 #include "import/HeadlessImport.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
+#include "support/Language.h"
 
 #include <QApplication>
 #include <QFile>
@@ -28,24 +30,29 @@ int main(int argc, char* argv[]) {
 
     QApplication application(argc, argv);
     support::getEventLog(); // the shared log exists from the start
+    support::initialiseLanguage(); // translations and the interface language, before any window
 
     const QString icon = support::Folders::programDir() + "/main.ico";
     if (QFile::exists(icon))
         QApplication::setWindowIcon(QIcon(icon));
 
-    app::SplashScreen splash;
+    data::TDataModule1 dataModule; // owns the database connection for the life of the process
+
+    app::Tqd7SplashForm splash;
     splash.show();
     splash.repaint();
     QApplication::processEvents();
     QApplication::setApplicationDisplayName(QStringLiteral("Loading Program..."));
 
     app::TForm1 mainWindow;
+    mainWindow.setDataModule(&dataModule);
     if (QFile::exists(icon))
         QApplication::setWindowIcon(mainWindow.windowIcon());
 
     splash.hide();
     splash.showModalUntilDue();
     QApplication::setApplicationDisplayName(QString());
+    dataModule.SetCurrentBranche(0);
 
     mainWindow.show();
     return QApplication::exec();

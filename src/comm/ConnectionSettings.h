@@ -35,7 +35,7 @@ struct ConnectionSettings {
     int baudRate = kDefaultBaudRate;
     int dataBits = kDefaultDataBits;
     int stopBits = kDefaultStopBits; // 0 one, 1 one and a half, 2 two stop bits
-    QChar parity = 'N';               // N none, E even, O odd
+    QChar parity = 'N';              // N none, E even, O odd
     QString host;
     int type = kDefaultType; // 0 serial, anything else TCP
     int tcpPort = kDefaultTcpPort;

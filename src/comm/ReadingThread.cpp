@@ -159,8 +159,8 @@ TReadingThread::ReceivedLine TReadingThread::receiveLine() {
 
 void TReadingThread::handleLine(const ReceivedLine& line) {
     if (line.overlong) {
-        support::writeLog(QStringLiteral("serial line longer than %1 bytes dropped")
-                              .arg(kMaxLineLength));
+        support::writeLog(
+            QStringLiteral("serial line longer than %1 bytes dropped").arg(kMaxLineLength));
         if (line.trailer)
             _ser->send(kRejectBlock, m_timing.byteMs);
         return;

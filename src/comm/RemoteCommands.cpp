@@ -1,5 +1,6 @@
 #include "comm/RemoteCommands.h"
 
+#include "support/Language.h"
 #include "support/UserPrompts.h"
 
 namespace comm {
@@ -19,20 +20,9 @@ const QList<RemoteCommand>& remoteCommands() {
 bool confirmRemoteCommand(const RemoteCommand& command) {
     if (command.confirmation.isEmpty())
         return true;
-    return support::prompts().ask(remoteCommandString("strcoQuestion"),
-                                  remoteCommandString(command.confirmation),
-                                  support::UserPrompts::Icon::Warning) ==
-           support::UserPrompts::Answer::Yes;
-}
-
-// German texts until the named strings of every language are available; the question's caption
-// has no built-in text.
-QString remoteCommandString(const QString& key) {
-    if (key == QLatin1String("strcodeleteautologs"))
-        return QStringLiteral("Wollen Sie wirklich alle Auto Logs löschen?");
-    if (key == QLatin1String("strcodeletemanlogs"))
-        return QStringLiteral("Wollen Sie wirklich alle manuellen Logs löschen?");
-    return {};
+    return support::prompts().ask(
+               support::namedString("strcoQuestion"), support::namedString(command.confirmation),
+               support::UserPrompts::Icon::Warning) == support::UserPrompts::Answer::Yes;
 }
 
 } // namespace comm

@@ -17,10 +17,8 @@ struct RemoteCommand {
 // The six commands in the order of their buttons.
 const QList<RemoteCommand>& remoteCommands();
 
-// Asks the question the command needs (through support::prompts()); true when it may be sent.
+// Asks the question the command needs (through support::prompts(), in the active language);
+// true when it may be sent.
 bool confirmRemoteCommand(const RemoteCommand& command);
-
-// The text of one of the named strings above in the current language.
-QString remoteCommandString(const QString& key);
 
 } // namespace comm

@@ -55,13 +55,19 @@ std::unique_ptr<QSerialPort> SerialChannel::open(const ConnectionSettings& setti
         support::writeLog("serial port " + settings.port + " not opened: " + port->errorString());
         return nullptr;
     }
-    const bool configured = port->setBaudRate(settings.baudRate) &&
-                            port->setDataBits(dataBitsFromCount(settings.dataBits)) &&
-                            port->setParity(parityFromLetter(settings.parity)) &&
-                            port->setStopBits(stopBitsFromCode(settings.stopBits)) &&
-                            port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!configured)
-        support::writeLog("serial port " + settings.port + ": " + port->errorString());
+    // Each setting on its own: a line that refuses one (a pseudo-terminal knows no parity)
+    // still gets the others.
+    const auto apply = [&port, &settings](bool done, const char* what) {
+        if (!done)
+            support::writeLog("serial port " + settings.port + ", " + what + ": " +
+                              port->errorString());
+        port->clearError();
+    };
+    apply(port->setBaudRate(settings.baudRate), "baud rate");
+    apply(port->setDataBits(dataBitsFromCount(settings.dataBits)), "data bits");
+    apply(port->setParity(parityFromLetter(settings.parity)), "parity");
+    apply(port->setStopBits(stopBitsFromCode(settings.stopBits)), "stop bits");
+    apply(port->setFlowControl(QSerialPort::NoFlowControl), "flow control");
     return port;
 }
 
@@ -156,7 +162,9 @@ void SerialChannel::send(const QByteArray& bytes, int timeoutMs) {
     drainOutput(timeoutMs);
 }
 
-void SerialChannel::flush() { drainOutput(kFlushTimeoutMs); }
+void SerialChannel::flush() {
+    drainOutput(kFlushTimeoutMs);
+}
 
 void SerialChannel::purge() {
     if (!m_port->clear(QSerialPort::AllDirections)) {

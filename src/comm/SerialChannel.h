@@ -24,8 +24,6 @@ public:
     // Opens and configures the port named in the settings; nullptr when it cannot be opened.
     static std::unique_ptr<QSerialPort> open(const ConnectionSettings& settings);
 
-    QSerialPort& port() { return *m_port; }
-
     // The next byte, or -1 when none arrives within timeoutMs.
     int recvByte(int timeoutMs);
     // Whether data can be read within timeoutMs; running out of time is no error.

@@ -5,8 +5,10 @@
 #include "support/EventLog.h"
 
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QMetaEnum>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtEndian>
 
 namespace comm {
@@ -52,13 +54,13 @@ QString TTCPReadingThread::takeCommand() {
 }
 
 void TTCPReadingThread::trackErrors(QTcpSocket& socket) {
-    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &socket,
-                     [this, &socket](QAbstractSocket::SocketError error) {
-                         setError(QString::fromLatin1(
-                                      QMetaEnum::fromType<QAbstractSocket::SocketError>()
-                                          .valueToKey(error)),
-                                  socket.errorString());
-                     });
+    QObject::connect(
+        &socket, &QAbstractSocket::errorOccurred, &socket,
+        [this, &socket](QAbstractSocket::SocketError error) {
+            setError(QString::fromLatin1(
+                         QMetaEnum::fromType<QAbstractSocket::SocketError>().valueToKey(error)),
+                     socket.errorString());
+        });
 }
 
 void TTCPReadingThread::setError(const QString& code, const QString& text) {
@@ -66,31 +68,35 @@ void TTCPReadingThread::setError(const QString& code, const QString& text) {
     m_errorText = text;
 }
 
-void TTCPReadingThread::clearError() { setError(QStringLiteral("0"), QStringLiteral("OK")); }
+void TTCPReadingThread::clearError() {
+    setError(QStringLiteral("0"), QStringLiteral("OK"));
+}
 
-bool TTCPReadingThread::failed() const { return m_errorCode != QLatin1String("0"); }
+bool TTCPReadingThread::failed() const {
+    return m_errorCode != QLatin1String("0");
+}
 
 void TTCPReadingThread::exchange(QTcpSocket& socket, const QString& command) {
     using support::writeLog;
     writeLog(m_errorText);
     writeLog("connecting to host " + _host);
     clearError();
-    socket.connectToHost(_host, m_endpoint.port);
-    if (!socket.waitForConnected(m_timing.connectMs) && !failed())
-        setError(QStringLiteral("SocketTimeoutError"), QStringLiteral("Connection timed out"));
+    connectSocket(socket);
     writeLog(m_errorText + ' ' + m_errorCode);
     if (socket.isOpen())
         socket.readAll(); // purge
     send(socket, m_endpoint.accessString.toLatin1());
 
     const QByteArray lengthBytes = receive(socket, 4, m_timing.greetingLengthMs);
-    const quint32 received = lengthBytes.size() == 4 ? qFromUnaligned<quint32>(lengthBytes.data()) : 0;
+    const quint32 received =
+        lengthBytes.size() == 4 ? qFromUnaligned<quint32>(lengthBytes.data()) : 0;
     const quint32 length = qFromBigEndian(received);
     writeLog("l: " + QString::number(received));
     writeLog("l: " + QString::number(length));
     if (length > kMaxGreetingLength) {
-        writeLog(QStringLiteral("greeting of %1 bytes refused, limit %2").arg(length).arg(
-            kMaxGreetingLength));
+        writeLog(QStringLiteral("greeting of %1 bytes refused, limit %2")
+                     .arg(length)
+                     .arg(kMaxGreetingLength));
         socket.abort();
         return;
     }
@@ -139,6 +145,30 @@ void TTCPReadingThread::receiveReply(QTcpSocket& socket) {
     }
 }
 
+// waitForConnected cannot be cut into slices (a timeout drops the attempt), so the connection
+// is awaited in a short event loop that shutdown() can end.
+void TTCPReadingThread::connectSocket(QTcpSocket& socket) {
+    QEventLoop loop;
+    QObject::connect(&socket, &QAbstractSocket::connected, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
+    const QDeadlineTimer deadline(m_timing.connectMs);
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (m_abort || deadline.hasExpired())
+            loop.quit();
+    });
+    tick.start(kSliceMs);
+    socket.connectToHost(_host, m_endpoint.port);
+    if (socket.state() != QAbstractSocket::ConnectedState &&
+        socket.state() != QAbstractSocket::UnconnectedState)
+        loop.exec();
+    if (socket.state() == QAbstractSocket::ConnectedState)
+        return;
+    if (!failed())
+        setError(QStringLiteral("SocketTimeoutError"), QStringLiteral("Connection timed out"));
+    socket.abort();
+}
+
 QByteArray TTCPReadingThread::receive(QTcpSocket& socket, qint64 count, int timeoutMs) {
     QByteArray data;
     const QDeadlineTimer deadline(timeoutMs);
@@ -146,8 +176,7 @@ QByteArray TTCPReadingThread::receive(QTcpSocket& socket, qint64 count, int time
         data += socket.read(count - data.size());
         if (data.size() >= count)
             break;
-        if (m_abort || deadline.hasExpired() ||
-            socket.state() != QAbstractSocket::ConnectedState) {
+        if (m_abort || deadline.hasExpired() || socket.state() != QAbstractSocket::ConnectedState) {
             if (!failed())
                 setError(QStringLiteral("SocketTimeoutError"), QStringLiteral("Timeout"));
             break;

@@ -47,6 +47,7 @@ protected:
 private:
     QString takeCommand();
     void exchange(QTcpSocket& socket, const QString& command);
+    void connectSocket(QTcpSocket& socket);
     void receiveReply(QTcpSocket& socket);
     QByteArray receive(QTcpSocket& socket, qint64 count, int timeoutMs);
     void send(QTcpSocket& socket, const QByteArray& bytes);

@@ -147,9 +147,9 @@ TDataModule1::TDataModule1(QObject* parent)
     : QObject(parent), m_store(m_connection), m_IBTMeasurement(m_store, this),
       m_ibtmeasurementvalue(m_store, this), m_qcustomer(m_store, 1, this),
       m_Lieferanten(m_store, 2, this),
-      m_headercolor(support::IniFile(support::Folders::programDir() + "/maintenance/defines.ini")
-                        .readInteger(kGeneral, QStringLiteral("headercolor"),
-                                     kDefaultHeaderColor)) {}
+      m_headercolor(
+          support::IniFile(support::Folders::programDir() + "/maintenance/defines.ini")
+              .readInteger(kGeneral, QStringLiteral("headercolor"), kDefaultHeaderColor)) {}
 
 TDataModule1::~TDataModule1() = default;
 
@@ -157,7 +157,9 @@ QString TDataModule1::defaultFolder() {
     return support::Folders::machineDataDir() + "/quillbox";
 }
 
-QString TDataModule1::defaultDatabasePath() { return defaultFolder() + "/DATA.gdb"; }
+QString TDataModule1::defaultDatabasePath() {
+    return defaultFolder() + "/DATA.gdb";
+}
 
 void TDataModule1::copyDatabase() {
     const QString folder = defaultFolder();

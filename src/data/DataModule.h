@@ -55,7 +55,9 @@ public:
     // Limits the value dataset to one series; 0 gives every value row.
     void filterMeasurementValue(int ameasurementid);
     // Value rows of one series in time order (MEASUREMENTID, POS, MDATE, MVAL, MTEMP).
-    QList<ValueRow> IBQMeasurements(int measurementid) { return m_store.valuesByDate(measurementid); }
+    QList<ValueRow> IBQMeasurements(int measurementid) {
+        return m_store.valuesByDate(measurementid);
+    }
     // Sensor of the newest series; nullopt for an empty database.
     std::optional<QString> qgetlastMeasurement() { return m_store.newestSensor(); }
     static int getBrancheFromSensor(const QString& asensor);

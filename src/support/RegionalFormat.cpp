@@ -8,12 +8,20 @@ QString formatDate(const QDate& value) {
     return QLocale().toString(value, QLocale().dateFormat(QLocale::ShortFormat));
 }
 
-QString formatLongTime(const QTime& value) {
+namespace {
+
+QString longTimeFormat() {
     // Qt's long time format carries a time zone ("t"); the regional long time has none.
     QString format = QLocale().timeFormat(QLocale::LongFormat);
     format.remove(QLatin1Char('t'));
-    return QLocale().toString(value, format.trimmed());
+    return format.trimmed();
 }
+
+} // namespace
+
+QString formatLongTime(const QTime& value) { return QLocale().toString(value, longTimeFormat()); }
+
+QString dateTimeFormat() { return QLocale().dateFormat(QLocale::ShortFormat) + ' ' + longTimeFormat(); }
 
 QString formatDateTime(const QDateTime& value) {
     const QString date = formatDate(value.date());

@@ -10,5 +10,7 @@ namespace support {
 QString formatDateTime(const QDateTime& value);
 QString formatDate(const QDate& value);
 QString formatLongTime(const QTime& value);
+// The format pattern behind formatDate + ' ' + formatLongTime.
+QString dateTimeFormat();
 
 } // namespace support

@@ -43,8 +43,8 @@ QStringList valueColumns() {
     return names({"MEASUREMENTID", "MDATE", "MVAL", "POS", "MTEMP", "UNIT", "UNITTEMP", "WEIGHT",
                   "WEIGHTUNIT", "BULK", "BULKUNIT", "ATRO", "ATROIUNIT"}) +
            custom +
-           names({"HEKTOLITERUNIT", "HEKTOLITER", "BARCODE", "TAUPUNKTUNIT", "TAUPUNKT",
-                  "CO2UNIT", "CO2", "LUFTDRUCKUNIT", "LUFTDRUCK", "VOCUNIT", "VOC"});
+           names({"HEKTOLITERUNIT", "HEKTOLITER", "BARCODE", "TAUPUNKTUNIT", "TAUPUNKT", "CO2UNIT",
+                  "CO2", "LUFTDRUCKUNIT", "LUFTDRUCK", "VOCUNIT", "VOC"});
 }
 
 QStringList customerColumns() {
@@ -192,9 +192,12 @@ void TestDatabase::databaseNameElsewhere() {
 void TestDatabase::failureShowsMessage_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("firebirdText");
-    QTest::newRow("missing template") << "template" << "No such file";
-    QTest::newRow("not a database") << "garbage" << "not a valid database";
-    QTest::newRow("unreachable server") << "server" << "network request";
+    QTest::newRow("missing template") << "template"
+                                      << "No such file";
+    QTest::newRow("not a database") << "garbage"
+                                    << "not a valid database";
+    QTest::newRow("unreachable server") << "server"
+                                        << "network request";
 }
 
 void TestDatabase::failureShowsMessage() {
@@ -246,7 +249,8 @@ void TestDatabase::databaseInUseByAnotherProcess() {
     }
     QProcess other;
     // Line-buffered, so its answer shows that it holds the database.
-    other.start(stdbuf, {"-oL", isql, "-q", "-user", "sysdba", TDataModule1::defaultDatabasePath()});
+    other.start(stdbuf,
+                {"-oL", isql, "-q", "-user", "sysdba", TDataModule1::defaultDatabasePath()});
     QVERIFY(other.waitForStarted());
     other.write("select 'attached' from rdb$database;\n");
     QByteArray answer;

@@ -34,8 +34,8 @@ TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent) {
     serial->setObjectName("TabSheet1");
     new QFormLayout(serial);
     m_comport = addComboBox(serial, "comport", m_labels[kPortLabel], {});
-    m_ComboBox5 = addComboBox(serial, "ComboBox5", m_labels[kBaudLabel],
-                              {"9600", "19200", "38400", ""});
+    m_ComboBox5 =
+        addComboBox(serial, "ComboBox5", m_labels[kBaudLabel], {"9600", "19200", "38400", ""});
     m_ComboBox2 = addComboBox(serial, "ComboBox2", m_labels[kDataBitsLabel], {"7", "8"});
     m_ComboBox3 = addComboBox(serial, "ComboBox3", m_labels[kStopBitsLabel], {"1", "1.5", "2"});
     m_ComboBox4 = addComboBox(serial, "ComboBox4", m_labels[kParityLabel], {"N", "E", "O"});
