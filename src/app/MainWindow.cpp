@@ -13,6 +13,7 @@
 #include "output/ChartRows.h"
 #include "output/ui/ShowGraph.h"
 #include "support/Error.h"
+#include "output/ui/GenerateProtocol.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
 #include "support/UserPrompts.h"
@@ -134,6 +135,9 @@ TForm1::TForm1(QWidget* parent)
     QAction* showGraph = m_actions->get("acShowGraph");
     showGraph->setEnabled(true);
     connect(showGraph, &QAction::triggered, this, &TForm1::acShowGraphExecute);
+    QAction* protocol = m_actions->get("acGenerateProtocol");
+    protocol->setEnabled(true);
+    connect(protocol, &QAction::triggered, this, &TForm1::acGenerateProtocolExecute);
     retranslate();
 }
 
@@ -153,6 +157,11 @@ void TForm1::acShowGraphExecute() {
         support::prompts().message(windowTitle(), error.text(),
                                    support::UserPrompts::Icon::Error);
     }
+}
+
+void TForm1::acGenerateProtocolExecute() {
+    if (m_dataModule)
+        output::ui::acGenerateProtocolExecute(*m_dataModule, currentSeriesId());
 }
 
 QAction* TForm1::action(const QString& name) const { return m_actions->get(name); }

@@ -52,6 +52,9 @@ public:
     int currentSeriesId() const;
     QList<int> selectedSeriesIds() const;
 
+    // Writes the protocol data files of the current series and builds its spreadsheet protocol.
+    void acGenerateProtocolExecute();
+
     void setStatusbar(const QString& aline) override;
     // A reader's hand-over: a text of more than 3 characters is imported; the reader is
     // restarted in every case.

@@ -12,69 +12,21 @@ namespace data {
 // then the aggregates over the series' value rows (computed by the server, never written
 // back), then the calculated industry profile of the series' sensor.
 struct Series {
+    // clang-format off
     enum Column : int {
-        MEASUREMENTID,
-        CAPTION1,
-        CAPTION2,
-        CAPTION3,
-        SENSOR,
-        STARTTIME,
-        ENDTIME,
-        VAL1,
-        MANLOG,
-        SORTE,
-        KENNLINIE,
-        SERIENNUMMER,
-        CAPTION4,
-        CAPTION5,
-        CAPTION6,
-        AVG1,
-        AVG2,
-        AVG3,
-        AVG4,
-        AVG5,
-        AVG6,
-        FIELD1,
-        FIELD2,
-        FIELD3,
-        FIELD4,
-        FIELD5,
-        FIELD6,
-        FIELD7,
-        FIELD8,
-        FIELD9,
-        FIELD10,
-        FIELD11,
-        FIELD12,
-        FIELD13,
-        FIELD14,
-        CUSTVAL8,
-        CUSTVAL9,
-        CUSTVAL10,
-        CUSTVAL11,
-        CUSTVAL12,
-        CUSTVAL13,
-        CUSTVAL14,
-        CUSTOMERID,
-        SUPPLIERID,
-        VERSION,
-        RESULT_GAUGED,
-        AVGVAL,
-        MINVAL,
-        MAXVAL,
-        AVGTEMP,
-        AVGBULK,
-        AVGATRO,
-        AVGWEIGHT,
-        AVGCO2,
-        AVGHEKTOLITER,
-        AVGTAUPUNKT,
-        AVGLUFTDRUCK,
-        AVGVOC,
-        AVGPOS,
+        MEASUREMENTID, CAPTION1, CAPTION2, CAPTION3, SENSOR, STARTTIME, ENDTIME, VAL1, MANLOG,
+        SORTE, KENNLINIE, SERIENNUMMER, CAPTION4, CAPTION5, CAPTION6,
+        AVG1, AVG2, AVG3, AVG4, AVG5, AVG6,
+        FIELD1, FIELD2, FIELD3, FIELD4, FIELD5, FIELD6, FIELD7,
+        FIELD8, FIELD9, FIELD10, FIELD11, FIELD12, FIELD13, FIELD14,
+        CUSTVAL8, CUSTVAL9, CUSTVAL10, CUSTVAL11, CUSTVAL12, CUSTVAL13, CUSTVAL14,
+        CUSTOMERID, SUPPLIERID, VERSION, RESULT_GAUGED,
+        AVGVAL, MINVAL, MAXVAL, AVGTEMP, AVGBULK, AVGATRO, AVGWEIGHT, AVGCO2, AVGHEKTOLITER,
+        AVGTAUPUNKT, AVGLUFTDRUCK, AVGVOC, AVGPOS,
         BRANCHE,
         ColumnCount
     };
+    // clang-format on
     static constexpr int StoredCount = AVGVAL; // columns that exist in MEASUREMENT
     static const std::array<const char*, ColumnCount> names;
 };
@@ -82,70 +34,31 @@ struct Series {
 // The columns of a value row: every column of MEASUREMENTVALUE, then the calculated dew point
 // and absolute humidity (empty where they cannot be computed).
 struct MValue {
+    // clang-format off
     enum Column : int {
-        MEASUREMENTID,
-        POS,
-        MDATE,
-        MVAL,
-        MTEMP,
-        UNIT,
-        UNITTEMP,
-        WEIGHT,
-        WEIGHTUNIT,
-        BULK,
-        BULKUNIT,
-        ATRO,
-        ATROIUNIT,
-        CUSTCAPTION1,
-        CUSTVAL1,
-        CUSTCAPTION2,
-        CUSTVAL2,
-        CUSTCAPTION3,
-        CUSTVAL3,
-        CUSTCAPTION4,
-        CUSTVAL4,
-        CUSTCAPTION5,
-        CUSTVAL5,
-        CUSTCAPTION6,
-        CUSTVAL6,
-        HEKTOLITERUNIT,
-        HEKTOLITER,
-        BARCODE,
-        TAUPUNKTUNIT,
-        TAUPUNKT,
-        CO2UNIT,
-        CO2,
-        LUFTDRUCKUNIT,
-        LUFTDRUCK,
-        VOCUNIT,
-        VOC,
-        TAUTEMP,
-        ABSFEUCHTE, // named "tautemp" and "absfeuchte"
+        MEASUREMENTID, POS, MDATE, MVAL, MTEMP, UNIT, UNITTEMP,
+        WEIGHT, WEIGHTUNIT, BULK, BULKUNIT, ATRO, ATROIUNIT,
+        CUSTCAPTION1, CUSTVAL1, CUSTCAPTION2, CUSTVAL2, CUSTCAPTION3, CUSTVAL3,
+        CUSTCAPTION4, CUSTVAL4, CUSTCAPTION5, CUSTVAL5, CUSTCAPTION6, CUSTVAL6,
+        HEKTOLITERUNIT, HEKTOLITER, BARCODE, TAUPUNKTUNIT, TAUPUNKT, CO2UNIT, CO2,
+        LUFTDRUCKUNIT, LUFTDRUCK, VOCUNIT, VOC,
+        TAUTEMP, ABSFEUCHTE, // named "tautemp" and "absfeuchte"
         ColumnCount
     };
+    // clang-format on
     static constexpr int StoredCount = TAUTEMP;
     static const std::array<const char*, ColumnCount> names;
 };
 
 // The columns of CUSTOMER (business partners; CUSTOMERTYPE 1 customer, 2 supplier).
 struct Customer {
+    // clang-format off
     enum Column : int {
-        CUSTOMERID,
-        CUSTOMERNAME,
-        CUSTOMERTYPE,
-        UID,
-        PLZ,
-        CITY,
-        COUNTRY,
-        STREET1,
-        STREET2,
-        CONTACTNAME,
-        TELEPHONE,
-        EMAIL,
-        COMMENT1,
-        COMMENT2,
+        CUSTOMERID, CUSTOMERNAME, CUSTOMERTYPE, UID, PLZ, CITY, COUNTRY, STREET1, STREET2,
+        CONTACTNAME, TELEPHONE, EMAIL, COMMENT1, COMMENT2,
         ColumnCount
     };
+    // clang-format on
     static constexpr int StoredCount = ColumnCount;
     static const std::array<const char*, ColumnCount> names;
 };
