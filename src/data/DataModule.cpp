@@ -4,6 +4,7 @@
 #include "support/EventLog.h"
 #include "support/Folders.h"
 #include "support/IniFile.h"
+#include "support/Language.h"
 #include "support/Settings.h"
 #include "support/UserPrompts.h"
 
@@ -139,8 +140,7 @@ const char* const kUpgradeSteps[] = {
 } // namespace
 
 QString strERR_DB_OPEN() {
-    // German until the language catalogue provides the named strings.
-    return QStringLiteral("Die Datenbank kann nicht geöffnet werden!");
+    return support::namedString(QStringLiteral("strERR_DB_OPEN"));
 }
 
 TDataModule1::TDataModule1(QObject* parent)
