@@ -131,7 +131,6 @@ private:
     QTimer* m_deletetimer;
     bool m_shown = false;
     std::unique_ptr<comm::ReaderOwner> m_readers; // holds _readingthread
-    data::TDataModule1* m_dataModule = nullptr;
     std::unique_ptr<importer::MeasurementImport> m_import;
 };
 

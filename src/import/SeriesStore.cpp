@@ -111,6 +111,15 @@ void bindValueRow(data::Statement& statement, const ValueRow& row, bool basic) {
     bindText(statement, 15, row.barcode);
 }
 
+// Start and end as wall-clock milliseconds: equal keys mean equal times, whatever the zone of
+// the date-time objects.
+SeriesStore::TimesKey timesKey(const QDateTime& start, const QDateTime& end) {
+    const auto wallClock = [](const QDateTime& t) {
+        return QDateTime(t.date(), t.time(), Qt::UTC).toMSecsSinceEpoch();
+    };
+    return {wallClock(start), wallClock(end)};
+}
+
 } // namespace
 
 AutoLogTimes::AutoLogTimes(QDateTime start, qint64 durationMs, int count)
@@ -240,6 +249,7 @@ AutoLogTimes SeriesStore::spreadAutoLogTimes(int count, qint64 durationMs,
 }
 
 void SeriesStore::endChain() {
+    m_listedTimes.reset(); // the series list changes below
     m_dm.commit();
     if (m_dm.IBTMeasurement().isOpen())
         m_dm.IBTMeasurement().loadNewSeries();
@@ -252,13 +262,14 @@ void SeriesStore::openSeries() {
 
 bool SeriesStore::isDuplicate(const QDateTime& start, const QDateTime& end) {
     openSeries();
-    using data::Series;
-    for (const data::SeriesRow& row : m_dm.IBTMeasurement().rows()) {
-        if (sameWallClock(row.toDateTime(Series::STARTTIME), start) &&
-            sameWallClock(row.toDateTime(Series::ENDTIME), end))
-            return true;
+    if (!m_listedTimes) {
+        using data::Series;
+        m_listedTimes.emplace();
+        for (const data::SeriesRow& row : m_dm.IBTMeasurement().rows())
+            m_listedTimes->insert(
+                timesKey(row.toDateTime(Series::STARTTIME), row.toDateTime(Series::ENDTIME)));
     }
-    return false;
+    return m_listedTimes->contains(timesKey(start, end));
 }
 
 void SeriesStore::reportDuplicate(const QDateTime& start, const QDateTime& end, bool showMessage) {
@@ -277,6 +288,9 @@ void SeriesStore::appendSeries(const SeriesRow& row) {
     openSeries();
     m_state.lastTime = row.startTime;
     m_dm.IBTMeasurement().appendSeries(toDataRow(row));
+    // The series list shows the new series unless the profile filter hides it.
+    if (m_listedTimes && m_dm.IBTMeasurement().rowOfId(row.measurementId) >= 0)
+        m_listedTimes->insert(timesKey(row.startTime, row.endTime));
     m_report.series.append({row.measurementId, row.startTime, row.endTime, row.sensor});
 }
 

@@ -8,7 +8,11 @@
 #include <QList>
 #include <QStringList>
 
+#include <QSet>
+
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace data {
 class Statement;
@@ -43,6 +47,8 @@ private:
 // import chain. One object serves one import.
 class SeriesStore {
 public:
+    using TimesKey = std::pair<qint64, qint64>;
+
     SeriesStore(data::TDataModule1& dm, ImportState& state, UnitConversionTable units,
                 ImportReport& report);
     ~SeriesStore();
@@ -90,6 +96,9 @@ private:
     // Prepared on first use and kept for the import.
     std::unique_ptr<data::Statement> m_insertBasicValue;
     std::unique_ptr<data::Statement> m_insertFullValue;
+    // Start and end of every row of the series list, gathered for the duplicate test on its
+    // first use and kept up to date until the list changes at the end of a chain.
+    std::optional<QSet<TimesKey>> m_listedTimes;
 };
 
 } // namespace importer
