@@ -37,58 +37,49 @@ void paintBarcode(QPainter& painter, const QRectF& rect, const QString& type, co
                                                                     &ZBarcode_Delete);
     symbol->symbology = symbology->id;
     symbol->input_mode = UNICODE_MODE;
-    symbol->show_hrt = showText ? 1 : 0;
+    symbol->show_hrt = 0; // the text is drawn below in the report's own font
     const QByteArray bytes = data.toUtf8();
     int status = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(bytes.data()),
                                  int(bytes.size()));
     if (status < ZINT_ERROR)
         status = ZBarcode_Buffer_Vector(symbol.get(), 0);
+    painter.save();
+    painter.setFont(font);
     if (status >= ZINT_ERROR || !symbol->vector) {
         const QString error = QString::fromLatin1(symbol->errtxt);
         support::writeLog(QStringLiteral("Bar code \"%1\" (%2): %3").arg(data, type, error), false);
-        painter.save();
         painter.setPen(Qt::red);
-        painter.setFont(font);
         painter.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, error);
         painter.restore();
         return;
     }
 
-    const zint_vector& vector = *symbol->vector;
-    double sx = rect.width() / vector.width;
-    double sy = rect.height() / vector.height;
-    QPointF origin = rect.topLeft();
-    if (symbology->twoDimensional) {
-        sx = sy = std::min(sx, sy);
-        origin += QPointF((rect.width() - vector.width * sx) / 2,
-                          (rect.height() - vector.height * sy) / 2);
+    QRectF bars = rect;
+    if (showText && !symbology->twoDimensional) {
+        // zint's human-readable text includes check digits the data may lack (EAN).
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(symbol->text));
+        const double textHeight = QFontMetricsF(font, painter.device()).height();
+        bars.setBottom(rect.bottom() - textHeight);
+        painter.setPen(color);
+        painter.drawText(QRectF(rect.left(), bars.bottom(), rect.width(), textHeight),
+                         Qt::AlignHCenter | Qt::AlignBottom, text.isEmpty() ? data : text);
     }
 
-    painter.save();
+    const zint_vector& vector = *symbol->vector;
+    double sx = bars.width() / vector.width;
+    double sy = bars.height() / vector.height;
+    QPointF origin = bars.topLeft();
+    if (symbology->twoDimensional) {
+        sx = sy = std::min(sx, sy);
+        origin += QPointF((bars.width() - vector.width * sx) / 2,
+                          (bars.height() - vector.height * sy) / 2);
+    }
     painter.setPen(Qt::NoPen);
     for (const zint_vector_rect* bar = vector.rectangles; bar; bar = bar->next) {
         // Colour 8 is white (the gaps some symbologies draw); everything else is ink.
         painter.setBrush(bar->colour == 8 ? QColor(Qt::white) : color);
         painter.drawRect(QRectF(origin.x() + bar->x * sx, origin.y() + bar->y * sy,
                                 bar->width * sx, bar->height * sy));
-    }
-    painter.setPen(color);
-    for (const zint_vector_string* string = vector.strings; string; string = string->next) {
-        QFont textFont = font;
-        textFont.setPixelSize(std::max(1, int(string->fsize * std::min(sx, sy))));
-        painter.setFont(textFont);
-        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(string->text),
-                                               string->length);
-        const double baseline = origin.y() + string->y * sy;
-        const double x = origin.x() + string->x * sx;
-        const double width = rect.width();
-        const Qt::Alignment align = string->halign == 1   ? Qt::AlignLeft
-                                    : string->halign == 2 ? Qt::AlignRight
-                                                          : Qt::AlignHCenter;
-        const double left = string->halign == 1 ? x : string->halign == 2 ? x - width : x - width / 2;
-        const QFontMetricsF metrics(textFont, painter.device());
-        painter.drawText(QRectF(left, baseline - metrics.ascent(), width, metrics.height()),
-                         align | Qt::AlignTop, text);
     }
     painter.restore();
 }
