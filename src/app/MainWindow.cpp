@@ -3,6 +3,7 @@
 #include "app/HeaderColor.h"
 #include "app/MainActions.h"
 #include "app/VerholtStyle.h"
+#include "output/ui/ReportPrinting.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
 #include "support/VersionInfo.h"
@@ -37,7 +38,7 @@ constexpr int kStatusWidths[] = {400, 150, 120};
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), m_actions(new MainActions(this)),
-      m_buttonLook(new TMyPainter(QApplication::style()->name())) {
+      m_printing(new output::ReportPrinting(this)), m_buttonLook(new TMyPainter(QApplication::style()->name())) {
     m_buttonLook->setParent(this);
     setObjectName("Form1");
     setWindowTitle(QStringLiteral("Quillbox"));
@@ -108,6 +109,13 @@ TForm1::TForm1(QWidget* parent)
     const QString icon = support::Folders::programDir() + "/main.ico";
     if (QFile::exists(icon))
         setWindowIcon(QIcon(icon));
+
+    connect(action("acPrint"), &QAction::triggered, this,
+            [this] { m_printing->acPrintExecute(currentMeasurementId()); });
+    connect(action("acPrintLayout"), &QAction::triggered, this,
+            [this] { m_printing->acPrintLayoutExecute(currentMeasurementId()); });
+    action("acPrint")->setEnabled(true);
+    action("acPrintLayout")->setEnabled(true);
 
     resize(1499, 874 + statusBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())

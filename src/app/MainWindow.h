@@ -10,6 +10,10 @@ class QTimer;
 class QToolButton;
 class QTreeView;
 
+namespace output {
+class ReportPrinting;
+}
+
 namespace app {
 
 class MainActions;
@@ -38,6 +42,11 @@ public:
     // Colours the three header panels and their buttons (a Windows colour number).
     void applyHeaderColor(int windowsColor);
 
+    // The series under the browser's cursor, 0 for none; the printing actions work on it.
+    int currentMeasurementId() const { return 0; }
+    // Report printing and designing behind acPrint and acPrintLayout.
+    output::ReportPrinting& printing() const { return *m_printing; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -51,6 +60,7 @@ private:
     void retranslate();
 
     MainActions* m_actions;
+    output::ReportPrinting* m_printing;
     TMyPainter* m_buttonLook; // the "Verholt" look of every button
     QTabWidget* m_tabs;
     QFrame* m_panels[3];
