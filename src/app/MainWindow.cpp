@@ -38,7 +38,8 @@ constexpr int kStatusWidths[] = {400, 150, 120};
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), m_actions(new MainActions(this)),
-      m_printing(new output::ReportPrinting(this)), m_buttonLook(new TMyPainter(QApplication::style()->name())) {
+      m_printing(new output::ReportPrinting(this)),
+      m_buttonLook(new TMyPainter(QApplication::style()->name())) {
     m_buttonLook->setParent(this);
     setObjectName("Form1");
     setWindowTitle(QStringLiteral("Quillbox"));

@@ -47,8 +47,7 @@ public:
 // Runs `act` once on the next modal window of type T as soon as it is shown (from inside its
 // event loop), so a test can inspect and close a dialog that the code under test runs with
 // exec(). Watching ends with the object, so a dialog that never came leaves nothing behind.
-template <typename T>
-class ModalWatcher {
+template <typename T> class ModalWatcher {
 public:
     explicit ModalWatcher(std::function<void(T*)> act) {
         m_timer.setInterval(10);

@@ -122,8 +122,8 @@ private slots:
     void emptyDatasetPrintsNoRowsAndEmptyFields() {
         const TableDataset values = valueRows(0);
         TableDataset series("Messung", {{"MEASUREMENTID", {}}, {"CAPTION1", {}}, {"AVGVAL", {}}});
-        const PreparedReport prepared = prepareReport(
-            ReportTemplate::fromXml(kListTemplate, "list"), {&series, &values});
+        const PreparedReport prepared =
+            prepareReport(ReportTemplate::fromXml(kListTemplate, "list"), {&series, &values});
         QCOMPARE(prepared.pages.size(), 1);
         const QStringList texts = textsOf(prepared.pages[0]);
         QVERIFY(texts.contains("Liste "));
@@ -135,9 +135,15 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("dataset");
         QTest::addColumn<QString>("message");
-        QTest::newRow("field") << "[Werte.\"NOSUCH\"]" << "Werte" << "kein Feld \"NOSUCH\"";
-        QTest::newRow("dataset in text") << "[Kasse.\"POS\"]" << "Werte" << "\"Kasse\"";
-        QTest::newRow("dataset of a band") << "x" << "Kasse" << "\"Kasse\"";
+        QTest::newRow("field") << "[Werte.\"NOSUCH\"]"
+                               << "Werte"
+                               << "kein Feld \"NOSUCH\"";
+        QTest::newRow("dataset in text") << "[Kasse.\"POS\"]"
+                                         << "Werte"
+                                         << "\"Kasse\"";
+        QTest::newRow("dataset of a band") << "x"
+                                           << "Kasse"
+                                           << "\"Kasse\"";
     }
     void unknownNamesAreReportedWhenPreparing() {
         QFETCH(QString, text);
@@ -168,25 +174,26 @@ private slots:
         const QByteArray tail = "</page></report>";
         QTest::newRow("not xml") << QByteArray("object frxReport: TfrxReport") << "Zeile 1";
         QTest::newRow("empty file") << QByteArray() << "Zeile";
-        QTest::newRow("cut off") << head + "<band type=\"summary\" height=\"5\">" << "Zeile 1";
+        QTest::newRow("cut off") << head + "<band type=\"summary\" height=\"5\">"
+                                 << "Zeile 1";
         QTest::newRow("wrong root") << QByteArray("<TfrxReport/>") << "<report>";
         QTest::newRow("no page") << QByteArray("<report/>") << "<page>";
-        QTest::newRow("newer version") << QByteArray("<report version=\"2\"><page/></report>")
-                                       << "Version 2";
+        QTest::newRow("newer version")
+            << QByteArray("<report version=\"2\"><page/></report>") << "Version 2";
         QTest::newRow("script") << head + "<script>ShowMessage(1)</script>" + tail << "<script>";
-        QTest::newRow("unknown band") << head + "<band type=\"groupHeader\"/>" + tail
-                                      << "groupHeader";
+        QTest::newRow("unknown band")
+            << head + "<band type=\"groupHeader\"/>" + tail << "groupHeader";
         QTest::newRow("unknown attribute")
             << head + "<band type=\"summary\" onBeforePrint=\"x\"/>" + tail << "onBeforePrint";
-        QTest::newRow("bad number") << head + "<band type=\"summary\" height=\"zehn\"/>" + tail
-                                    << "zehn";
+        QTest::newRow("bad number")
+            << head + "<band type=\"summary\" height=\"zehn\"/>" + tail << "zehn";
         QTest::newRow("negative size")
             << head + "<band type=\"summary\"><text width=\"-3\"/></band>" + tail << "-3";
         QTest::newRow("two page headers")
             << head + "<band type=\"pageHeader\"/><band type=\"pageHeader\"/>" + tail
             << "pageHeader";
-        QTest::newRow("data band without dataset") << head + "<band type=\"masterData\"/>" + tail
-                                                   << "dataset";
+        QTest::newRow("data band without dataset")
+            << head + "<band type=\"masterData\"/>" + tail << "dataset";
         QTest::newRow("unclosed bracket")
             << head + "<band type=\"summary\">\n<text>[Werte.\"MVAL\"</text></band>" + tail
             << "Zeile 2";
@@ -295,21 +302,36 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("optional decimals") << QVariant(12.5) << "#0.##" << "12,5";
-        QTest::newRow("rounded") << QVariant(12.3456) << "#0.##" << "12,35";
-        QTest::newRow("whole") << QVariant(7.0) << "#0.##" << "7";
-        QTest::newRow("two to three") << QVariant(7.0) << "#0.00#" << "7,00";
-        QTest::newRow("third decimal") << QVariant(7.1234) << "#0.00#" << "7,123";
-        QTest::newRow("no leading zero") << QVariant(0.5) << "#.##" << ",5";
-        QTest::newRow("padded") << QVariant(3) << "000" << "003";
-        QTest::newRow("grouped") << QVariant(1234567.891) << "#,##0.0" << "1.234.567,9";
-        QTest::newRow("negative") << QVariant(-2.345) << "#0.0" << "-2,3";
-        QTest::newRow("negative zero") << QVariant(-0.001) << "#0.00" << "0,00";
-        QTest::newRow("literal text") << QVariant(45.0) << "#0.0 %" << "45,0 %";
-        QTest::newRow("integer field") << QVariant(250) << "" << "250";
-        QTest::newRow("double default") << QVariant(2.5) << "" << "2,5";
-        QTest::newRow("null") << QVariant() << "#0.00" << "";
-        QTest::newRow("text") << QVariant("abc") << "#0.00" << "abc";
+        QTest::newRow("optional decimals") << QVariant(12.5) << "#0.##"
+                                           << "12,5";
+        QTest::newRow("rounded") << QVariant(12.3456) << "#0.##"
+                                 << "12,35";
+        QTest::newRow("whole") << QVariant(7.0) << "#0.##"
+                               << "7";
+        QTest::newRow("two to three") << QVariant(7.0) << "#0.00#"
+                                      << "7,00";
+        QTest::newRow("third decimal") << QVariant(7.1234) << "#0.00#"
+                                       << "7,123";
+        QTest::newRow("no leading zero") << QVariant(0.5) << "#.##"
+                                         << ",5";
+        QTest::newRow("padded") << QVariant(3) << "000"
+                                << "003";
+        QTest::newRow("grouped") << QVariant(1234567.891) << "#,##0.0"
+                                 << "1.234.567,9";
+        QTest::newRow("negative") << QVariant(-2.345) << "#0.0"
+                                  << "-2,3";
+        QTest::newRow("negative zero") << QVariant(-0.001) << "#0.00"
+                                       << "0,00";
+        QTest::newRow("literal text") << QVariant(45.0) << "#0.0 %"
+                                      << "45,0 %";
+        QTest::newRow("integer field") << QVariant(250) << ""
+                                       << "250";
+        QTest::newRow("double default") << QVariant(2.5) << ""
+                                        << "2,5";
+        QTest::newRow("null") << QVariant() << "#0.00"
+                              << "";
+        QTest::newRow("text") << QVariant("abc") << "#0.00"
+                              << "abc";
         QTest::newRow("date-time format")
             << QVariant(QDateTime(QDate(2024, 3, 1), QTime(8, 5, 9))) << "dd.MM.yy hh:mm"
             << "01.03.24 08:05";
@@ -357,7 +379,8 @@ private slots:
         };
         const int dark = count(code.geometry, [](QColor c) { return c.lightness() < 60; });
         QVERIFY2(dark > 500, qPrintable(QString::number(dark)));
-        const int red = count(bad.geometry, [](QColor c) { return c.red() > 200 && c.green() < 100; });
+        const int red =
+            count(bad.geometry, [](QColor c) { return c.red() > 200 && c.green() < 100; });
         QVERIFY2(red > 20, qPrintable(QString::number(red)));
         const int blue =
             count(picture.geometry, [](QColor c) { return c.blue() > 200 && c.red() < 50; });
@@ -366,8 +389,8 @@ private slots:
 
     void shippedTemplatesLoad_data() {
         QTest::addColumn<QString>("file");
-        for (const QFileInfo& file :
-             QDir(QStringLiteral(QUILLBOX_TEST_PROGRAM_DIR) + "/templates").entryInfoList({"*.fr3"}))
+        for (const QFileInfo& file : QDir(QStringLiteral(QUILLBOX_TEST_PROGRAM_DIR) + "/templates")
+                                         .entryInfoList({"*.fr3"}))
             QTest::newRow(qPrintable(file.fileName())) << file.filePath();
     }
     void shippedTemplatesLoad() {

@@ -1,6 +1,7 @@
 #include "PdfText.h"
 #include "ScriptedPrompts.h"
 #include "TestSandbox.h"
+#include "app/MainWindow.h"
 #include "data/DataModule.h"
 #include "output/report/SeriesDatasets.h"
 #include "output/ui/DesignerItems.h"
@@ -116,9 +117,9 @@ private slots:
         for (const report::ReportDataset* dataset : datasets.all())
             names << dataset->name();
         QCOMPARE(names, QStringList({"Messung", "Werte", "Kunden", "Lieferanten"}));
-        const QStringList partner{"CUSTOMERTYPE", "UID",       "PLZ",   "CITY",     "COUNTRY",
-                                  "STREET1",      "STREET2",   "CONTACTNAME",       "TELEPHONE",
-                                  "EMAIL",        "COMMENT1",  "COMMENT2"};
+        const QStringList partner{"CUSTOMERTYPE", "UID",     "PLZ",      "CITY",
+                                  "COUNTRY",      "STREET1", "STREET2",  "CONTACTNAME",
+                                  "TELEPHONE",    "EMAIL",   "COMMENT1", "COMMENT2"};
         QCOMPARE(datasets.kunden.fieldNames(), QStringList({"Nr", "Kunde"}) + partner);
         QCOMPARE(datasets.lieferanten.fieldNames(), QStringList({"NR", "LIEFERANT"}) + partner);
         const QStringList series = datasets.messung.fieldNames();
@@ -142,11 +143,11 @@ private slots:
         QTest::newRow("no partners") << QVariant() << QVariant() << QList<int>() << QList<int>();
         QTest::newRow("ids 0") << QVariant(0) << QVariant(0) << QList<int>() << QList<int>();
         QTest::newRow("both") << QVariant(6) << QVariant(7) << QList<int>{6} << QList<int>{7};
-        QTest::newRow("customer only") << QVariant(5) << QVariant() << QList<int>{5}
-                                       << QList<int>();
+        QTest::newRow("customer only")
+            << QVariant(5) << QVariant() << QList<int>{5} << QList<int>();
         // A supplier id used as customer is no customer; an unknown id finds nobody.
-        QTest::newRow("wrong type, unknown") << QVariant(7) << QVariant(99) << QList<int>()
-                                             << QList<int>();
+        QTest::newRow("wrong type, unknown")
+            << QVariant(7) << QVariant(99) << QList<int>() << QList<int>();
     }
     void datasetsHoldTheSeriesAndItsPartners() {
         QFETCH(QVariant, customer);
@@ -202,7 +203,8 @@ private slots:
         QVERIFY(texts.last().contains("41,25")); // value 250: 10 + 250 / 8
         for (int page = 0; page < pages; ++page) {
             QVERIFY(texts[page].contains("Datum / Uhrzeit"));
-            QVERIFY(texts[page].contains(QStringLiteral("Seite %1 von %2").arg(page + 1).arg(pages)));
+            QVERIFY(
+                texts[page].contains(QStringLiteral("Seite %1 von %2").arg(page + 1).arg(pages)));
         }
         QVERIFY(QFile::exists(m_sandbox.filePath(QStringLiteral("protokoll_%1.png").arg(pages))));
     }
@@ -237,7 +239,8 @@ private slots:
 
         ScriptedPrompts prompts;
         prompts.openFiles << QString() << broken;
-        ModalWatcher<ReportPreviewDialog> watch([](ReportPreviewDialog* dialog) { dialog->reject(); });
+        ModalWatcher<ReportPreviewDialog> watch(
+            [](ReportPreviewDialog* dialog) { dialog->reject(); });
         QWidget window;
         ReportPrinting printing(&window);
         printing.setDataModule(&m_database->module());
@@ -281,11 +284,13 @@ private slots:
             text->setPlainText("Wert ");
             text->moveCursor(QTextCursor::End);
             // Double-clicking a field in the picker inserts its reference.
-            QTreeWidgetItem* mval = picker->findItems("MVAL", Qt::MatchExactly | Qt::MatchRecursive)[0];
+            QTreeWidgetItem* mval =
+                picker->findItems("MVAL", Qt::MatchExactly | Qt::MatchRecursive)[0];
             emit picker->itemDoubleClicked(mval, 0);
             designer->select(0); // the data band was placed before the page footer
             designer->findChild<QAction*>("acAddText")->trigger();
-            designer->findChild<QPlainTextEdit*>("objectText")->setPlainText("Kunde [Kunden.\"Kunde\"]");
+            designer->findChild<QPlainTextEdit*>("objectText")
+                ->setPlainText("Kunde [Kunden.\"Kunde\"]");
             designer->findChild<QDoubleSpinBox*>("objectX")->setValue(60);
             designer->findChild<QDoubleSpinBox*>("objectWidth")->setValue(100);
 
@@ -337,7 +342,8 @@ private slots:
         const int id = m_database->addSeries(5, QVariant(), QVariant());
         ScriptedPrompts prompts;
         prompts.openFiles << shippedTemplate("Messprotokoll.fr3");
-        ModalWatcher<ReportPreviewDialog> watch([](ReportPreviewDialog* preview) { preview->reject(); });
+        ModalWatcher<ReportPreviewDialog> watch(
+            [](ReportPreviewDialog* preview) { preview->reject(); });
         QWidget window;
         ReportPrinting printing(&window);
         printing.setDataModule(&m_database->module());
@@ -354,10 +360,10 @@ private slots:
                 if (auto* object = dynamic_cast<ObjectItem*>(candidate);
                     object && object->band() == 0 && object->index() == 0)
                     item = object;
-            const QPoint start =
-                view->mapFromScene(item->mapToScene(QPointF(10, 10)));
-            const QPoint end = start + QPoint(qRound(10 * kDesignUnitsPerMm * view->transform().m11()),
-                                              qRound(5 * kDesignUnitsPerMm * view->transform().m22()));
+            const QPoint start = view->mapFromScene(item->mapToScene(QPointF(10, 10)));
+            const QPoint end =
+                start + QPoint(qRound(10 * kDesignUnitsPerMm * view->transform().m11()),
+                               qRound(5 * kDesignUnitsPerMm * view->transform().m22()));
             QTest::mousePress(view->viewport(), Qt::LeftButton, {}, start);
             QTest::mouseMove(view->viewport(), (start + end) / 2);
             QTest::mouseMove(view->viewport(), end);
@@ -372,6 +378,19 @@ private slots:
         QCOMPARE(moved, original.translated(10, 5));
         // Unsaved changes stay with the shared report, not in the file.
         QCOMPARE(printing.report().bands[0].objects[0].geometry, moved);
+    }
+
+    void mainWindowActionsReachPrintingAndDesigner() {
+        ScriptedPrompts prompts; // the template choice is cancelled
+        app::TForm1 window;
+        QVERIFY(window.action("acPrint")->isEnabled());
+        QVERIFY(window.action("acPrintLayout")->isEnabled());
+        window.action("acPrint")->trigger();
+        QVERIFY(window.printing().fileName().isEmpty());
+
+        ModalWatcher<ReportDesigner> watch([](ReportDesigner* designer) { designer->reject(); });
+        window.action("acPrintLayout")->trigger();
+        QVERIFY(watch.seen());
     }
 };
 

@@ -17,8 +17,8 @@ struct Symbology {
 };
 
 const Symbology kSymbologies[] = {
-    {"code128", BARCODE_CODE128, false},   {"code39", BARCODE_CODE39, false},
-    {"ean13", BARCODE_EANX, false},        {"qr", BARCODE_QRCODE, true},
+    {"code128", BARCODE_CODE128, false},      {"code39", BARCODE_CODE39, false},
+    {"ean13", BARCODE_EANX, false},           {"qr", BARCODE_QRCODE, true},
     {"datamatrix", BARCODE_DATAMATRIX, true}, {"pdf417", BARCODE_PDF417, false},
 };
 
@@ -78,8 +78,8 @@ void paintBarcode(QPainter& painter, const QRectF& rect, const QString& type, co
     for (const zint_vector_rect* bar = vector.rectangles; bar; bar = bar->next) {
         // Colour 8 is white (the gaps some symbologies draw); everything else is ink.
         painter.setBrush(bar->colour == 8 ? QColor(Qt::white) : color);
-        painter.drawRect(QRectF(origin.x() + bar->x * sx, origin.y() + bar->y * sy,
-                                bar->width * sx, bar->height * sy));
+        painter.drawRect(QRectF(origin.x() + bar->x * sx, origin.y() + bar->y * sy, bar->width * sx,
+                                bar->height * sy));
     }
     painter.restore();
 }

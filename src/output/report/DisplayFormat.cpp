@@ -10,7 +10,9 @@
 namespace output::report {
 namespace {
 
-bool isPlaceholder(QChar c) { return c == u'0' || c == u'#' || c == u'.' || c == u','; }
+bool isPlaceholder(QChar c) {
+    return c == u'0' || c == u'#' || c == u'.' || c == u',';
+}
 
 QString unquoted(QString text) {
     text.remove(u'"');
@@ -64,9 +66,8 @@ QString formatNumber(double value, const QString& format, const QLocale& locale)
         integerDigits = groupDigits(integerDigits, locale.groupSeparator());
 
     // A value that rounds to zero shows no sign.
-    const bool negative = value < 0 && std::any_of(digits.begin(), digits.end(), [](QChar c) {
-                              return c >= u'1' && c <= u'9';
-                          });
+    const bool negative = value < 0 && std::any_of(digits.begin(), digits.end(),
+                                                   [](QChar c) { return c >= u'1' && c <= u'9'; });
     QString number = (negative ? locale.negativeSign() : QString()) + integerDigits;
     if (!decimals.isEmpty())
         number += locale.decimalPoint() + decimals;

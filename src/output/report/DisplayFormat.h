@@ -16,6 +16,7 @@ QString formatNumber(double value, const QString& format, const QLocale& locale 
 // the QLocale date-time format (e.g. "dd.MM.yyyy hh:mm"), text as it stands. Without a format,
 // numbers take the shortest exact form and date-times the user's regional format; a null value
 // shows as nothing.
-QString formatValue(const QVariant& value, const QString& format, const QLocale& locale = QLocale());
+QString formatValue(const QVariant& value, const QString& format,
+                    const QLocale& locale = QLocale());
 
 } // namespace output::report

@@ -8,12 +8,15 @@
 namespace output::report {
 namespace {
 
-QString trText(const char* text) { return QCoreApplication::translate("output::report", text); }
+QString trText(const char* text) {
+    return QCoreApplication::translate("output::report", text);
+}
 
 Expression::Part parseReference(const QString& inner) {
     // Dataset."FIELD" or Dataset.FIELD, then an optional |format.
     static const QRegularExpression fieldPattern(
-        QString::fromLatin1(R"re(^\s*([A-Za-z_]\w*)\s*\.\s*(?:"([^"]+)"|([A-Za-z_]\w*))\s*(?:\|(.*))?$)re"),
+        QString::fromLatin1(
+            R"re(^\s*([A-Za-z_]\w*)\s*\.\s*(?:"([^"]+)"|([A-Za-z_]\w*))\s*(?:\|(.*))?$)re"),
         QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression variablePattern(
         QString::fromLatin1(R"(^\s*([A-Za-z]+#?)\s*(?:\|(.*))?$)"),

@@ -19,9 +19,9 @@ public:
     struct Part {
         enum class Kind { Literal, Field, Variable };
         Kind kind = Kind::Literal;
-        QString text;    // literal text, the dataset's name or the variable's name
-        QString field;   // field name (Field)
-        QString format;  // display format, empty for the default
+        QString text;   // literal text, the dataset's name or the variable's name
+        QString field;  // field name (Field)
+        QString format; // display format, empty for the default
     };
 
     // Raises support::Error with a readable message when a bracket is not closed or its content

@@ -11,7 +11,9 @@
 namespace output::report {
 namespace {
 
-QString trText(const char* text) { return QCoreApplication::translate("output::report", text); }
+QString trText(const char* text) {
+    return QCoreApplication::translate("output::report", text);
+}
 
 // Stands for the page count until the last page is known.
 const QString kTotalPagesMark = QString(QChar(0xFDD0));
@@ -20,8 +22,7 @@ class Layouter {
 public:
     Layouter(const ReportTemplate& report, const QList<const ReportDataset*>& datasets,
              const QDateTime& now)
-        : m_report(report), m_datasets(datasets), m_now(now),
-          m_area(report.page.printableRect()) {
+        : m_report(report), m_datasets(datasets), m_now(now), m_area(report.page.printableRect()) {
         const Band* footer = report.band(BandType::PageFooter);
         m_bodyBottom = m_area.bottom() - (footer ? footer->height : 0);
     }
@@ -34,8 +35,8 @@ public:
                 continue;
             const ReportDataset* found = findDataset(band.dataset);
             if (!found)
-                throw support::Error(trText("Band \"%1\": %2")
-                                         .arg(bandLabel(band), unknownDataset(band.dataset)));
+                throw support::Error(
+                    trText("Band \"%1\": %2").arg(bandLabel(band), unknownDataset(band.dataset)));
             const ReportDataset& dataset = *found;
             for (int row = 0; row < dataset.rowCount(); ++row) {
                 m_currentRow.insert(&dataset, row);
@@ -114,8 +115,8 @@ private:
         const ReportDataset& dataset = *found;
         const int field = dataset.fieldIndex(part.field);
         if (field < 0)
-            throw support::Error(
-                trText("Der Datensatz \"%1\" hat kein Feld \"%2\"").arg(dataset.name(), part.field));
+            throw support::Error(trText("Der Datensatz \"%1\" hat kein Feld \"%2\"")
+                                     .arg(dataset.name(), part.field));
         const int row = m_currentRow.value(&dataset, 0);
         if (row >= dataset.rowCount())
             return {};
@@ -129,9 +130,8 @@ private:
         if (part.text == QLatin1String("TotalPages#"))
             return kTotalPagesMark;
         if (part.text == QLatin1String("Line#")) {
-            const ReportDataset* dataset = band.type == BandType::MasterData
-                                               ? findDataset(band.dataset)
-                                               : nullptr;
+            const ReportDataset* dataset =
+                band.type == BandType::MasterData ? findDataset(band.dataset) : nullptr;
             return dataset ? QString::number(m_currentRow.value(dataset, 0) + 1) : QString();
         }
         if (part.text == QLatin1String("Date"))

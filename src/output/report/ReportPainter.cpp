@@ -13,7 +13,9 @@
 namespace output::report {
 namespace {
 
-QString trText(const char* text) { return QCoreApplication::translate("output::report", text); }
+QString trText(const char* text) {
+    return QCoreApplication::translate("output::report", text);
+}
 
 constexpr double kMmPerFontPixel = 25.4 / 96; // font sizes are pixels at 96 dpi
 constexpr double kTextPaddingMm = 0.5;
@@ -21,8 +23,8 @@ constexpr double kTextPaddingMm = 0.5;
 QFont objectFont(const ReportObject& object, const PageSetup& page, double unitsPerMm,
                  const QPainter& painter) {
     QFont font(object.fontFamily.isEmpty() ? page.fontFamily : object.fontFamily);
-    const double pixels = (object.fontSize > 0 ? object.fontSize : page.fontSize) *
-                          kMmPerFontPixel * unitsPerMm;
+    const double pixels =
+        (object.fontSize > 0 ? object.fontSize : page.fontSize) * kMmPerFontPixel * unitsPerMm;
     // Point sizes follow the device's resolution, so the text has the same size on paper, in
     // the PDF and in a PNG of any resolution.
     font.setPointSizeF(std::max(0.5, pixels * 72.0 / painter.device()->logicalDpiY()));
@@ -38,8 +40,8 @@ QPen objectPen(const ReportObject& object, double unitsPerMm) {
     return pen;
 }
 
-void paintText(QPainter& painter, const ReportObject& object, const QRectF& rect,
-               double unitsPerMm, const PageSetup& page) {
+void paintText(QPainter& painter, const ReportObject& object, const QRectF& rect, double unitsPerMm,
+               const PageSetup& page) {
     if (object.fill.isValid())
         painter.fillRect(rect, object.fill);
     if (object.frame != 0 && object.lineWidth >= 0) {

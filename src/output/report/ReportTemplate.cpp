@@ -76,8 +76,8 @@ std::optional<QPageSize::PageSizeId> paperFromName(const QString& name) {
 }
 
 const QStringList& barcodeTypes() {
-    static const QStringList names{QStringLiteral("code128"), QStringLiteral("code39"),
-                                   QStringLiteral("ean13"),   QStringLiteral("qr"),
+    static const QStringList names{QStringLiteral("code128"),    QStringLiteral("code39"),
+                                   QStringLiteral("ean13"),      QStringLiteral("qr"),
                                    QStringLiteral("datamatrix"), QStringLiteral("pdf417")};
     return names;
 }

@@ -75,7 +75,7 @@ struct PageSetup {
     QString fontFamily = QStringLiteral("Arial");
     double fontSize = 13;
 
-    QSizeF paperSize() const; // millimetres, oriented
+    QSizeF paperSize() const;     // millimetres, oriented
     QRectF printableRect() const; // inside the margins, millimetres from the paper's corner
     bool operator==(const PageSetup&) const = default;
 };

@@ -7,8 +7,7 @@
 namespace output::report {
 namespace {
 
-template <typename Layout>
-using Fields = QList<typename RowDataset<Layout>::Field>;
+template <typename Layout> using Fields = QList<typename RowDataset<Layout>::Field>;
 
 // Every column under its own name, with the display format of the series dataset.
 Fields<data::Series> seriesFields() {
@@ -42,9 +41,21 @@ QString valueFormat(int column) {
     switch (column) {
     case V::MVAL:
         return QStringLiteral("#0.00#");
-    case V::MTEMP: case V::WEIGHT: case V::BULK: case V::HEKTOLITER: case V::TAUPUNKT:
-    case V::CO2: case V::LUFTDRUCK: case V::VOC: case V::CUSTVAL1: case V::CUSTVAL2:
-    case V::CUSTVAL3: case V::CUSTVAL4: case V::CUSTVAL5: case V::CUSTVAL6: case V::TAUTEMP:
+    case V::MTEMP:
+    case V::WEIGHT:
+    case V::BULK:
+    case V::HEKTOLITER:
+    case V::TAUPUNKT:
+    case V::CO2:
+    case V::LUFTDRUCK:
+    case V::VOC:
+    case V::CUSTVAL1:
+    case V::CUSTVAL2:
+    case V::CUSTVAL3:
+    case V::CUSTVAL4:
+    case V::CUSTVAL5:
+    case V::CUSTVAL6:
+    case V::TAUTEMP:
     case V::ABSFEUCHTE:
         return QStringLiteral("#0.00");
     default:
@@ -85,7 +96,8 @@ QList<data::CustomerRow> partnerRow(data::TDataModule1& dataModule, int customer
 SeriesDatasets::SeriesDatasets()
     : messung(QStringLiteral("Messung"), seriesFields()),
       werte(QStringLiteral("Werte"), valueFields()),
-      kunden(QStringLiteral("Kunden"), partnerFields(QStringLiteral("Nr"), QStringLiteral("Kunde"))),
+      kunden(QStringLiteral("Kunden"),
+             partnerFields(QStringLiteral("Nr"), QStringLiteral("Kunde"))),
       lieferanten(QStringLiteral("Lieferanten"),
                   partnerFields(QStringLiteral("NR"), QStringLiteral("LIEFERANT"))) {}
 

@@ -11,8 +11,7 @@ namespace output::report {
 
 // A report dataset over rows of the database layer that shows chosen columns under the names
 // templates use.
-template <typename Layout>
-class RowDataset : public ReportDataset {
+template <typename Layout> class RowDataset : public ReportDataset {
 public:
     struct Field {
         QString name;

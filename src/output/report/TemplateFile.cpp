@@ -15,7 +15,9 @@
 namespace output::report {
 namespace {
 
-QString trText(const char* text) { return QCoreApplication::translate("output::report", text); }
+QString trText(const char* text) {
+    return QCoreApplication::translate("output::report", text);
+}
 
 const QStringList kCommonObjectAttributes{"name", "x", "y", "width", "height"};
 
@@ -23,28 +25,44 @@ QStringList objectAttributes(ObjectKind kind) {
     QStringList names = kCommonObjectAttributes;
     switch (kind) {
     case ObjectKind::Text:
-        names << "fontFamily" << "fontSize" << "bold" << "italic" << "underline" << "align"
-              << "valign" << "wrap" << "color" << "fill" << "frame" << "lineWidth";
+        names << "fontFamily"
+              << "fontSize"
+              << "bold"
+              << "italic"
+              << "underline"
+              << "align"
+              << "valign"
+              << "wrap"
+              << "color"
+              << "fill"
+              << "frame"
+              << "lineWidth";
         break;
     case ObjectKind::Line:
-        names << "color" << "lineWidth";
+        names << "color"
+              << "lineWidth";
         break;
     case ObjectKind::Rect:
-        names << "color" << "fill" << "lineWidth";
+        names << "color"
+              << "fill"
+              << "lineWidth";
         break;
     case ObjectKind::Picture:
         names << "keepAspect";
         break;
     case ObjectKind::Barcode:
-        names << "type" << "showText" << "color";
+        names << "type"
+              << "showText"
+              << "color";
         break;
     }
     return names;
 }
 
-const std::pair<const char*, Qt::Alignment> kHorizontal[] = {
-    {"left", Qt::AlignLeft}, {"center", Qt::AlignHCenter}, {"right", Qt::AlignRight},
-    {"justify", Qt::AlignJustify}};
+const std::pair<const char*, Qt::Alignment> kHorizontal[] = {{"left", Qt::AlignLeft},
+                                                             {"center", Qt::AlignHCenter},
+                                                             {"right", Qt::AlignRight},
+                                                             {"justify", Qt::AlignJustify}};
 const std::pair<const char*, Qt::Alignment> kVertical[] = {
     {"top", Qt::AlignTop}, {"center", Qt::AlignVCenter}, {"bottom", Qt::AlignBottom}};
 const std::pair<const char*, QPageLayout::Orientation> kOrientations[] = {
@@ -52,8 +70,12 @@ const std::pair<const char*, QPageLayout::Orientation> kOrientations[] = {
 const std::pair<const char*, int> kFrameSides[] = {
     {"left", FrameLeft}, {"top", FrameTop}, {"right", FrameRight}, {"bottom", FrameBottom}};
 
-QString number(double value) { return QString::number(value, 'g', 10); }
-QString boolean(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString number(double value) {
+    return QString::number(value, 'g', 10);
+}
+QString boolean(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 // A strict reader: anything it does not know is an error naming the file, line and column.
 class TemplateReader {

@@ -39,7 +39,9 @@ QString bandCaption(const report::Band& band) {
 
 } // namespace
 
-double snapToGrid(double mm) { return std::round(mm / kDesignGridMm) * kDesignGridMm; }
+double snapToGrid(double mm) {
+    return std::round(mm / kDesignGridMm) * kDesignGridMm;
+}
 
 BandItem::BandItem(const report::Band& band, int index, double widthMm)
     : m_caption(bandCaption(band)), m_index(index), m_width(widthMm * kDesignUnitsPerMm),
@@ -95,8 +97,8 @@ void BandItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
     emit heightChanged(m_index, m_height / kDesignUnitsPerMm);
 }
 
-ObjectItem::ObjectItem(const report::ReportObject& object, const report::PageSetup& page,
-                       int band, int index)
+ObjectItem::ObjectItem(const report::ReportObject& object, const report::PageSetup& page, int band,
+                       int index)
     : m_object(object), m_page(page), m_band(band), m_index(index) {
     setFlags(ItemIsSelectable | ItemIsMovable | ItemSendsGeometryChanges);
     setAcceptHoverEvents(true);
@@ -130,8 +132,9 @@ void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
         return;
     painter->setPen(QPen(QColor(0x1f, 0x6f, 0xd0), 0, Qt::DashLine));
     painter->drawRect(rect.normalized().adjusted(-1, -1, 1, 1));
-    painter->fillRect(QRectF(rect.bottomRight() - QPointF(kGrip / 2, kGrip / 2), QSizeF(kGrip, kGrip)),
-                      QColor(0x1f, 0x6f, 0xd0));
+    painter->fillRect(
+        QRectF(rect.bottomRight() - QPointF(kGrip / 2, kGrip / 2), QSizeF(kGrip, kGrip)),
+        QColor(0x1f, 0x6f, 0xd0));
 }
 
 bool ObjectItem::onGrip(const QPointF& pos) const {

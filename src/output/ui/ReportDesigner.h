@@ -5,17 +5,8 @@
 #include <QDialog>
 
 class QAction;
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QFormLayout;
 class QGraphicsScene;
 class QGraphicsView;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
@@ -26,6 +17,7 @@ namespace report {
 class SeriesDatasets;
 }
 
+class DesignerProperties;
 class ObjectItem;
 
 // The report designer: a page canvas with the template's bands and objects, a property panel
@@ -61,9 +53,6 @@ public:
     void reject() override; // offers to save unsaved changes first
 
 private:
-    struct ObjectEditors;
-    struct BandEditors;
-
     void buildToolBar(QWidget* parent, QVBoxLayout* column);
     QWidget* buildProperties();
     QWidget* buildFieldPicker();
@@ -89,15 +78,13 @@ private:
     QString m_fileName;
     const report::SeriesDatasets& m_datasets;
     bool m_modified = false;
-    bool m_filling = false; // the property panel is being filled, not edited
+    bool m_rebuilding = false; // items are being placed by the program, not moved by the user
     int m_band = -1;
     int m_object = -1;
 
     QGraphicsScene* m_scene;
     QGraphicsView* m_view;
-    QStackedWidget* m_properties;
-    std::unique_ptr<ObjectEditors> m_objectEditors;
-    std::unique_ptr<BandEditors> m_bandEditors;
+    DesignerProperties* m_properties;
     QTreeWidget* m_fields;
     QList<ObjectItem*> m_items;
 };

@@ -31,7 +31,7 @@ ReportPreviewDialog::ReportPreviewDialog(report::PreparedReport prepared, QWidge
     setWindowTitle(tr("Druckvorschau"));
     printer()->setFullPage(true);
     printer()->setPageLayout(QPageLayout(QPageSize(m_prepared.page.paper),
-                                        m_prepared.page.orientation, QMarginsF(0, 0, 0, 0)));
+                                         m_prepared.page.orientation, QMarginsF(0, 0, 0, 0)));
     connect(this, &QPrintPreviewDialog::paintRequested, this, &ReportPreviewDialog::paintPages);
 
     if (auto* toolbar = findChild<QToolBar*>()) {
@@ -61,7 +61,7 @@ void ReportPreviewDialog::paintPages(QPrinter* printer) const {
 
 void ReportPreviewDialog::exportToPdf() {
     const QString chosen = support::prompts().chooseSaveFile(tr("Als PDF exportieren"),
-                                                            documentsFolder(), tr("PDF (*.pdf)"));
+                                                             documentsFolder(), tr("PDF (*.pdf)"));
     if (chosen.isEmpty())
         return;
     try {

@@ -14,7 +14,9 @@ namespace output {
 
 ReportPrinting::ReportPrinting(QWidget* window) : QObject(window), m_window(window) {}
 
-QString ReportPrinting::templateFilter() { return tr("Report Templates (*.FR3 *.fr3 *.Fr3)"); }
+QString ReportPrinting::templateFilter() {
+    return tr("Report Templates (*.FR3 *.fr3 *.Fr3)");
+}
 
 QString ReportPrinting::templateFolder(const QString& lastFile) {
     return lastFile.isEmpty() ? support::Folders::programDir() + "/templates"
@@ -22,9 +24,8 @@ QString ReportPrinting::templateFolder(const QString& lastFile) {
 }
 
 void ReportPrinting::acPrintExecute(int measurementId) {
-    const QString file =
-        support::prompts().chooseOpenFile(tr("Druckvorlage öffnen"), templateFolder(m_fileName),
-                                          templateFilter());
+    const QString file = support::prompts().chooseOpenFile(
+        tr("Druckvorlage öffnen"), templateFolder(m_fileName), templateFilter());
     if (file.isEmpty())
         return;
     try {
