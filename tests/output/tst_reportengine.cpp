@@ -50,6 +50,16 @@ const char* kListTemplate = R"(<?xml version="1.0"?>
   </page>
 </report>)";
 
+QByteArray pngOf(QSize size, QColor color) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 QStringList textsOf(const PreparedPage& page) {
     QStringList texts;
     for (const ReportObject& object : page.objects)
@@ -266,11 +276,7 @@ private slots:
         ReportObject picture;
         picture.kind = ObjectKind::Picture;
         picture.geometry = QRectF(0, 0, 20, 6);
-        QImage image(4, 3, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QBuffer buffer(&picture.imageData);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        picture.imageData = pngOf(QSize(4, 3), Qt::red);
         picture.keepAspect = false;
         ReportObject barcode;
         barcode.kind = ObjectKind::Barcode;
@@ -357,11 +363,7 @@ private slots:
         ReportObject picture;
         picture.kind = ObjectKind::Picture;
         picture.geometry = QRectF(0, 30, 20, 20);
-        QImage image(10, 10, QImage::Format_RGB32);
-        image.fill(Qt::blue);
-        QBuffer buffer(&picture.imageData);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        picture.imageData = pngOf(QSize(10, 10), Qt::blue);
         band.objects << code << bad << picture;
         report.bands << band;
         const TableDataset series = seriesRow();

@@ -104,6 +104,31 @@ private:
     TestSandbox m_sandbox;
     std::unique_ptr<ReportDatabase> m_database;
 
+    std::unique_ptr<ReportPrinting> newPrinting() {
+        auto printing = std::make_unique<ReportPrinting>(nullptr);
+        printing->setDataModule(&m_database->module());
+        return printing;
+    }
+
+    // Prints the series through the template, exports the preview to `pdf` (and to PNG files
+    // named after `png` when given) and returns the text of the PDF's pages.
+    static QStringList printAndExport(ReportPrinting& printing, ScriptedPrompts& prompts, int id,
+                                      const QString& templateFile, const QString& pdf,
+                                      const QString& png = {}) {
+        prompts.openFiles << templateFile;
+        prompts.saveFiles << pdf;
+        if (!png.isEmpty())
+            prompts.saveFiles << png;
+        ModalWatcher<ReportPreviewDialog> watch([&](ReportPreviewDialog* preview) {
+            preview->findChild<QAction*>("acExportPdf")->trigger();
+            if (!png.isEmpty())
+                preview->findChild<QAction*>("acExportPng")->trigger();
+            preview->reject();
+        });
+        printing.acPrintExecute(id);
+        return pdfPageTexts(pdf);
+    }
+
 private slots:
     void initTestCase() {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -176,26 +201,15 @@ private slots:
     void printingShowsThePreparedSeriesAndExportsIt() {
         const int id = m_database->addSeries(250, 5, 7);
         ScriptedPrompts prompts;
-        prompts.openFiles << shippedTemplate("Messprotokoll.fr3");
-        const QString pdf = m_sandbox.filePath("protokoll.pdf");
-        prompts.saveFiles << pdf << m_sandbox.filePath("protokoll");
-        int pages = 0;
-        ModalWatcher<ReportPreviewDialog> watch([&](ReportPreviewDialog* preview) {
-            pages = int(preview->prepared().pages.size());
-            preview->findChild<QAction*>("acExportPdf")->trigger();
-            preview->findChild<QAction*>("acExportPng")->trigger();
-            preview->reject();
-        });
-        QWidget window;
-        ReportPrinting printing(&window);
-        printing.setDataModule(&m_database->module());
-        printing.acPrintExecute(id);
+        const std::unique_ptr<ReportPrinting> printing = newPrinting();
+        const QStringList texts =
+            printAndExport(*printing, prompts, id, shippedTemplate("Messprotokoll.fr3"),
+                           m_sandbox.filePath("protokoll.pdf"), m_sandbox.filePath("protokoll"));
 
         QVERIFY(prompts.messages.isEmpty());
-        QCOMPARE(printing.fileName(), shippedTemplate("Messprotokoll.fr3"));
+        QCOMPARE(printing->fileName(), shippedTemplate("Messprotokoll.fr3"));
+        const int pages = int(texts.size());
         QVERIFY(pages > 4);
-        const QStringList texts = pdfPageTexts(pdf);
-        QCOMPARE(texts.size(), pages);
         QVERIFY(texts[0].contains("Messprotokoll"));
         QVERIFY(texts[0].contains("Sägewerk Huber GmbH"));
         QVERIFY(texts[0].contains("Forst Brandl KG"));
@@ -207,23 +221,16 @@ private slots:
                 texts[page].contains(QStringLiteral("Seite %1 von %2").arg(page + 1).arg(pages)));
         }
         QVERIFY(QFile::exists(m_sandbox.filePath(QStringLiteral("protokoll_%1.png").arg(pages))));
+        QVERIFY(
+            !QFile::exists(m_sandbox.filePath(QStringLiteral("protokoll_%1.png").arg(pages + 1))));
     }
 
     void summaryFitsOnePage() {
         const int id = m_database->addSeries(40, 6, QVariant());
         ScriptedPrompts prompts;
-        prompts.openFiles << shippedTemplate("Zusammenfassung.fr3");
-        const QString pdf = m_sandbox.filePath("bericht.pdf");
-        prompts.saveFiles << pdf;
-        ModalWatcher<ReportPreviewDialog> watch([](ReportPreviewDialog* preview) {
-            preview->findChild<QAction*>("acExportPdf")->trigger();
-            preview->reject();
-        });
-        QWidget window;
-        ReportPrinting printing(&window);
-        printing.setDataModule(&m_database->module());
-        printing.acPrintExecute(id);
-        const QStringList texts = pdfPageTexts(pdf);
+        const QStringList texts =
+            printAndExport(*newPrinting(), prompts, id, shippedTemplate("Zusammenfassung.fr3"),
+                           m_sandbox.filePath("bericht.pdf"));
         QCOMPARE(texts.size(), 1);
         QVERIFY(texts[0].contains("Zimmerei Aigner"));
         QVERIFY(texts[0].contains("Wels"));
@@ -241,17 +248,15 @@ private slots:
         prompts.openFiles << QString() << broken;
         ModalWatcher<ReportPreviewDialog> watch(
             [](ReportPreviewDialog* dialog) { dialog->reject(); });
-        QWidget window;
-        ReportPrinting printing(&window);
-        printing.setDataModule(&m_database->module());
-        printing.acPrintExecute(1); // cancelled
+        const std::unique_ptr<ReportPrinting> printing = newPrinting();
+        printing->acPrintExecute(1); // cancelled
         QVERIFY(prompts.messages.isEmpty());
-        printing.acPrintExecute(1); // broken
+        printing->acPrintExecute(1); // broken
         QCOMPARE(prompts.messages.size(), 1);
         QVERIFY2(prompts.messages[0].text.contains("kaputt.fr3, Zeile 2"),
                  qPrintable(prompts.messages[0].text));
-        QVERIFY(printing.fileName().isEmpty());
-        QVERIFY(printing.report() == report::ReportTemplate::empty());
+        QVERIFY(printing->fileName().isEmpty());
+        QVERIFY(printing->report() == report::ReportTemplate::empty());
         QTest::qWait(50);
         QVERIFY(!watch.seen());
     }
@@ -302,10 +307,8 @@ private slots:
             designer->findChild<QAction*>("acSave")->trigger();
             designer->reject();
         });
-        QWidget window;
-        ReportPrinting printing(&window);
-        printing.setDataModule(&m_database->module());
-        printing.acPrintLayoutExecute(id);
+        const std::unique_ptr<ReportPrinting> printing = newPrinting();
+        printing->acPrintLayoutExecute(id);
 
         QVERIFY(startedEmpty);
         QCOMPARE(designerCustomers, QList<int>{5});
@@ -315,9 +318,9 @@ private slots:
         QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.value(0).text));
         QCOMPARE(customers.rowCount(), allCustomers);
 
-        QCOMPARE(printing.fileName(), file);
+        QCOMPARE(printing->fileName(), file);
         const report::ReportTemplate saved = report::ReportTemplate::load(file);
-        QVERIFY(saved == printing.report());
+        QVERIFY(saved == printing->report());
         QCOMPARE(saved.bands.size(), 2);
         QCOMPARE(saved.bands[0].type, report::BandType::MasterData);
         QCOMPARE(saved.bands[0].dataset, QString("Werte"));
@@ -326,14 +329,8 @@ private slots:
         QCOMPARE(saved.bands[0].objects[1].geometry, QRectF(60, 0, 100, 6));
 
         // Printing through the new template: one line per value and the series' customer.
-        prompts.openFiles << file;
-        prompts.saveFiles << m_sandbox.filePath("neu.pdf");
-        ModalWatcher<ReportPreviewDialog> secondPreview([](ReportPreviewDialog* preview) {
-            preview->findChild<QAction*>("acExportPdf")->trigger();
-            preview->reject();
-        });
-        printing.acPrintExecute(id);
-        const QString text = pdfPageTexts(m_sandbox.filePath("neu.pdf")).join('\n');
+        const QString text =
+            printAndExport(*printing, prompts, id, file, m_sandbox.filePath("neu.pdf")).join('\n');
         QCOMPARE(text.count("Kunde Sägewerk Huber GmbH"), 12);
         QVERIFY(text.contains("Wert 11,50"));
     }
@@ -344,10 +341,8 @@ private slots:
         prompts.openFiles << shippedTemplate("Messprotokoll.fr3");
         ModalWatcher<ReportPreviewDialog> watch(
             [](ReportPreviewDialog* preview) { preview->reject(); });
-        QWidget window;
-        ReportPrinting printing(&window);
-        printing.setDataModule(&m_database->module());
-        printing.acPrintExecute(id);
+        const std::unique_ptr<ReportPrinting> printing = newPrinting();
+        printing->acPrintExecute(id);
 
         report::ReportTemplate opened;
         QRectF moved;
@@ -372,12 +367,12 @@ private slots:
             prompts.answers << support::UserPrompts::Answer::No; // discard on closing
             designer->reject();
         });
-        printing.acPrintLayoutExecute(id);
+        printing->acPrintLayoutExecute(id);
         QVERIFY(opened == report::ReportTemplate::load(shippedTemplate("Messprotokoll.fr3")));
         const QRectF original = opened.bands[0].objects[0].geometry;
         QCOMPARE(moved, original.translated(10, 5));
         // Unsaved changes stay with the shared report, not in the file.
-        QCOMPARE(printing.report().bands[0].objects[0].geometry, moved);
+        QCOMPARE(printing->report().bands[0].objects[0].geometry, moved);
     }
 
     void mainWindowActionsReachPrintingAndDesigner() {
