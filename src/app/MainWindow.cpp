@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 
 #include "app/HeaderColor.h"
+#include "app/HelpMenu.h"
+#include "app/LanguageMenu.h"
 #include "app/MainActions.h"
 #include "app/VerholtStyle.h"
 #include "output/ui/ReportPrinting.h"
@@ -112,15 +114,17 @@ TForm1::TForm1(QWidget* parent)
         setWindowIcon(QIcon(icon));
 
     connect(action("acPrint"), &QAction::triggered, this,
-            [this] { m_printing->acPrintExecute(currentMeasurementId()); });
+            [this] { m_printing->acPrintExecute(currentSeriesId()); });
     connect(action("acPrintLayout"), &QAction::triggered, this,
-            [this] { m_printing->acPrintLayoutExecute(currentMeasurementId()); });
+            [this] { m_printing->acPrintLayoutExecute(currentSeriesId()); });
     action("acPrint")->setEnabled(true);
     action("acPrintLayout")->setEnabled(true);
 
     resize(1499, 874 + statusBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    connectLanguageActions(*m_actions);
+    HelpMenu::connectActions(*m_actions, this);
     retranslate();
 }
 
@@ -132,7 +136,7 @@ QToolButton* TForm1::buildButton(QAction* action, QWidget* parent) {
     button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setFixedSize(kButtonSize, kButtonSize);
-    button->setIconSize(QSize(32, 32));
+    button->setIconSize(QSize(28, 28));
     button->setAutoRaise(true);
     button->setStyle(m_buttonLook);
     // A tool button does not follow its action's visibility by itself.
@@ -185,6 +189,10 @@ void TForm1::applyHeaderColor(int windowsColor) {
             button->setPalette(palette);
     }
 }
+
+int TForm1::currentSeriesId() const { return 0; }
+
+QList<int> TForm1::selectedSeriesIds() const { return {}; }
 
 void TForm1::setStatusbar(const QString& aline) { m_statusPanels[0]->setText(aline); }
 

@@ -29,6 +29,11 @@ public:
     MainActions& actions() const { return *m_actions; }
     QAction* action(const QString& name) const;
 
+    // The series the user works on in the browser: the focused row, and every selected row in
+    // selection order. 0 / empty while no series is selected.
+    int currentSeriesId() const;
+    QList<int> selectedSeriesIds() const;
+
     void setStatusbar(const QString& aline);
     QString statusPanelText(int panel) const;
 
@@ -42,8 +47,6 @@ public:
     // Colours the three header panels and their buttons (a Windows colour number).
     void applyHeaderColor(int windowsColor);
 
-    // The series under the browser's cursor, 0 for none; the printing actions work on it.
-    int currentMeasurementId() const { return 0; }
     // Report printing and designing behind acPrint and acPrintLayout.
     output::ReportPrinting& printing() const { return *m_printing; }
 
