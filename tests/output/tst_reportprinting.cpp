@@ -104,17 +104,13 @@ private:
     TestSandbox m_sandbox;
     std::unique_ptr<ReportDatabase> m_database;
 
-    std::unique_ptr<ReportPrinting> newPrinting() {
-        auto printing = std::make_unique<ReportPrinting>(nullptr);
-        printing->setDataModule(&m_database->module());
-        return printing;
-    }
+    data::TDataModule1* database() const { return &m_database->module(); }
 
     // Prints the series through the template, exports the preview to `pdf` (and to PNG files
     // named after `png` when given) and returns the text of the PDF's pages.
-    static QStringList printAndExport(ReportPrinting& printing, ScriptedPrompts& prompts, int id,
-                                      const QString& templateFile, const QString& pdf,
-                                      const QString& png = {}) {
+    QStringList printAndExport(ReportPrinting& printing, ScriptedPrompts& prompts, int id,
+                               const QString& templateFile, const QString& pdf,
+                               const QString& png = {}) {
         prompts.openFiles << templateFile;
         prompts.saveFiles << pdf;
         if (!png.isEmpty())
@@ -125,7 +121,7 @@ private:
                 preview->findChild<QAction*>("acExportPng")->trigger();
             preview->reject();
         });
-        printing.acPrintExecute(id);
+        printing.acPrintExecute(database(), id);
         return pdfPageTexts(pdf);
     }
 
@@ -201,13 +197,13 @@ private slots:
     void printingShowsThePreparedSeriesAndExportsIt() {
         const int id = m_database->addSeries(250, 5, 7);
         ScriptedPrompts prompts;
-        const std::unique_ptr<ReportPrinting> printing = newPrinting();
+        ReportPrinting printing(nullptr);
         const QStringList texts =
-            printAndExport(*printing, prompts, id, shippedTemplate("Messprotokoll.fr3"),
+            printAndExport(printing, prompts, id, shippedTemplate("Messprotokoll.fr3"),
                            m_sandbox.filePath("protokoll.pdf"), m_sandbox.filePath("protokoll"));
 
         QVERIFY(prompts.messages.isEmpty());
-        QCOMPARE(printing->fileName(), shippedTemplate("Messprotokoll.fr3"));
+        QCOMPARE(printing.fileName(), shippedTemplate("Messprotokoll.fr3"));
         const int pages = int(texts.size());
         QVERIFY(pages > 4);
         QVERIFY(texts[0].contains("Messprotokoll"));
@@ -228,8 +224,9 @@ private slots:
     void summaryFitsOnePage() {
         const int id = m_database->addSeries(40, 6, QVariant());
         ScriptedPrompts prompts;
+        ReportPrinting printing(nullptr);
         const QStringList texts =
-            printAndExport(*newPrinting(), prompts, id, shippedTemplate("Zusammenfassung.fr3"),
+            printAndExport(printing, prompts, id, shippedTemplate("Zusammenfassung.fr3"),
                            m_sandbox.filePath("bericht.pdf"));
         QCOMPARE(texts.size(), 1);
         QVERIFY(texts[0].contains("Zimmerei Aigner"));
@@ -248,15 +245,15 @@ private slots:
         prompts.openFiles << QString() << broken;
         ModalWatcher<ReportPreviewDialog> watch(
             [](ReportPreviewDialog* dialog) { dialog->reject(); });
-        const std::unique_ptr<ReportPrinting> printing = newPrinting();
-        printing->acPrintExecute(1); // cancelled
+        ReportPrinting printing(nullptr);
+        printing.acPrintExecute(database(), 1); // cancelled
         QVERIFY(prompts.messages.isEmpty());
-        printing->acPrintExecute(1); // broken
+        printing.acPrintExecute(database(), 1); // broken
         QCOMPARE(prompts.messages.size(), 1);
         QVERIFY2(prompts.messages[0].text.contains("kaputt.fr3, Zeile 2"),
                  qPrintable(prompts.messages[0].text));
-        QVERIFY(printing->fileName().isEmpty());
-        QVERIFY(printing->report() == report::ReportTemplate::empty());
+        QVERIFY(printing.fileName().isEmpty());
+        QVERIFY(printing.report() == report::ReportTemplate::empty());
         QTest::qWait(50);
         QVERIFY(!watch.seen());
     }
@@ -307,8 +304,8 @@ private slots:
             designer->findChild<QAction*>("acSave")->trigger();
             designer->reject();
         });
-        const std::unique_ptr<ReportPrinting> printing = newPrinting();
-        printing->acPrintLayoutExecute(id);
+        ReportPrinting printing(nullptr);
+        printing.acPrintLayoutExecute(database(), id);
 
         QVERIFY(startedEmpty);
         QCOMPARE(designerCustomers, QList<int>{5});
@@ -318,9 +315,9 @@ private slots:
         QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.value(0).text));
         QCOMPARE(customers.rowCount(), allCustomers);
 
-        QCOMPARE(printing->fileName(), file);
+        QCOMPARE(printing.fileName(), file);
         const report::ReportTemplate saved = report::ReportTemplate::load(file);
-        QVERIFY(saved == printing->report());
+        QVERIFY(saved == printing.report());
         QCOMPARE(saved.bands.size(), 2);
         QCOMPARE(saved.bands[0].type, report::BandType::MasterData);
         QCOMPARE(saved.bands[0].dataset, QString("Werte"));
@@ -330,7 +327,7 @@ private slots:
 
         // Printing through the new template: one line per value and the series' customer.
         const QString text =
-            printAndExport(*printing, prompts, id, file, m_sandbox.filePath("neu.pdf")).join('\n');
+            printAndExport(printing, prompts, id, file, m_sandbox.filePath("neu.pdf")).join('\n');
         QCOMPARE(text.count("Kunde Sägewerk Huber GmbH"), 12);
         QVERIFY(text.contains("Wert 11,50"));
     }
@@ -341,8 +338,8 @@ private slots:
         prompts.openFiles << shippedTemplate("Messprotokoll.fr3");
         ModalWatcher<ReportPreviewDialog> watch(
             [](ReportPreviewDialog* preview) { preview->reject(); });
-        const std::unique_ptr<ReportPrinting> printing = newPrinting();
-        printing->acPrintExecute(id);
+        ReportPrinting printing(nullptr);
+        printing.acPrintExecute(database(), id);
 
         report::ReportTemplate opened;
         QRectF moved;
@@ -367,12 +364,12 @@ private slots:
             prompts.answers << support::UserPrompts::Answer::No; // discard on closing
             designer->reject();
         });
-        printing->acPrintLayoutExecute(id);
+        printing.acPrintLayoutExecute(database(), id);
         QVERIFY(opened == report::ReportTemplate::load(shippedTemplate("Messprotokoll.fr3")));
         const QRectF original = opened.bands[0].objects[0].geometry;
         QCOMPARE(moved, original.translated(10, 5));
         // Unsaved changes stay with the shared report, not in the file.
-        QCOMPARE(printing->report().bands[0].objects[0].geometry, moved);
+        QCOMPARE(printing.report().bands[0].objects[0].geometry, moved);
     }
 
     void mainWindowActionsReachPrintingAndDesigner() {

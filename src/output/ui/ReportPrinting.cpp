@@ -23,15 +23,15 @@ QString ReportPrinting::templateFolder(const QString& lastFile) {
                               : QFileInfo(lastFile).path();
 }
 
-void ReportPrinting::acPrintExecute(int measurementId) {
+void ReportPrinting::acPrintExecute(data::TDataModule1* dataModule, int measurementId) {
     const QString file = support::prompts().chooseOpenFile(
         tr("Druckvorlage öffnen"), templateFolder(m_fileName), templateFilter());
     if (file.isEmpty())
         return;
     try {
         report::SeriesDatasets datasets;
-        if (m_dataModule)
-            datasets.load(*m_dataModule, measurementId);
+        if (dataModule)
+            datasets.load(*dataModule, measurementId);
         m_report = report::ReportTemplate::load(file);
         m_fileName = file;
         ReportPreviewDialog preview(report::prepareReport(m_report, datasets.all()), m_window);
@@ -41,10 +41,10 @@ void ReportPrinting::acPrintExecute(int measurementId) {
     }
 }
 
-void ReportPrinting::acPrintLayoutExecute(int measurementId) {
+void ReportPrinting::acPrintLayoutExecute(data::TDataModule1* dataModule, int measurementId) {
     report::SeriesDatasets datasets;
-    if (m_dataModule)
-        datasets.load(*m_dataModule, measurementId);
+    if (dataModule)
+        datasets.load(*dataModule, measurementId);
     ReportDesigner designer(m_report, m_fileName, datasets, m_window);
     designer.exec();
     // The designer works on the shared report: its changes stay, saved or not.

@@ -20,15 +20,13 @@ class ReportPrinting : public QObject {
 public:
     explicit ReportPrinting(QWidget* window);
 
-    // Without a data module (or for series id 0) the datasets are empty.
-    void setDataModule(data::TDataModule1* dataModule) { m_dataModule = dataModule; }
-
     // Asks for a template file, reads the series' data, loads the template and shows the
     // finished report in the preview until the user closes it. Cancelling the file choice does
-    // nothing; a template that cannot be read or names unknown fields is reported.
-    void acPrintExecute(int measurementId);
+    // nothing; a template that cannot be read or names unknown fields is reported. Without a
+    // data module (no database) or a series (id 0) the datasets are empty.
+    void acPrintExecute(data::TDataModule1* dataModule, int measurementId);
     // Opens the designer modally on the current report with the series' data on offer.
-    void acPrintLayoutExecute(int measurementId);
+    void acPrintLayoutExecute(data::TDataModule1* dataModule, int measurementId);
 
     const report::ReportTemplate& report() const { return m_report; }
     const QString& fileName() const { return m_fileName; }
@@ -40,7 +38,6 @@ public:
 
 private:
     QWidget* m_window;
-    data::TDataModule1* m_dataModule = nullptr;
     report::ReportTemplate m_report;
     QString m_fileName;
 };
