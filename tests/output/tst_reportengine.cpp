@@ -3,6 +3,7 @@
 #include "output/report/DisplayFormat.h"
 #include "output/report/ReportPainter.h"
 #include "support/Error.h"
+#include "support/Language.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -231,6 +232,20 @@ private slots:
             QVERIFY2(error.text().startsWith("Druckvorlage kaputt.fr3"), qPrintable(error.text()));
             QVERIFY2(error.text().contains(message), qPrintable(error.text()));
         }
+    }
+
+    void messagesFollowTheInterfaceLanguage() {
+        support::setActiveLanguage(support::English);
+        QString text;
+        try {
+            ReportTemplate::fromXml("<report><page><band type=\"masterData\"/></page></report>",
+                                    "x.fr3");
+        } catch (const support::Error& error) {
+            text = error.text();
+        }
+        support::setActiveLanguage(support::German);
+        QCOMPARE(text, QString("Report template x.fr3, line 1, column 39: A data band needs the "
+                               "attribute \"dataset\""));
     }
 
     void missingFileIsReported() {

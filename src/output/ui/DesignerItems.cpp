@@ -15,37 +15,35 @@ namespace {
 constexpr double kGrip = 6;      // scene units
 constexpr double kEdgeSlack = 4; // scene units
 
-QString bandCaption(const report::Band& band) {
-    QString caption;
-    switch (band.type) {
-    case report::BandType::ReportTitle:
-        caption = BandItem::tr("Berichtstitel");
-        break;
-    case report::BandType::PageHeader:
-        caption = BandItem::tr("Seitenkopf");
-        break;
-    case report::BandType::MasterData:
-        caption = BandItem::tr("Daten: %1").arg(band.dataset);
-        break;
-    case report::BandType::PageFooter:
-        caption = BandItem::tr("Seitenfuß");
-        break;
-    case report::BandType::Summary:
-        caption = BandItem::tr("Zusammenfassung");
-        break;
-    }
-    return band.name.isEmpty() ? caption : caption + "  (" + band.name + ")";
-}
-
 } // namespace
 
 double snapToGrid(double mm) {
     return std::round(mm / kDesignGridMm) * kDesignGridMm;
 }
 
+QString bandTypeCaption(report::BandType type) {
+    switch (type) {
+    case report::BandType::ReportTitle:
+        return BandItem::tr("Berichtstitel");
+    case report::BandType::PageHeader:
+        return BandItem::tr("Seitenkopf");
+    case report::BandType::MasterData:
+        return BandItem::tr("Datenband");
+    case report::BandType::PageFooter:
+        return BandItem::tr("Seitenfuß");
+    case report::BandType::Summary:
+        return BandItem::tr("Zusammenfassung");
+    }
+    return {};
+}
+
 BandItem::BandItem(const report::Band& band, int index, double widthMm)
-    : m_caption(bandCaption(band)), m_index(index), m_width(widthMm * kDesignUnitsPerMm),
+    : m_caption(bandTypeCaption(band.type)), m_index(index), m_width(widthMm * kDesignUnitsPerMm),
       m_height(band.height * kDesignUnitsPerMm) {
+    if (band.type == report::BandType::MasterData)
+        m_caption += ": " + band.dataset;
+    if (!band.name.isEmpty())
+        m_caption += "  (" + band.name + ")";
     setFlag(ItemIsSelectable);
     setAcceptHoverEvents(true);
     setZValue(-1);

@@ -13,6 +13,9 @@ constexpr double kDesignGridMm = 0.5;
 
 double snapToGrid(double mm);
 
+// The name of a band type as the designer shows it ("Seitenkopf").
+QString bandTypeCaption(report::BandType type);
+
 // A band on the canvas: a caption strip above its area. Clicking selects it; dragging its lower
 // edge changes its height.
 class BandItem : public QGraphicsObject {

@@ -143,13 +143,10 @@ void ReportDesigner::buildToolBar(QWidget* parent, QVBoxLayout* column) {
                                                       {"acAddMasterData", BandType::MasterData},
                                                       {"acAddSummary", BandType::Summary},
                                                       {"acAddPageFooter", BandType::PageFooter}};
-    const QString bandTexts[] = {tr("Berichtstitel"), tr("Seitenkopf"), tr("Datenband"),
-                                 tr("Zusammenfassung"), tr("Seitenfuß")};
-    for (int i = 0; i < 5; ++i) {
-        QAction* action = bandMenu->addAction(bandTexts[i]);
-        action->setObjectName(QString::fromLatin1(bands[i].first));
-        const BandType type = bands[i].second;
-        connect(action, &QAction::triggered, this, [this, type] { addBand(type); });
+    for (const auto& [name, type] : bands) {
+        QAction* action = bandMenu->addAction(bandTypeCaption(type));
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, [this, type = type] { addBand(type); });
     }
     auto* bandButton = new QToolButton(bar);
     bandButton->setText(tr("Band"));

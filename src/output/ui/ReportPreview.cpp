@@ -36,10 +36,12 @@ ReportPreviewDialog::ReportPreviewDialog(report::PreparedReport prepared, QWidge
 
     if (auto* toolbar = findChild<QToolBar*>()) {
         toolbar->addSeparator();
-        QAction* pdf = toolbar->addAction(tr("PDF"), this, &ReportPreviewDialog::exportToPdf);
+        QAction* pdf =
+            toolbar->addAction(QStringLiteral("PDF"), this, &ReportPreviewDialog::exportToPdf);
         pdf->setObjectName("acExportPdf");
         pdf->setToolTip(tr("Als PDF-Datei exportieren"));
-        QAction* png = toolbar->addAction(tr("PNG"), this, &ReportPreviewDialog::exportToPng);
+        QAction* png =
+            toolbar->addAction(QStringLiteral("PNG"), this, &ReportPreviewDialog::exportToPng);
         png->setObjectName("acExportPng");
         png->setToolTip(tr("Jede Seite als PNG-Bild exportieren"));
     }
@@ -60,8 +62,8 @@ void ReportPreviewDialog::paintPages(QPrinter* printer) const {
 }
 
 void ReportPreviewDialog::exportToPdf() {
-    const QString chosen = support::prompts().chooseSaveFile(tr("Als PDF exportieren"),
-                                                             documentsFolder(), tr("PDF (*.pdf)"));
+    const QString chosen = support::prompts().chooseSaveFile(
+        tr("Als PDF exportieren"), documentsFolder(), QStringLiteral("PDF (*.pdf)"));
     if (chosen.isEmpty())
         return;
     try {

@@ -15,7 +15,7 @@ namespace output {
 ReportPrinting::ReportPrinting(QWidget* window) : QObject(window), m_window(window) {}
 
 QString ReportPrinting::templateFilter() {
-    return tr("Report Templates (*.FR3 *.fr3 *.Fr3)");
+    return QStringLiteral("Report Templates (*.FR3 *.fr3 *.Fr3)");
 }
 
 QString ReportPrinting::templateFolder(const QString& lastFile) {
