@@ -1,6 +1,10 @@
 #pragma once
 
+#include "comm/ReaderClient.h"
+
 #include <QMainWindow>
+
+#include <memory>
 
 class QFrame;
 class QLabel;
@@ -9,6 +13,10 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class QTreeView;
+
+namespace comm {
+class ReaderOwner;
+}
 
 namespace data {
 class TDataModule1;
@@ -25,10 +33,11 @@ class TMyPainter;
 
 // The main window: command tabs with the action buttons, industry picture, ruler strip,
 // measurement browser, received-text pane and a three-panel status bar.
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public comm::ReaderClient {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     MainActions& actions() const { return *m_actions; }
 
@@ -43,7 +52,14 @@ public:
     int currentSeriesId() const;
     QList<int> selectedSeriesIds() const;
 
-    void setStatusbar(const QString& aline);
+    void setStatusbar(const QString& aline) override;
+    void setResult(const QString& asl) override;
+
+    // Ends the current reader thread and starts one for the stored connection settings.
+    void startReader();
+    // Queues a remote command ("&S", ...) on the current reader.
+    void sendRemoteCommand(const QString& astring);
+    comm::ReaderOwner& readers() const { return *m_readers; }
     QString statusPanelText(int panel) const;
 
     QTabWidget* commandTabs() const { return m_tabs; }
@@ -71,6 +87,8 @@ private:
     QToolButton* buildButton(QAction* action, QWidget* parent);
     void placeIndustryPicture();
     void retranslate();
+    void wireCommunication();
+    void acSettingsExecute();
 
     MainActions* m_actions;
     output::ReportPrinting* m_printing;
@@ -85,6 +103,7 @@ private:
     QLabel* m_statusPanels[3];
     QTimer* m_deletetimer;
     bool m_shown = false;
+    std::unique_ptr<comm::ReaderOwner> m_readers; // holds _readingthread
 };
 
 } // namespace app
