@@ -13,6 +13,7 @@
 #include "output/ui/ShowGraph.h"
 #include "support/Error.h"
 #include "output/ui/GenerateProtocol.h"
+#include "output/ui/ReportPrinting.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
 #include "support/UserPrompts.h"
@@ -51,6 +52,7 @@ constexpr int kSettingsDelayMs = 2200;
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), m_actions(new MainActions(this)),
+      m_printing(new output::ReportPrinting(this)),
       m_buttonLook(new TMyPainter(QApplication::style()->name())),
       m_readers(std::make_unique<comm::ReaderOwner>(*this)) {
     m_buttonLook->setParent(this);
@@ -123,6 +125,13 @@ TForm1::TForm1(QWidget* parent)
     const QString icon = support::Folders::programDir() + "/main.ico";
     if (QFile::exists(icon))
         setWindowIcon(QIcon(icon));
+
+    connect(action("acPrint"), &QAction::triggered, this,
+            [this] { m_printing->acPrintExecute(m_dataModule, currentSeriesId()); });
+    connect(action("acPrintLayout"), &QAction::triggered, this,
+            [this] { m_printing->acPrintLayoutExecute(m_dataModule, currentSeriesId()); });
+    action("acPrint")->setEnabled(true);
+    action("acPrintLayout")->setEnabled(true);
 
     wireCommunication();
     resize(1499, 874 + statusBar()->sizeHint().height());

@@ -22,6 +22,10 @@ namespace data {
 class TDataModule1;
 }
 
+namespace output {
+class ReportPrinting;
+}
+
 namespace app {
 
 class MainActions;
@@ -73,6 +77,8 @@ public:
 
     // Opens the chart window for the current series (acShowGraph).
     void acShowGraphExecute();
+    // Report printing and designing behind acPrint and acPrintLayout.
+    output::ReportPrinting& printing() const { return *m_printing; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -90,6 +96,7 @@ private:
     void acSettingsExecute();
 
     MainActions* m_actions;
+    output::ReportPrinting* m_printing;
     data::TDataModule1* m_dataModule = nullptr;
     TMyPainter* m_buttonLook; // the "Verholt" look of every button
     QTabWidget* m_tabs;
