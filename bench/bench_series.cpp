@@ -1,0 +1,195 @@
+// Series list on a large database: fills a fresh database with N series of M value rows through
+// reused prepared statements, then times in the same run
+//   (a) the literal join-then-group series statement, fetched completely (the reference),
+//   (b) loading the series model (aggregates per MEASUREMENTID first, then the join),
+//   (c) refreshing the model after one new series of 1,000 values has been stored,
+// and prints (b)/(a) and (c) in milliseconds.
+//
+// Usage: bench_series [series=5000] [values per series=1000] [database folder]
+// A given folder keeps its database, and a later run with the same folder reuses it.
+
+#include "data/DataModule.h"
+#include "support/Folders.h"
+#include "support/Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace data;
+
+namespace {
+
+const char* const kLiteralSeriesStatement =
+    "select KENNLINIE, SERIENNUMMER,\n"
+    "m.CAPTION1, m.CAPTION2, m.CAPTION3, m.ENDTIME, m.MANLOG, m.MEASUREMENTID, m.SENSOR, "
+    "m.SORTE, m.STARTTIME, m.VAL1, \n"
+    "avg(v.mval) as avgval,\nMIN(v.mval) as minval,\nmax(v.mval) as maxval,\n"
+    "m.CAPTION4, m.CAPTION5, m.CAPTION6,\n"
+    "avg(v.mtemp) as avgtemp,\navg(v.bulk) as avgbulk,\navg(v.atro) as avgatro,\n"
+    "avg(v.weight) as avgweight,\navg(v.co2) as avgco2,\navg(v.hektoliter) as avghektoliter,\n"
+    "avg(v.taupunkt) as avgtaupunkt,\navg(v.luftdruck) as avgluftdruck,\n"
+    "avg(v.voc) as avgvoc,\ncount(v.pos) as avgpos,\nm.customerid,\n"
+    "m.supplierid,m.result_gauged, m.version,\n"
+    "field8 ,\nfield9 ,\nfield10 ,\nfield11 ,\nfield12 ,\nfield13 ,\nfield14 ,\n"
+    "custval8 ,\ncustval9 ,\ncustval10 ,\ncustval11 ,\ncustval12 ,\ncustval13 ,\ncustval14 \n"
+    " from measurementvalue v,\nmeasurement m\nwhere v.measurementid =m.measurementid\n"
+    "group by\nm.result_gauged, m.version,\n"
+    "m.CAPTION1, m.CAPTION2, m.CAPTION3, m.ENDTIME, m.MANLOG, m.MEASUREMENTID, m.SENSOR, "
+    "m.SORTE, m.STARTTIME, m.VAL1,\nm.KENNLINIE, m.SERIENNUMMER,\n"
+    "m.CAPTION4, m.CAPTION5, m.CAPTION6,\nm.customerid,\nm.supplierid,\n"
+    "field8 ,\nfield9 ,\nfield10 ,\nfield11 ,\nfield12 ,\nfield13 ,\nfield14 ,\n"
+    "custval8 ,\ncustval9 ,\ncustval10 ,\ncustval11 ,\ncustval12 ,\ncustval13 ,\ncustval14 \n"
+    "order by m.measurementid";
+
+const char* const kSensors[] = {"HM8-WS1", "HM8-WS2", "HM8-KL", "HM8-BMT", "HM8-ST"};
+
+// Stores one series of `values` rows through reused statements.
+void storeSeries(TDataModule1& module, Statement& series, Statement& value, int values) {
+    auto* random = QRandomGenerator::global();
+    const int id = module.getNewMeasurementiD();
+    const QDateTime start = QDateTime(QDate(2020, 1, 1), QTime(8, 0)).addSecs(qint64(id) * 3600);
+    series.setInt(0, id);
+    series.setString(1, QStringLiteral("Probe %1").arg(id));
+    series.setString(2, QString::fromLatin1(kSensors[id % 5]));
+    series.setDateTime(3, start);
+    series.setDateTime(4, start.addSecs(values * 10));
+    series.setSmallInt(5, short(1 + id % 2));
+    series.setString(6, QStringLiteral("Fichte"));
+    series.setString(7, QStringLiteral("12345"));
+    series.execute();
+    value.setInt(0, id);
+    value.setString(5, QStringLiteral("%"));
+    value.setString(6, QStringLiteral("°C"));
+    for (int pos = 1; pos <= values; ++pos) {
+        value.setInt(1, pos);
+        value.setDateTime(2, start.addSecs(pos * 10));
+        value.setDouble(3, 5 + random->bounded(300) / 10.0);
+        value.setDouble(4, 15 + random->bounded(100) / 10.0);
+        if (pos % 3 == 0)
+            value.setFloat(7, float(random->bounded(500)) / 10.0f);
+        else
+            value.setNull(7);
+        value.execute();
+    }
+}
+
+const char* const kSeriesInsert =
+    "insert into MEASUREMENT (MEASUREMENTID, CAPTION1, SENSOR, STARTTIME, ENDTIME, MANLOG, "
+    "SORTE, SERIENNUMMER) values (?, ?, ?, ?, ?, ?, ?, ?)";
+const char* const kValueInsert =
+    "insert into MEASUREMENTVALUE (MEASUREMENTID, POS, MDATE, MVAL, MTEMP, UNIT, UNITTEMP, "
+    "BULK) values (?, ?, ?, ?, ?, ?, ?, ?)";
+
+void fill(TDataModule1& module, int seriesCount, int valuesPerSeries) {
+    Connection& connection = module.IBDatabase1();
+    Statement series(connection, kSeriesInsert);
+    Statement value(connection, kValueInsert);
+    QElapsedTimer timer;
+    timer.start();
+    for (int s = 0; s < seriesCount; ++s) {
+        storeSeries(module, series, value, valuesPerSeries);
+        if ((s + 1) % 100 == 0) {
+            module.commit();
+            std::fprintf(stderr, "\rfilled %d of %d series", s + 1, seriesCount);
+        }
+    }
+    module.commit();
+    const double seconds = timer.elapsed() / 1000.0;
+    std::fprintf(stderr, "\n");
+    std::printf("filled %d series x %d values in %.1f s (%.0f value rows/s)\n", seriesCount,
+                valuesPerSeries, seconds, seriesCount * double(valuesPerSeries) / seconds);
+}
+
+int literalRows(Connection& connection) {
+    Statement statement(connection, kLiteralSeriesStatement);
+    statement.open();
+    int rows = 0;
+    while (statement.next())
+        ++rows;
+    statement.close();
+    return rows;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    const QStringList args = application.arguments();
+    const int seriesCount = args.size() > 1 ? args[1].toInt() : 5000;
+    const int valuesPerSeries = args.size() > 2 ? args[2].toInt() : 1000;
+    QTemporaryDir temporary;
+    const QString folder = args.size() > 3 ? args[3] : temporary.path();
+    QDir().mkpath(folder + "/config");
+    support::Folders::setMachineDataDir(folder);
+    support::Folders::setUserDataDir(folder + "/config");
+    support::Folders::setSharedDocumentsDir(folder + "/config");
+
+    TDataModule1 module;
+    const bool existed = QFile::exists(TDataModule1::defaultDatabasePath());
+    if (!module.openDatabase())
+        return 1;
+    module.reconnect(); // commits the upgrade steps
+    if (!existed)
+        fill(module, seriesCount, valuesPerSeries);
+    module.reconnect(); // a cold attachment for the timings
+
+    const int repeats = 3;
+    std::vector<double> literal, load;
+    int literalCount = 0;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        literalCount = literalRows(module.IBDatabase1());
+        literal.push_back(timer.nsecsElapsed() / 1e6);
+        module.commit();
+
+        SeriesModel& model = module.IBTMeasurement();
+        model.close();
+        timer.restart();
+        model.open();
+        load.push_back(timer.nsecsElapsed() / 1e6);
+        module.commit();
+    }
+    SeriesModel& model = module.IBTMeasurement();
+    if (model.rowCount() != literalCount) {
+        std::printf("MISMATCH: literal statement %d rows, model %d rows\n", literalCount,
+                    model.rowCount());
+        return 1;
+    }
+
+    std::vector<double> refresh;
+    Statement series(module.IBDatabase1(), kSeriesInsert);
+    Statement value(module.IBDatabase1(), kValueInsert);
+    for (int i = 0; i < repeats; ++i) {
+        storeSeries(module, series, value, 1000);
+        module.commit();
+        QElapsedTimer timer;
+        timer.start();
+        const int added = model.loadNewSeries();
+        refresh.push_back(timer.nsecsElapsed() / 1e6);
+        if (added != 1)
+            std::printf("MISMATCH: refresh added %d series\n", added);
+    }
+
+    const double a = median(literal), b = median(load), c = median(refresh);
+    std::printf("series: %d rows over %d value rows each\n", literalCount, valuesPerSeries);
+    std::printf("(a) literal series statement: %.0f ms (median of %d)\n", a, repeats);
+    std::printf("(b) series model load:        %.0f ms (median of %d)\n", b, repeats);
+    std::printf("(c) refresh after one new series of 1000 values: %.1f ms (median of %d)\n", c,
+                repeats);
+    std::printf("ratio (b)/(a): %.3f\n", b / a);
+    return 0;
+}

@@ -1,0 +1,239 @@
+#include "data/DataModule.h"
+
+#include "data/SensorProfiles.h"
+#include "support/EventLog.h"
+#include "support/Folders.h"
+#include "support/IniFile.h"
+#include "support/Settings.h"
+#include "support/UserPrompts.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace data {
+namespace {
+
+const QString kGeneral = QStringLiteral("GENERAL");
+constexpr int kDefaultHeaderColor = 15985366;
+
+// Defaults of the per-user settings, shipped beside the program (the database password among
+// them, so that it is configuration rather than code).
+QString defaultSetting(const QString& key) {
+    return support::IniFile(support::Folders::programDir() + "/defaultsettings.ini")
+        .readString(kGeneral, key);
+}
+
+// The schema upgrade, one statement per step in this order. Every step that fails (because
+// its column, table or index already exists) is skipped, so an up-to-date database passes
+// through unchanged and an older one gains what it lacks.
+const char* const kUpgradeSteps[] = {
+    // 1 add6values
+    "alter table measurementvalue\n"
+    "add weight float,\n"
+    "add weightunit varchar(8),\n"
+    "add bulk float,\n"
+    "add bulkunit varchar(8),\n"
+    "add atro float,\n"
+    "add atroiunit varchar(8)",
+    // 2 IBSQL1
+    "alter table measurement\n"
+    "add avg1 float,\n"
+    "add avg2 float,\n"
+    "add avg3 float,\n"
+    "add avg4 float,\n"
+    "add avg5 float,\n"
+    "add avg6 float",
+    // 3 IBSQL2
+    "alter table measurement\n"
+    "add field1 varchar(128),\n"
+    "add field2 varchar(128),\n"
+    "add field3 varchar(128),\n"
+    "add field4 varchar(128),\n"
+    "add field5 varchar(128),\n"
+    "add field6 varchar(128),\n"
+    "add field7 varchar(128)",
+    // 4 IBSQL3
+    "alter table measurement\n"
+    "add field8 varchar(128),\n"
+    "add field9 varchar(128),\n"
+    "add field10 varchar(128),\n"
+    "add field11 varchar(128),\n"
+    "add field12 varchar(128),\n"
+    "add field13 varchar(128),\n"
+    "add field14 varchar(128),\n"
+    "add custval8 float,\n"
+    "add custval9 float,\n"
+    "add custval10 float,\n"
+    "add custval11 float,\n"
+    "add custval12 float,\n"
+    "add custval13 float,\n"
+    "add custval14 float,\n"
+    "add customerid integer",
+    // 5 IBSQL4
+    "alter table measurementvalue\n"
+    "add custcaption1 varchar(128),\n"
+    "add custval1 float,\n"
+    "add custcaption2 varchar(128),\n"
+    "add custval2 float,\n"
+    "add custcaption3 varchar(128),\n"
+    "add custval3 float,\n"
+    "add custcaption4 varchar(128),\n"
+    "add custval4 float,\n"
+    "add custcaption5 varchar(128),\n"
+    "add custval5 float,\n"
+    "add custcaption6 varchar(128),\n"
+    "add custval6 float",
+    // 6 IBSQL5
+    "CREATE TABLE \"CUSTOMER\" (\n"
+    "\"CUSTOMERID\" INTEGER NOT NULL,\n"
+    "\"CUSTOMERNAME\" VARCHAR(96) NOT NULL,\n"
+    "\"CUSTOMERTYPE\" SMALLINT NOT NULL,\n"
+    "\"UID\" VARCHAR(30),\n"
+    "\"PLZ\" VARCHAR(30),\n"
+    "\"CITY\" VARCHAR(128),\n"
+    "\"COUNTRY\" VARCHAR(128),\n"
+    "\"STREET1\" VARCHAR(128),\n"
+    "\"STREET2\" VARCHAR(128),\n"
+    "\"CONTACTNAME\" VARCHAR(255),\n"
+    "\"TELEPHONE\" VARCHAR(30),\n"
+    "\"EMAIL\" VARCHAR(128),\n"
+    "\"COMMENT1\" VARCHAR(255),\n"
+    "\"COMMENT2\" VARCHAR(255),\n"
+    "PRIMARY KEY (\"CUSTOMERID\")\n"
+    ")",
+    // 7 IBSQL6
+    "create index idxcustemer1 on CUSTOMER (customerid)",
+    // 8 IBSQL7
+    "create index idxcustemer2 on CUSTOMER (customername)",
+    // 9 IBSQL8
+    "create index idxcustemer3 on MEASUREMENT(customerid)",
+    // 10 IBSQL9
+    "create index idxcustemer4 on MEASUREMENT (STARTTIME)",
+    // 11 IBSQL10
+    "alter table measurement\n"
+    "add supplierid integer",
+    // 12 IBSQL11
+    "alter table measurementvalue\n"
+    "add Hektoliterunit varchar(12),\n"
+    "add Hektoliter float,\n"
+    "add Barcode varchar(32),\n"
+    "add Taupunktunit varchar(12),\n"
+    "add Taupunkt float,\n"
+    "add co2unit varchar(12),\n"
+    "add co2 float,\n"
+    "add luftdruckunit varchar(12),\n"
+    "add luftdruck float,\n"
+    "add vocunit varchar(12),\n"
+    "add voc float",
+    // 13 IBSQL12
+    "alter table measurement\n"
+    "add version integer,\n"
+    "add result_gauged integer",
+    // 14 IBSQL13
+    "alter table measurement\n"
+    "add caption1 varchar(32),\n"
+    "add caption2 varchar(32),\n"
+    "add caption3 varchar(32)",
+};
+
+} // namespace
+
+QString strERR_DB_OPEN() {
+    // German until the language catalogue provides the named strings.
+    return QStringLiteral("Die Datenbank kann nicht geöffnet werden!");
+}
+
+TDataModule1::TDataModule1(QObject* parent)
+    : QObject(parent), m_store(m_connection), m_IBTMeasurement(m_store, this),
+      m_ibtmeasurementvalue(m_store, this), m_qcustomer(m_store, 1, this),
+      m_Lieferanten(m_store, 2, this),
+      m_headercolor(support::IniFile(support::Folders::programDir() + "/maintenance/defines.ini")
+                        .readInteger(kGeneral, QStringLiteral("headercolor"),
+                                     kDefaultHeaderColor)) {}
+
+TDataModule1::~TDataModule1() = default;
+
+QString TDataModule1::defaultFolder() {
+    return support::Folders::machineDataDir() + "/quillbox";
+}
+
+QString TDataModule1::defaultDatabasePath() { return defaultFolder() + "/DATA.gdb"; }
+
+void TDataModule1::copyDatabase() {
+    const QString folder = defaultFolder();
+    QDir dir;
+    dir.mkpath(folder);
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        if (name.compare(QLatin1String("data.gdb"), Qt::CaseInsensitive) == 0)
+            return;
+    // Copied under a temporary name and renamed, so an interrupted copy never leaves a
+    // damaged DATA.gdb that later starts would take for the database.
+    const QString target = defaultDatabasePath();
+    const QString partial = target + ".partial";
+    QFile::remove(partial);
+    if (!QFile::copy(support::Folders::programDir() + "/leer.gdb", partial))
+        return;
+    // The template may be installed read-only; the database must be writable.
+    QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner);
+    if (!QFile::rename(partial, target))
+        QFile::remove(partial);
+}
+
+bool TDataModule1::openDatabase() {
+    copyDatabase();
+    const QString folder = defaultFolder();
+    try {
+        support::getEventLog().setDebuglevel(support::Settings::readInteger(kGeneral, "DEBUG", 0));
+        const QString userDefault = defaultSetting("USER");
+        m_user = support::Settings::readString(kGeneral, "USER",
+                                               userDefault.isEmpty() ? "sysdba" : userDefault);
+        m_password = support::Settings::readString(kGeneral, "PASSWD", defaultSetting("PASSWD"));
+        m_databaseName =
+            support::Settings::readString(kGeneral, "DATABASENAME", defaultDatabasePath());
+        support::writeLog(folder);
+        m_connection.open(m_databaseName, m_user, m_password);
+        m_connection.startTransaction();
+    } catch (const support::Error& error) {
+        try {
+            m_connection.close();
+        } catch (const support::Error&) {
+        }
+        support::prompts().message(QString(), strERR_DB_OPEN() + error.text(),
+                                   support::UserPrompts::Icon::Error);
+        return false;
+    }
+    runUpgradeSteps();
+    return true;
+}
+
+void TDataModule1::runUpgradeSteps() {
+    for (const char* step : kUpgradeSteps) {
+        try {
+            m_connection.execute(QString::fromLatin1(step));
+        } catch (const support::Error&) {
+            // Already there (or not applicable): the next step runs.
+        }
+    }
+}
+
+void TDataModule1::reconnect() {
+    m_connection.close();
+    if (m_databaseName.isEmpty())
+        throw FbError(strERR_DB_OPEN());
+    m_connection.open(m_databaseName, m_user, m_password);
+}
+
+void TDataModule1::filterMeasurementValue(int ameasurementid) {
+    m_ibtmeasurementvalue.filterMeasurementValue(ameasurementid);
+}
+
+int TDataModule1::getBrancheFromSensor(const QString& asensor) {
+    return SensorProfiles().brancheOf(asensor);
+}
+
+void TDataModule1::SetCurrentBranche(int value) {
+    m_CurrentBranche = value;
+    m_IBTMeasurement.setBranche(value);
+}
+
+} // namespace data

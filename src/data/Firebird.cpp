@@ -1,0 +1,728 @@
+#include "data/Firebird.h"
+
+#include "support/Folders.h"
+
+#include <firebird/Interface.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <unistd.h>
+
+using namespace Firebird;
+
+namespace data {
+namespace {
+
+constexpr unsigned kDialect = 3;
+// ISC dates count days from 1858-11-17, Julian day 2400001.
+constexpr qint64 kIscDateEpoch = 2400001;
+constexpr int kIscTimeUnitsPerMs = 10;
+
+IMaster* master() {
+    static IMaster* instance = [] {
+        Connection::prepareEnvironment();
+        return fb_get_master_interface();
+    }();
+    return instance;
+}
+
+QString statusText(IStatus* status) {
+    char buffer[2048];
+    master()->getUtilInterface()->formatStatus(buffer, sizeof buffer, status);
+    return QString::fromUtf8(buffer).trimmed();
+}
+
+// A status wrapper that turns Firebird's errors into FbError.
+class Status : public CheckStatusWrapper {
+public:
+    Status() : CheckStatusWrapper(master()->getStatus()) {}
+    ~Status() { status->dispose(); }
+    Status(const Status&) = delete;
+    Status& operator=(const Status&) = delete;
+
+    void check() {
+        if (getState() & IStatus::STATE_ERRORS) {
+            const intptr_t* errors = getErrors();
+            const intptr_t code = errors[0] == isc_arg_gds ? errors[1] : 0;
+            const QString text = statusText(this);
+            init();
+            throw FbError(text, code);
+        }
+    }
+};
+
+[[noreturn]] void fail(const QString& text) { throw FbError(text); }
+
+// One column or parameter of a message buffer.
+struct Field {
+    unsigned type = 0; // SQL_xxx without the nullable bit
+    int scale = 0;
+    unsigned length = 0;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+    QString name;
+};
+
+std::vector<Field> describe(Status& st, IMessageMetadata* meta) {
+    std::vector<Field> fields(meta->getCount(&st));
+    st.check();
+    for (unsigned i = 0; i < fields.size(); ++i) {
+        Field& f = fields[i];
+        f.type = meta->getType(&st, i) & ~1u;
+        f.scale = meta->getScale(&st, i);
+        f.length = meta->getLength(&st, i);
+        f.offset = meta->getOffset(&st, i);
+        f.nullOffset = meta->getNullOffset(&st, i);
+        const char* alias = meta->getAlias(&st, i);
+        f.name = QString::fromUtf8(alias && *alias ? alias : meta->getField(&st, i)).toUpper();
+        st.check();
+    }
+    return fields;
+}
+
+template <typename T>
+T load(const unsigned char* buffer, unsigned offset) {
+    T value;
+    std::memcpy(&value, buffer + offset, sizeof value);
+    return value;
+}
+
+template <typename T>
+void put(unsigned char* buffer, unsigned offset, T value) {
+    std::memcpy(buffer + offset, &value, sizeof value);
+}
+
+double scaled(std::int64_t value, int scale) {
+    return scale == 0 ? double(value) : double(value) * std::pow(10.0, scale);
+}
+
+QDate iscDate(ISC_DATE value) { return QDate::fromJulianDay(qint64(value) + kIscDateEpoch); }
+QTime iscTime(ISC_TIME value) {
+    return QTime::fromMSecsSinceStartOfDay(int(value / kIscTimeUnitsPerMs));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Connection
+
+struct Connection::Handles {
+    Status status;
+    IProvider* provider = master()->getDispatcher();
+    IAttachment* attachment = nullptr;
+    ITransaction* transaction = nullptr;
+
+    ~Handles() { provider->release(); }
+};
+
+Connection::Connection() : m_handles(std::make_unique<Handles>()) {}
+
+Connection::~Connection() {
+    try {
+        close();
+    } catch (const FbError&) {
+        // Nothing sensible is left to do with a connection that fails to close.
+    }
+    for (Statement* statement : m_statements)
+        statement->releaseHandles();
+}
+
+Connection::Handles& Connection::handles() const { return *m_handles; }
+
+bool Connection::isServerName(const QString& databaseName) {
+    if (databaseName.contains(QLatin1String("://")))
+        return true;
+    if (databaseName.startsWith('/') || databaseName.startsWith('.'))
+        return false;
+    // "C:\..." is a drive letter, "host:/path" and "host/port:path" name a server.
+    return databaseName.indexOf(':') > 1;
+}
+
+void Connection::prepareEnvironment() {
+    if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+        return;
+    // The engine's default lock folder /tmp/firebird belongs to whichever user created it
+    // first and locks every other user out; a folder of our own avoids that.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString base = !runtime.isEmpty() && QDir(runtime).exists()
+                             ? runtime + "/quillbox-firebird"
+                             : support::Folders::tempDir() +
+                                   QStringLiteral("/quillbox-firebird-%1").arg(getuid());
+    QDir().mkpath(base);
+    QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(base));
+}
+
+void Connection::open(const QString& databaseName, const QString& user, const QString& password) {
+    close();
+    Handles& h = handles();
+    Status& st = h.status;
+    IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    st.check();
+    try {
+        dpb->insertString(&st, isc_dpb_user_name, user.toUtf8().constData());
+        dpb->insertString(&st, isc_dpb_password, password.toUtf8().constData());
+        dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+        dpb->insertInt(&st, isc_dpb_sql_dialect, kDialect);
+        if (!isServerName(databaseName)) // a file path: the engine inside this process
+            dpb->insertString(&st, isc_dpb_config, "Providers=Engine12");
+        st.check();
+        h.attachment = h.provider->attachDatabase(&st, QFile::encodeName(databaseName).constData(),
+                                                  dpb->getBufferLength(&st),
+                                                  dpb->getBuffer(&st));
+        st.check();
+    } catch (...) {
+        dpb->dispose();
+        throw;
+    }
+    dpb->dispose();
+    m_databaseName = databaseName;
+    ++m_generation;
+}
+
+void Connection::close() {
+    Handles& h = handles();
+    if (!h.attachment)
+        return;
+    closeCursors();
+    for (Statement* statement : m_statements)
+        statement->releaseHandles();
+    if (h.transaction) {
+        h.transaction->commit(&h.status);
+        if (h.status.getState() & IStatus::STATE_ERRORS) {
+            const QString text = statusText(&h.status);
+            h.transaction->rollback(&h.status);
+            if (h.status.getState() & IStatus::STATE_ERRORS)
+                h.transaction->release();
+            h.transaction = nullptr;
+            h.attachment->detach(&h.status);
+            if (h.status.getState() & IStatus::STATE_ERRORS)
+                h.attachment->release();
+            h.attachment = nullptr;
+            fail(text);
+        }
+        h.transaction = nullptr;
+    }
+    h.attachment->detach(&h.status);
+    if (h.status.getState() & IStatus::STATE_ERRORS) {
+        const QString text = statusText(&h.status);
+        h.attachment->release();
+        h.attachment = nullptr;
+        fail(text);
+    }
+    h.attachment = nullptr;
+}
+
+bool Connection::isOpen() const { return handles().attachment != nullptr; }
+
+void Connection::startTransaction() {
+    Handles& h = handles();
+    if (!h.attachment)
+        fail(QStringLiteral("The database is not open."));
+    if (h.transaction)
+        return;
+    // No parameter block: the server's defaults (concurrency, wait, read-write).
+    h.transaction = h.attachment->startTransaction(&h.status, 0, nullptr);
+    h.status.check();
+}
+
+bool Connection::inTransaction() const { return handles().transaction != nullptr; }
+
+void Connection::commit() {
+    Handles& h = handles();
+    if (!h.transaction)
+        return;
+    closeCursors();
+    h.transaction->commit(&h.status);
+    h.status.check();
+    h.transaction = nullptr;
+}
+
+void Connection::rollback() {
+    Handles& h = handles();
+    if (!h.transaction)
+        return;
+    closeCursors();
+    h.transaction->rollback(&h.status);
+    h.status.check();
+    h.transaction = nullptr;
+}
+
+void Connection::execute(const QString& sql) {
+    startTransaction();
+    Handles& h = handles();
+    h.attachment->execute(&h.status, h.transaction, 0, sql.toUtf8().constData(), kDialect,
+                          nullptr, nullptr, nullptr, nullptr);
+    h.status.check();
+}
+
+void Connection::registerStatement(Statement* statement) { m_statements.push_back(statement); }
+
+void Connection::unregisterStatement(Statement* statement) {
+    std::erase(m_statements, statement);
+}
+
+void Connection::closeCursors() {
+    for (Statement* statement : m_statements)
+        statement->close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statement
+
+struct Statement::Prepared {
+    Status status;
+    unsigned generation = 0;
+    IStatement* statement = nullptr;
+    IMessageMetadata* inMeta = nullptr;
+    IMessageMetadata* outMeta = nullptr;
+    IResultSet* cursor = nullptr;
+    std::vector<Field> in, out;
+    std::vector<unsigned char> inBuffer, outBuffer;
+
+    ~Prepared() { release(); }
+
+    void release() {
+        if (cursor)
+            cursor->release();
+        if (statement)
+            statement->release();
+        if (inMeta)
+            inMeta->release();
+        if (outMeta)
+            outMeta->release();
+        cursor = nullptr;
+        statement = nullptr;
+        inMeta = outMeta = nullptr;
+    }
+
+    const Field& param(int index) const {
+        if (index < 0 || index >= int(in.size()))
+            fail(QStringLiteral("Parameter %1 out of range").arg(index));
+        return in[index];
+    }
+    unsigned char* at(const Field& f) { return inBuffer.data() + f.offset; }
+    void setNullFlag(const Field& f, bool null) {
+        put<short>(inBuffer.data(), f.nullOffset, null ? -1 : 0);
+    }
+};
+
+Statement::Statement(Connection& connection, QString sql)
+    : m_connection(connection), m_sql(std::move(sql)), m_prepared(std::make_unique<Prepared>()) {
+    m_connection.registerStatement(this);
+}
+
+Statement::~Statement() {
+    close();
+    m_connection.unregisterStatement(this);
+}
+
+void Statement::releaseHandles() {
+    m_cursorOpen = false;
+    m_prepared->release();
+}
+
+Statement::Prepared& Statement::prepared() {
+    Prepared& p = *m_prepared;
+    if (p.statement && p.generation == m_connection.m_generation)
+        return p;
+    p.release();
+    m_connection.startTransaction();
+    Connection::Handles& h = m_connection.handles();
+    Status& st = p.status;
+    p.statement = h.attachment->prepare(&st, h.transaction, 0, m_sql.toUtf8().constData(),
+                                        kDialect, IStatement::PREPARE_PREFETCH_METADATA);
+    st.check();
+    p.generation = m_connection.m_generation;
+    p.inMeta = p.statement->getInputMetadata(&st);
+    st.check();
+    p.outMeta = p.statement->getOutputMetadata(&st);
+    st.check();
+    const std::vector<unsigned char> oldInBuffer = std::move(p.inBuffer);
+    p.in = describe(st, p.inMeta);
+    p.out = describe(st, p.outMeta);
+    p.inBuffer.assign(p.inMeta->getMessageLength(&st), 0);
+    p.outBuffer.assign(p.outMeta->getMessageLength(&st), 0);
+    st.check();
+    if (oldInBuffer.size() == p.inBuffer.size()) {
+        p.inBuffer = oldInBuffer; // prepared again after a reconnect: keep the bound values
+    } else {
+        for (const Field& f : p.in)
+            p.setNullFlag(f, true);
+    }
+    return p;
+}
+
+int Statement::parameterCount() { return int(prepared().in.size()); }
+
+void Statement::setNull(int index) {
+    Prepared& p = prepared();
+    p.setNullFlag(p.param(index), true);
+}
+
+void Statement::setBigInt(int index, std::int64_t value) {
+    Prepared& p = prepared();
+    const Field& f = p.param(index);
+    auto checked = [&](std::int64_t low, std::int64_t high) {
+        if (value < low || value > high)
+            fail(QStringLiteral("arithmetic exception, numeric overflow, or string truncation "
+                                "(parameter %1: %2)")
+                     .arg(index)
+                     .arg(value));
+        return value;
+    };
+    switch (f.type) {
+    case SQL_SHORT:
+        if (f.scale != 0)
+            return setDouble(index, double(value));
+        put<ISC_SHORT>(p.inBuffer.data(), f.offset, ISC_SHORT(checked(SHRT_MIN, SHRT_MAX)));
+        break;
+    case SQL_LONG:
+        if (f.scale != 0)
+            return setDouble(index, double(value));
+        put<ISC_LONG>(p.inBuffer.data(), f.offset, ISC_LONG(checked(INT_MIN, INT_MAX)));
+        break;
+    case SQL_INT64:
+        if (f.scale != 0)
+            return setDouble(index, double(value));
+        put<ISC_INT64>(p.inBuffer.data(), f.offset, value);
+        break;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return setDouble(index, double(value));
+    case SQL_TEXT:
+    case SQL_VARYING:
+        return setString(index, QString::number(value));
+    case SQL_BOOLEAN:
+        put<FB_BOOLEAN>(p.inBuffer.data(), f.offset, value ? FB_TRUE : FB_FALSE);
+        break;
+    default:
+        fail(QStringLiteral("Parameter %1 does not take a number").arg(index));
+    }
+    p.setNullFlag(f, false);
+}
+
+void Statement::setInt(int index, int value) { setBigInt(index, value); }
+void Statement::setSmallInt(int index, short value) { setBigInt(index, value); }
+void Statement::setFloat(int index, float value) { setDouble(index, value); }
+
+void Statement::setDouble(int index, double value) {
+    Prepared& p = prepared();
+    const Field& f = p.param(index);
+    switch (f.type) {
+    case SQL_FLOAT:
+        put<float>(p.inBuffer.data(), f.offset, float(value));
+        break;
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        put<double>(p.inBuffer.data(), f.offset, value);
+        break;
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: {
+        const double raw = std::round(value * std::pow(10.0, -f.scale));
+        if (!(std::fabs(raw) < 9.2e18))
+            fail(QStringLiteral("arithmetic exception, numeric overflow, or string truncation "
+                                "(parameter %1)")
+                     .arg(index));
+        if (f.scale == 0)
+            return setBigInt(index, std::int64_t(raw));
+        const auto v = std::int64_t(raw);
+        if (f.type == SQL_SHORT)
+            put<ISC_SHORT>(p.inBuffer.data(), f.offset, ISC_SHORT(v));
+        else if (f.type == SQL_LONG)
+            put<ISC_LONG>(p.inBuffer.data(), f.offset, ISC_LONG(v));
+        else
+            put<ISC_INT64>(p.inBuffer.data(), f.offset, v);
+        break;
+    }
+    case SQL_TEXT:
+    case SQL_VARYING:
+        return setString(index, QString::number(value, 'g', 17));
+    default:
+        fail(QStringLiteral("Parameter %1 does not take a number").arg(index));
+    }
+    p.setNullFlag(f, false);
+}
+
+void Statement::setString(int index, const QString& value) {
+    if (value.isNull())
+        return setNull(index);
+    Prepared& p = prepared();
+    const Field& f = p.param(index);
+    if (f.type != SQL_TEXT && f.type != SQL_VARYING)
+        fail(QStringLiteral("Parameter %1 does not take text").arg(index));
+    const QByteArray bytes = value.toUtf8();
+    if (unsigned(bytes.size()) > f.length)
+        fail(QStringLiteral("arithmetic exception, numeric overflow, or string truncation\n"
+                            "-string right truncation\n"
+                            "-expected length %1, actual %2 (parameter %3)")
+                 .arg(f.length)
+                 .arg(bytes.size())
+                 .arg(index));
+    unsigned char* at = p.at(f);
+    if (f.type == SQL_VARYING) {
+        put<ISC_USHORT>(at, 0, ISC_USHORT(bytes.size()));
+        std::memcpy(at + sizeof(ISC_USHORT), bytes.constData(), bytes.size());
+    } else {
+        std::memcpy(at, bytes.constData(), bytes.size());
+        std::memset(at + bytes.size(), ' ', f.length - bytes.size());
+    }
+    p.setNullFlag(f, false);
+}
+
+void Statement::setDateTime(int index, const QDateTime& value) {
+    if (!value.isValid())
+        return setNull(index);
+    Prepared& p = prepared();
+    const Field& f = p.param(index);
+    const QDate date = value.date();
+    const QTime time = value.time();
+    const auto iscDateValue = ISC_DATE(date.toJulianDay() - kIscDateEpoch);
+    const auto iscTimeValue = ISC_TIME(time.msecsSinceStartOfDay()) * kIscTimeUnitsPerMs;
+    switch (f.type) {
+    case SQL_TIMESTAMP:
+        put<ISC_DATE>(p.inBuffer.data(), f.offset, iscDateValue);
+        put<ISC_TIME>(p.inBuffer.data(), f.offset + sizeof(ISC_DATE), iscTimeValue);
+        break;
+    case SQL_TYPE_DATE:
+        put<ISC_DATE>(p.inBuffer.data(), f.offset, iscDateValue);
+        break;
+    case SQL_TYPE_TIME:
+        put<ISC_TIME>(p.inBuffer.data(), f.offset, iscTimeValue);
+        break;
+    default:
+        fail(QStringLiteral("Parameter %1 does not take a date and time").arg(index));
+    }
+    p.setNullFlag(f, false);
+}
+
+void Statement::setValue(int index, const QVariant& value) {
+    if (value.isNull())
+        return setNull(index);
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        return setInt(index, value.toInt());
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+        return setBigInt(index, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return setDouble(index, value.toDouble());
+    case QMetaType::QDateTime:
+        return setDateTime(index, value.toDateTime());
+    case QMetaType::QDate:
+        return setDateTime(index, value.toDate().startOfDay());
+    default:
+        return setString(index, value.toString());
+    }
+}
+
+void Statement::execute() {
+    close();
+    Prepared& p = prepared();
+    Connection::Handles& h = m_connection.handles();
+    m_connection.startTransaction();
+    const bool hasOutput = !p.out.empty();
+    p.statement->execute(&p.status, h.transaction, p.inMeta, p.inBuffer.data(),
+                         hasOutput ? p.outMeta : nullptr, hasOutput ? p.outBuffer.data() : nullptr);
+    p.status.check();
+}
+
+void Statement::open() {
+    close();
+    Prepared& p = prepared();
+    Connection::Handles& h = m_connection.handles();
+    m_connection.startTransaction();
+    p.cursor = p.statement->openCursor(&p.status, h.transaction, p.inMeta, p.inBuffer.data(),
+                                       p.outMeta, 0);
+    p.status.check();
+    m_cursorOpen = true;
+}
+
+bool Statement::next() {
+    if (!m_cursorOpen)
+        return false;
+    Prepared& p = *m_prepared;
+    const int result = p.cursor->fetchNext(&p.status, p.outBuffer.data());
+    p.status.check();
+    return result == IStatus::RESULT_OK;
+}
+
+void Statement::close() {
+    if (!m_cursorOpen)
+        return;
+    m_cursorOpen = false;
+    Prepared& p = *m_prepared;
+    p.cursor->close(&p.status);
+    if (p.status.getState() & IStatus::STATE_ERRORS)
+        p.cursor->release(); // close() releases only on success
+    p.cursor = nullptr;
+}
+
+int Statement::columnCount() { return int(prepared().out.size()); }
+
+QString Statement::columnName(int column) { return prepared().out.at(column).name; }
+
+int Statement::columnIndex(const QString& name) {
+    const std::vector<Field>& out = prepared().out;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (out[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+bool Statement::isNull(int column) const {
+    const Prepared& p = *m_prepared;
+    return load<short>(p.outBuffer.data(), p.out.at(column).nullOffset) != 0;
+}
+
+std::int64_t Statement::toBigInt(int column) const {
+    const Prepared& p = *m_prepared;
+    const Field& f = p.out.at(column);
+    if (isNull(column))
+        return 0;
+    const unsigned char* b = p.outBuffer.data();
+    switch (f.type) {
+    case SQL_SHORT:
+        return f.scale ? std::llround(toDouble(column)) : load<ISC_SHORT>(b, f.offset);
+    case SQL_LONG:
+        return f.scale ? std::llround(toDouble(column)) : load<ISC_LONG>(b, f.offset);
+    case SQL_INT64:
+        return f.scale ? std::llround(toDouble(column)) : load<ISC_INT64>(b, f.offset);
+    case SQL_BOOLEAN:
+        return load<FB_BOOLEAN>(b, f.offset) ? 1 : 0;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return std::llround(toDouble(column));
+    default:
+        return toString(column).toLongLong();
+    }
+}
+
+int Statement::toInt(int column) const { return int(toBigInt(column)); }
+
+double Statement::toDouble(int column) const {
+    const Prepared& p = *m_prepared;
+    const Field& f = p.out.at(column);
+    if (isNull(column))
+        return 0;
+    const unsigned char* b = p.outBuffer.data();
+    switch (f.type) {
+    case SQL_FLOAT:
+        return load<float>(b, f.offset);
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return load<double>(b, f.offset);
+    case SQL_SHORT:
+        return scaled(load<ISC_SHORT>(b, f.offset), f.scale);
+    case SQL_LONG:
+        return scaled(load<ISC_LONG>(b, f.offset), f.scale);
+    case SQL_INT64:
+        return scaled(load<ISC_INT64>(b, f.offset), f.scale);
+    case SQL_BOOLEAN:
+        return load<FB_BOOLEAN>(b, f.offset) ? 1 : 0;
+    default:
+        return toString(column).toDouble();
+    }
+}
+
+QString Statement::toString(int column) const {
+    const Prepared& p = *m_prepared;
+    const Field& f = p.out.at(column);
+    if (isNull(column))
+        return {};
+    const unsigned char* b = p.outBuffer.data();
+    switch (f.type) {
+    case SQL_VARYING: {
+        const auto length = load<ISC_USHORT>(b, f.offset);
+        return QString::fromUtf8(reinterpret_cast<const char*>(b + f.offset + sizeof(ISC_USHORT)),
+                                 length);
+    }
+    case SQL_TEXT: {
+        const char* text = reinterpret_cast<const char*>(b + f.offset);
+        qsizetype length = f.length;
+        while (length > 0 && text[length - 1] == ' ')
+            --length;
+        return QString::fromUtf8(text, length);
+    }
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        return f.scale ? QString::number(toDouble(column)) : QString::number(toBigInt(column));
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return QString::number(toDouble(column));
+    default:
+        return value(column).toString();
+    }
+}
+
+QDateTime Statement::toDateTime(int column) const {
+    const Prepared& p = *m_prepared;
+    const Field& f = p.out.at(column);
+    if (isNull(column))
+        return {};
+    const unsigned char* b = p.outBuffer.data();
+    switch (f.type) {
+    case SQL_TIMESTAMP:
+        return QDateTime(iscDate(load<ISC_DATE>(b, f.offset)),
+                         iscTime(load<ISC_TIME>(b, f.offset + sizeof(ISC_DATE))));
+    case SQL_TYPE_DATE:
+        return QDateTime(iscDate(load<ISC_DATE>(b, f.offset)), QTime(0, 0));
+    default:
+        return {};
+    }
+}
+
+QVariant Statement::value(int column) const {
+    const Prepared& p = *m_prepared;
+    const Field& f = p.out.at(column);
+    if (isNull(column))
+        return {};
+    const unsigned char* b = p.outBuffer.data();
+    switch (f.type) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        if (f.scale != 0)
+            return toDouble(column);
+        if (const std::int64_t v = toBigInt(column);
+            v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+            return int(v);
+        else
+            return qint64(v);
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return toDouble(column);
+    case SQL_TEXT:
+    case SQL_VARYING:
+        return toString(column);
+    case SQL_TIMESTAMP:
+        return toDateTime(column);
+    case SQL_TYPE_DATE:
+        return iscDate(load<ISC_DATE>(b, f.offset));
+    case SQL_TYPE_TIME:
+        return iscTime(load<ISC_TIME>(b, f.offset));
+    case SQL_BOOLEAN:
+        return bool(load<FB_BOOLEAN>(b, f.offset));
+    default:
+        return {}; // blobs and arrays: not used by the program
+    }
+}
+
+} // namespace data

@@ -1,0 +1,65 @@
+#include "data/Rows.h"
+
+#include <cmath>
+
+namespace data {
+
+const std::array<const char*, Series::ColumnCount> Series::names = {
+    "MEASUREMENTID", "CAPTION1", "CAPTION2", "CAPTION3", "SENSOR", "STARTTIME", "ENDTIME", "VAL1",
+    "MANLOG", "SORTE", "KENNLINIE", "SERIENNUMMER", "CAPTION4", "CAPTION5", "CAPTION6",
+    "AVG1", "AVG2", "AVG3", "AVG4", "AVG5", "AVG6",
+    "FIELD1", "FIELD2", "FIELD3", "FIELD4", "FIELD5", "FIELD6", "FIELD7",
+    "FIELD8", "FIELD9", "FIELD10", "FIELD11", "FIELD12", "FIELD13", "FIELD14",
+    "CUSTVAL8", "CUSTVAL9", "CUSTVAL10", "CUSTVAL11", "CUSTVAL12", "CUSTVAL13", "CUSTVAL14",
+    "CUSTOMERID", "SUPPLIERID", "VERSION", "RESULT_GAUGED",
+    "AVGVAL", "MINVAL", "MAXVAL", "AVGTEMP", "AVGBULK", "AVGATRO", "AVGWEIGHT", "AVGCO2",
+    "AVGHEKTOLITER", "AVGTAUPUNKT", "AVGLUFTDRUCK", "AVGVOC", "AVGPOS",
+    "BRANCHE"};
+
+const std::array<const char*, MValue::ColumnCount> MValue::names = {
+    "MEASUREMENTID", "POS", "MDATE", "MVAL", "MTEMP", "UNIT", "UNITTEMP",
+    "WEIGHT", "WEIGHTUNIT", "BULK", "BULKUNIT", "ATRO", "ATROIUNIT",
+    "CUSTCAPTION1", "CUSTVAL1", "CUSTCAPTION2", "CUSTVAL2", "CUSTCAPTION3", "CUSTVAL3",
+    "CUSTCAPTION4", "CUSTVAL4", "CUSTCAPTION5", "CUSTVAL5", "CUSTCAPTION6", "CUSTVAL6",
+    "HEKTOLITERUNIT", "HEKTOLITER", "BARCODE", "TAUPUNKTUNIT", "TAUPUNKT", "CO2UNIT", "CO2",
+    "LUFTDRUCKUNIT", "LUFTDRUCK", "VOCUNIT", "VOC",
+    "tautemp", "absfeuchte"};
+
+const std::array<const char*, Customer::ColumnCount> Customer::names = {
+    "CUSTOMERID", "CUSTOMERNAME", "CUSTOMERTYPE", "UID", "PLZ", "CITY", "COUNTRY",
+    "STREET1", "STREET2", "CONTACTNAME", "TELEPHONE", "EMAIL", "COMMENT1", "COMMENT2"};
+
+} // namespace data
+
+namespace data {
+
+void computeClimate(ValueRow& row) {
+    row.setValue(MValue::TAUTEMP, {});
+    row.setValue(MValue::ABSFEUCHTE, {});
+    if (row.isNull(MValue::MTEMP) || row.isNull(MValue::MVAL))
+        return;
+    const double t = row.toDouble(MValue::MTEMP);
+    const double rh = row.toDouble(MValue::MVAL);
+    // Magnus formula with the coefficients over water below 51 °C and above.
+    const bool low = t < 51;
+    const double e0 = low ? 6.112 : 5.95;
+    const double a = low ? 17.62 : 16.819;
+    const double b = low ? 243.12 : 227.3163;
+    if (b + t == 0)
+        return;
+    const double saturation = e0 * std::exp(a * t / (b + t));
+    const double vapour = saturation * rh / 100;
+    const double absolute = 216.67 * vapour / (273.15 + t);
+    if (!(vapour > 0)) // the logarithm needs a positive vapour pressure
+        return;
+    const double l = std::log(vapour / e0);
+    if (a - l == 0)
+        return;
+    const double dewPoint = b * l / (a - l);
+    if (!std::isfinite(absolute) || !std::isfinite(dewPoint))
+        return;
+    row.setValue(MValue::TAUTEMP, dewPoint);
+    row.setValue(MValue::ABSFEUCHTE, absolute);
+}
+
+} // namespace data

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <array>
+
+namespace data {
+
+// The columns of a series row: the columns of MEASUREMENT that the program reads and writes,
+// then the aggregates over the series' value rows (computed by the server, never written
+// back), then the calculated industry profile of the series' sensor.
+struct Series {
+    enum Column : int {
+        MEASUREMENTID, CAPTION1, CAPTION2, CAPTION3, SENSOR, STARTTIME, ENDTIME, VAL1, MANLOG,
+        SORTE, KENNLINIE, SERIENNUMMER, CAPTION4, CAPTION5, CAPTION6,
+        AVG1, AVG2, AVG3, AVG4, AVG5, AVG6,
+        FIELD1, FIELD2, FIELD3, FIELD4, FIELD5, FIELD6, FIELD7,
+        FIELD8, FIELD9, FIELD10, FIELD11, FIELD12, FIELD13, FIELD14,
+        CUSTVAL8, CUSTVAL9, CUSTVAL10, CUSTVAL11, CUSTVAL12, CUSTVAL13, CUSTVAL14,
+        CUSTOMERID, SUPPLIERID, VERSION, RESULT_GAUGED,
+        AVGVAL, MINVAL, MAXVAL, AVGTEMP, AVGBULK, AVGATRO, AVGWEIGHT, AVGCO2, AVGHEKTOLITER,
+        AVGTAUPUNKT, AVGLUFTDRUCK, AVGVOC, AVGPOS,
+        BRANCHE,
+        ColumnCount
+    };
+    static constexpr int StoredCount = AVGVAL; // columns that exist in MEASUREMENT
+    static const std::array<const char*, ColumnCount> names;
+};
+
+// The columns of a value row: every column of MEASUREMENTVALUE, then the calculated dew point
+// and absolute humidity (empty where they cannot be computed).
+struct MValue {
+    enum Column : int {
+        MEASUREMENTID, POS, MDATE, MVAL, MTEMP, UNIT, UNITTEMP,
+        WEIGHT, WEIGHTUNIT, BULK, BULKUNIT, ATRO, ATROIUNIT,
+        CUSTCAPTION1, CUSTVAL1, CUSTCAPTION2, CUSTVAL2, CUSTCAPTION3, CUSTVAL3,
+        CUSTCAPTION4, CUSTVAL4, CUSTCAPTION5, CUSTVAL5, CUSTCAPTION6, CUSTVAL6,
+        HEKTOLITERUNIT, HEKTOLITER, BARCODE, TAUPUNKTUNIT, TAUPUNKT, CO2UNIT, CO2,
+        LUFTDRUCKUNIT, LUFTDRUCK, VOCUNIT, VOC,
+        TAUTEMP, ABSFEUCHTE, // named "tautemp" and "absfeuchte"
+        ColumnCount
+    };
+    static constexpr int StoredCount = TAUTEMP;
+    static const std::array<const char*, ColumnCount> names;
+};
+
+// The columns of CUSTOMER (business partners; CUSTOMERTYPE 1 customer, 2 supplier).
+struct Customer {
+    enum Column : int {
+        CUSTOMERID, CUSTOMERNAME, CUSTOMERTYPE, UID, PLZ, CITY, COUNTRY, STREET1, STREET2,
+        CONTACTNAME, TELEPHONE, EMAIL, COMMENT1, COMMENT2,
+        ColumnCount
+    };
+    static constexpr int StoredCount = ColumnCount;
+    static const std::array<const char*, ColumnCount> names;
+};
+
+// One row of nullable values addressed by column number (Layout::Column) or by name.
+// Values are null (SQL NULL), int, double, QString or QDateTime.
+template <typename Layout>
+class Row {
+public:
+    static constexpr int ColumnCount = Layout::ColumnCount;
+    static constexpr int StoredCount = Layout::StoredCount;
+
+    static QString columnName(int column) { return QString::fromLatin1(Layout::names[column]); }
+    // Case-insensitive; -1 for an unknown name.
+    static int columnIndex(QStringView name) {
+        for (int c = 0; c < ColumnCount; ++c)
+            if (name.compare(QLatin1StringView(Layout::names[c]), Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    }
+
+    const QVariant& value(int column) const { return m_values[column]; }
+    QVariant value(QStringView name) const {
+        const int c = columnIndex(name);
+        return c < 0 ? QVariant() : m_values[c];
+    }
+    void setValue(int column, QVariant value) { m_values[column] = std::move(value); }
+    bool isNull(int column) const { return m_values[column].isNull(); }
+
+    int toInt(int column) const { return m_values[column].toInt(); }
+    double toDouble(int column) const { return m_values[column].toDouble(); }
+    QString toString(int column) const { return m_values[column].toString(); }
+    QDateTime toDateTime(int column) const { return m_values[column].toDateTime(); }
+
+    bool operator==(const Row& other) const { return m_values == other.m_values; }
+
+private:
+    std::array<QVariant, ColumnCount> m_values;
+};
+
+using SeriesRow = Row<Series>;
+using ValueRow = Row<MValue>;
+using CustomerRow = Row<Customer>;
+
+// Fills the calculated columns tautemp and absfeuchte of a value row from MTEMP (°C) and MVAL
+// (relative humidity in %), or empties both where the computation fails.
+void computeClimate(ValueRow& row);
+
+} // namespace data

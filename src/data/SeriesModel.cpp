@@ -1,0 +1,223 @@
+#include "data/SeriesModel.h"
+
+#include "data/MeasurementStore.h"
+
+#include <algorithm>
+
+namespace data {
+namespace {
+
+int idOf(const SeriesRow& row) { return row.toInt(Series::MEASUREMENTID); }
+
+// Position of the first row whose id is not below the given one (rows are ordered by id).
+qsizetype lowerBound(const QList<SeriesRow>& rows, int measurementId) {
+    const auto it = std::lower_bound(rows.begin(), rows.end(), measurementId,
+                                     [](const SeriesRow& row, int id) { return idOf(row) < id; });
+    return it - rows.begin();
+}
+
+bool holds(const QList<SeriesRow>& rows, qsizetype at, int measurementId) {
+    return at < rows.size() && idOf(rows[at]) == measurementId;
+}
+
+} // namespace
+
+SeriesModel::SeriesModel(MeasurementStore& store, QObject* parent)
+    : RowListModel<Series>(parent), m_store(store) {}
+
+void SeriesModel::open() {
+    m_editId = 0;
+    m_pending.clear();
+    m_profiles = SensorProfiles();
+    m_all = m_store.seriesWithValues();
+    for (SeriesRow& row : m_all)
+        classify(row);
+    m_highWater = m_all.isEmpty() ? 0 : idOf(m_all.last());
+    m_open = true;
+    applyFilter();
+}
+
+void SeriesModel::close() {
+    m_open = false;
+    m_editId = 0;
+    m_pending.clear();
+    m_all.clear();
+    m_highWater = 0;
+    resetRows({});
+}
+
+void SeriesModel::setFiltered(bool on) {
+    if (m_filtered == on)
+        return;
+    m_filtered = on;
+    applyFilter();
+}
+
+void SeriesModel::setBranche(int branche) {
+    if (m_branche == branche)
+        return;
+    m_branche = branche;
+    applyFilter();
+}
+
+bool SeriesModel::accepts(const SeriesRow& row) const {
+    return !m_filtered || row.toInt(Series::BRANCHE) == m_branche;
+}
+
+void SeriesModel::classify(SeriesRow& row) const {
+    row.setValue(Series::BRANCHE, m_profiles.brancheOf(row.toString(Series::SENSOR)));
+}
+
+void SeriesModel::applyFilter() {
+    QList<SeriesRow> visible;
+    for (const SeriesRow& row : std::as_const(m_all))
+        if (accepts(row))
+            visible.append(row);
+    resetRows(std::move(visible));
+}
+
+void SeriesModel::store(SeriesRow row) {
+    classify(row);
+    const int id = idOf(row);
+    const qsizetype at = lowerBound(m_all, id);
+    if (holds(m_all, at, id))
+        m_all[at] = row;
+    else
+        m_all.insert(at, row);
+
+    const qsizetype shown = lowerBound(rows(), id);
+    const bool isShown = holds(rows(), shown, id);
+    if (accepts(row)) {
+        if (isShown)
+            replaceRow(int(shown), std::move(row));
+        else
+            insertRowAt(int(shown), std::move(row));
+    } else if (isShown) {
+        removeRowAt(int(shown));
+    }
+}
+
+void SeriesModel::forget(int measurementId) {
+    const qsizetype at = lowerBound(m_all, measurementId);
+    if (holds(m_all, at, measurementId))
+        m_all.removeAt(at);
+    const qsizetype shown = lowerBound(rows(), measurementId);
+    if (holds(rows(), shown, measurementId))
+        removeRowAt(int(shown));
+    m_pending.remove(measurementId);
+    if (m_editId == measurementId)
+        m_editId = 0;
+}
+
+void SeriesModel::refreshSeries(const QList<int>& measurementIds) {
+    for (const int id : measurementIds) {
+        if (std::optional<SeriesRow> row = m_store.seriesWithValues(id)) {
+            m_pending.remove(id);
+            m_highWater = std::max(m_highWater, id);
+            store(std::move(*row));
+        } else {
+            forget(id);
+        }
+    }
+}
+
+int SeriesModel::loadNewSeries() {
+    const QList<SeriesRow> fresh = m_store.seriesWithValuesAbove(m_highWater);
+    QSet<int> arrived;
+    for (const SeriesRow& row : fresh) {
+        arrived.insert(idOf(row));
+        m_highWater = std::max(m_highWater, idOf(row));
+        store(row);
+    }
+    // Series appended since the last load that still have no value rows leave the model.
+    for (const int id : QSet<int>(m_pending).subtract(arrived))
+        forget(id);
+    m_pending.clear();
+    return int(fresh.size());
+}
+
+void SeriesModel::dropSeries(const QList<int>& measurementIds) {
+    for (const int id : measurementIds)
+        forget(id);
+}
+
+int SeriesModel::rowOfId(int measurementId) const {
+    const qsizetype at = lowerBound(rows(), measurementId);
+    return holds(rows(), at, measurementId) ? int(at) : -1;
+}
+
+void SeriesModel::appendSeries(SeriesRow row) {
+    m_store.insertSeries(row);
+    for (int c = Series::StoredCount; c < Series::ColumnCount; ++c)
+        row.setValue(c, {});
+    row.setValue(Series::AVGPOS, 0);
+    m_pending.insert(idOf(row));
+    store(std::move(row));
+}
+
+void SeriesModel::deleteSeries(int row) {
+    const int id = idOf(this->row(row));
+    m_store.deleteSeries(id);
+    forget(id);
+}
+
+void SeriesModel::edit(int row) {
+    const int id = idOf(this->row(row));
+    if (m_editId == id)
+        return;
+    if (isEditing())
+        post(); // moving to another row saves the pending edit, as a dataset does
+    m_editId = id;
+    m_beforeEdit = this->row(rowOfId(id));
+    emit afterEdit(rowOfId(id));
+}
+
+void SeriesModel::setValue(int column, const QVariant& value) {
+    if (!isEditing() || column <= Series::MEASUREMENTID || column >= Series::StoredCount)
+        return;
+    SeriesRow& stored = m_all[lowerBound(m_all, m_editId)];
+    stored.setValue(column, value);
+    if (const int r = editingRow(); r >= 0)
+        replaceRow(r, stored);
+}
+
+void SeriesModel::post() {
+    if (!isEditing())
+        return;
+    const int id = m_editId;
+    const SeriesRow changed = m_all[lowerBound(m_all, id)];
+    m_store.updateSeries(id, changed); // on failure the row stays in editing
+    m_editId = 0;
+    const int r = rowOfId(id);
+    store(changed); // the profile may have changed with the sensor
+    emit afterPost(r);
+}
+
+void SeriesModel::cancel() {
+    if (!isEditing())
+        return;
+    const int id = m_editId;
+    m_editId = 0;
+    const int r = rowOfId(id);
+    m_all[lowerBound(m_all, id)] = m_beforeEdit;
+    if (r >= 0)
+        replaceRow(r, m_beforeEdit);
+    emit afterCancel(r);
+}
+
+Qt::ItemFlags SeriesModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = RowListModel<Series>::flags(index);
+    if (index.isValid() && isEditing() && index.row() == editingRow() &&
+        index.column() < Series::StoredCount)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool SeriesModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    setValue(index.column(), value);
+    return true;
+}
+
+} // namespace data

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "data/RowListModel.h"
+#include "data/SensorProfiles.h"
+
+#include <QObject>
+#include <QSet>
+
+namespace data {
+
+class MeasurementStore;
+
+// The series dataset (IBTMeasurement): one row per series that has at least one value row,
+// with the aggregates over its value rows, ordered by MEASUREMENTID.
+//
+// open() loads every such series once; afterwards only changed series are read again
+// (refreshSeries, loadNewSeries, dropSeries), so an import or an edit never re-reads the whole
+// value table. With the filter on, only series whose BRANCHE equals the profile in force are
+// rows of the model; the others stay loaded, so a change of profile needs no database access.
+class SeriesModel : public RowListModel<Series> {
+    Q_OBJECT
+public:
+    explicit SeriesModel(MeasurementStore& store, QObject* parent = nullptr);
+
+    void open(); // (re)loads every series; reads sensors.ini again
+    void close();
+    bool isOpen() const { return m_open; }
+
+    // The profile filter: rows whose BRANCHE equals branche() when filtered() is on.
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+    void setBranche(int branche);
+    int branche() const { return m_branche; }
+
+    // Reads the given series again: changed rows are updated, series without value rows (or
+    // deleted) leave the model, series not yet loaded join it.
+    void refreshSeries(const QList<int>& measurementIds);
+    // Loads series with an id above the highest one loaded (a finished import); returns how
+    // many joined the model (before filtering).
+    int loadNewSeries();
+    // Removes the given series from the model without reading the database.
+    void dropSeries(const QList<int>& measurementIds);
+
+    // Visible row of a series, -1 when it is not a row (unknown or filtered out).
+    int rowOfId(int measurementId) const;
+    // Every loaded series, the filtered-out ones included, ordered by id.
+    const QList<SeriesRow>& allSeries() const { return m_all; }
+
+    // Inserts the row into MEASUREMENT and shows it at once (aggregates empty, AVGPOS 0) until
+    // it is refreshed, so a series appended during an import can be found before its values
+    // are stored.
+    void appendSeries(SeriesRow row);
+    // Deletes the series row from MEASUREMENT (its value rows stay, see the template schema)
+    // and removes it from the model.
+    void deleteSeries(int row);
+
+    // Editing one row: edit() enters editing (saving an edit of another row first), setValue()
+    // changes stored columns, post() writes every stored column with the update statement,
+    // cancel() restores the row.
+    void edit(int row);
+    bool isEditing() const { return m_editId != 0; }
+    int editingRow() const { return m_editId ? rowOfId(m_editId) : -1; }
+    // Stored columns except the key MEASUREMENTID; ignored outside editing.
+    void setValue(int column, const QVariant& value);
+    void post();
+    void cancel();
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+signals:
+    void afterEdit(int row);   // a row entered editing
+    void afterPost(int row);   // an edit was written
+    void afterCancel(int row); // an edit was discarded
+
+private:
+    bool accepts(const SeriesRow& row) const;
+    void classify(SeriesRow& row) const;
+    void applyFilter();
+    void store(SeriesRow row); // into m_all and the visible rows
+    void forget(int measurementId);
+
+    MeasurementStore& m_store;
+    SensorProfiles m_profiles;
+    QList<SeriesRow> m_all;
+    bool m_open = false;
+    bool m_filtered = false;
+    int m_branche = 0;
+    int m_highWater = 0;   // highest id read with its aggregates
+    QSet<int> m_pending;   // appended series not yet read back with their aggregates
+    int m_editId = 0;      // series in editing; ids from the generator are never 0
+    SeriesRow m_beforeEdit;
+};
+
+} // namespace data

@@ -1,0 +1,46 @@
+#include "data/ValueModel.h"
+
+#include "data/MeasurementStore.h"
+
+namespace data {
+
+ValueModel::ValueModel(MeasurementStore& store, QObject* parent)
+    : RowListModel<MValue>(parent), m_store(store) {}
+
+void ValueModel::filterMeasurementValue(int measurementId) {
+    m_measurementId = measurementId;
+    resetRows(m_store.values(measurementId));
+}
+
+void ValueModel::close() {
+    m_measurementId = 0;
+    resetRows({});
+}
+
+void ValueModel::appendValue(ValueRow row) {
+    m_store.insertValue(row);
+    computeClimate(row);
+    insertRowAt(rowCount(), std::move(row));
+}
+
+void ValueModel::updateValue(int row, ValueRow value) {
+    const ValueRow& old = this->row(row);
+    m_store.updateValue(old.toInt(MValue::MEASUREMENTID), old.toInt(MValue::POS), value);
+    computeClimate(value);
+    replaceRow(row, std::move(value));
+}
+
+void ValueModel::deleteValue(int row) {
+    const ValueRow& old = this->row(row);
+    m_store.deleteValue(old.toInt(MValue::MEASUREMENTID), old.toInt(MValue::POS));
+    removeRowAt(row);
+}
+
+CustomerModel::CustomerModel(MeasurementStore& store, int customerType, QObject* parent)
+    : RowListModel<Customer>(parent), m_store(store), m_customerType(customerType) {}
+
+void CustomerModel::open() { resetRows(m_store.customers(m_customerType)); }
+
+void CustomerModel::close() { resetRows({}); }
+
+} // namespace data

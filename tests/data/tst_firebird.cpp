@@ -1,0 +1,189 @@
+#include "TestSandbox.h"
+
+#include "data/Firebird.h"
+#include "support/Folders.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <limits>
+
+using data::Connection;
+using data::FbError;
+using data::Statement;
+
+// The thin Firebird layer on a real embedded database: typed parameters and columns, NULL,
+// errors carrying Firebird's text, the shared transaction and statements across reconnects.
+class TestFirebird : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void roundTrip_data();
+    void roundTrip();
+    void nullsAndConversions();
+    void errorsCarryFirebirdText();
+    void tooLongTextIsRefused();
+    void transactionAndReconnect();
+    void serverNames_data();
+    void serverNames();
+
+private:
+    QString newDatabase();
+
+    TestSandbox m_sandbox;
+    Connection m_connection;
+    int m_count = 0;
+};
+
+QString TestFirebird::newDatabase() {
+    const QString path = m_sandbox.filePath(QStringLiteral("db%1.gdb").arg(++m_count));
+    QFile::copy(support::Folders::programDir() + "/leer.gdb", path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+void TestFirebird::initTestCase() {
+    m_connection.open(newDatabase(), "sysdba", "any");
+    m_connection.execute("create table T (I integer, S smallint, B bigint, D double precision, "
+                         "F float, V varchar(10), C char(4), TS timestamp, N numeric(9,2))");
+    m_connection.commit();
+}
+
+void TestFirebird::roundTrip_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("integer") << "I" << QVariant(-2147483647);
+    QTest::newRow("smallint") << "S" << QVariant(-32768);
+    QTest::newRow("bigint") << "B" << QVariant(qint64(1) << 40);
+    QTest::newRow("double") << "D" << QVariant(1.0 / 3.0);
+    QTest::newRow("float") << "F" << QVariant(double(2.5f));
+    QTest::newRow("varchar utf8") << "V" << QVariant(QStringLiteral("Gebäude°"));
+    QTest::newRow("char") << "C" << QVariant(QStringLiteral("ab"));
+    QTest::newRow("timestamp") << "TS"
+                               << QVariant(QDateTime(QDate(2023, 3, 26), QTime(1, 59, 58, 123)));
+    QTest::newRow("old timestamp") << "TS"
+                                   << QVariant(QDateTime(QDate(1858, 11, 17), QTime(0, 0)));
+    QTest::newRow("numeric") << "N" << QVariant(12.34);
+}
+
+void TestFirebird::roundTrip() {
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    m_connection.execute("delete from T");
+    Statement insert(m_connection, QStringLiteral("insert into T (%1) values (?)").arg(column));
+    insert.setValue(0, value);
+    insert.execute();
+    Statement select(m_connection, QStringLiteral("select %1 from T").arg(column));
+    select.open();
+    QVERIFY(select.next());
+    QCOMPARE(select.columnName(0), column);
+    QVERIFY(!select.isNull(0));
+    QCOMPARE(select.value(0), value);
+    QVERIFY(!select.next());
+}
+
+void TestFirebird::nullsAndConversions() {
+    m_connection.execute("delete from T");
+    Statement insert(m_connection, "insert into T (I, D, V, TS, N) values (?, ?, ?, ?, ?)");
+    insert.setNull(0);
+    insert.setString(2, QString());
+    insert.setDateTime(3, QDateTime());
+    insert.setDouble(4, 1.006); // rounded to the column's two decimals
+    insert.execute();
+    insert.setInt(0, 7);
+    insert.setInt(1, 3); // an integer for a double column
+    insert.setString(2, QStringLiteral(""));
+    insert.execute();
+
+    Statement select(m_connection, "select I, D, V, TS, N from T order by I nulls first");
+    select.open();
+    QVERIFY(select.next());
+    for (int c = 0; c < 4; ++c)
+        QVERIFY2(select.isNull(c), qPrintable(select.columnName(c)));
+    QCOMPARE(select.value(0), QVariant());
+    QCOMPARE(select.toInt(0), 0);
+    QCOMPARE(select.toDouble(4), 1.01);
+    QVERIFY(select.next());
+    QCOMPARE(select.toInt(0), 7);
+    QCOMPARE(select.toDouble(1), 3.0);
+    QVERIFY(!select.isNull(2)); // an empty text is not NULL
+    QCOMPARE(select.toString(2), QString());
+    QCOMPARE(select.columnIndex("ts"), 3);
+    QCOMPARE(select.columnIndex("missing"), -1);
+}
+
+void TestFirebird::errorsCarryFirebirdText() {
+    try {
+        Statement bad(m_connection, "select nonsense from NOWHERE");
+        bad.open();
+        QFAIL("no error");
+    } catch (const FbError& error) {
+        QVERIFY2(error.text().contains("NOWHERE"), qPrintable(error.text()));
+        QVERIFY(error.errorCode() != 0);
+    }
+    Statement insert(m_connection, "insert into T (S) values (?)");
+    QVERIFY_THROWS_EXCEPTION(FbError, insert.setInt(0, 40000));
+}
+
+void TestFirebird::tooLongTextIsRefused() {
+    Statement insert(m_connection, "insert into T (V) values (?)");
+    insert.setString(0, QString(10, QChar(0x00e4))); // ten characters fit, whatever their bytes
+    insert.execute();
+    try {
+        insert.setString(0, QString(11, 'x'));
+        insert.execute();
+        QFAIL("eleven characters were stored in varchar(10)");
+    } catch (const FbError& error) {
+        QVERIFY2(error.text().contains("truncation"), qPrintable(error.text()));
+    }
+}
+
+void TestFirebird::transactionAndReconnect() {
+    m_connection.execute("delete from T");
+    m_connection.commit();
+    Statement insert(m_connection, "insert into T (I) values (?)");
+    Statement count(m_connection, "select count(*) from T");
+    insert.setInt(0, 1);
+    insert.execute();
+    QVERIFY(m_connection.inTransaction());
+    m_connection.rollback();
+    count.open();
+    QVERIFY(count.next());
+    QCOMPARE(count.toInt(0), 0);
+
+    insert.execute(); // the bound value is kept
+    count.open(); // an open cursor is closed by the commit below
+    m_connection.commit();
+    QVERIFY(!count.isOpen());
+
+    const QString name = m_connection.databaseName();
+    insert.execute();
+    m_connection.close(); // commits
+    m_connection.open(name, "sysdba", "any");
+    insert.execute(); // prepared again on the new attachment, same value
+    count.open();
+    QVERIFY(count.next());
+    QCOMPARE(count.toInt(0), 3);
+}
+
+void TestFirebird::serverNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("server");
+    QTest::newRow("absolute") << "/var/data/DATA.gdb" << false;
+    QTest::newRow("relative") << "data/DATA.gdb" << false;
+    QTest::newRow("colon in file name") << "/tmp/a:b.gdb" << false;
+    QTest::newRow("drive letter") << "C:\\ProgramData\\quillbox\\DATA.gdb" << false;
+    QTest::newRow("host") << "dbhost:/srv/DATA.gdb" << true;
+    QTest::newRow("host and port") << "127.0.0.1/3051:/srv/DATA.gdb" << true;
+    QTest::newRow("url") << "inet://dbhost/srv/DATA.gdb" << true;
+}
+
+void TestFirebird::serverNames() {
+    QFETCH(QString, name);
+    QFETCH(bool, server);
+    QCOMPARE(Connection::isServerName(name), server);
+}
+
+QTEST_GUILESS_MAIN(TestFirebird)
+#include "tst_firebird.moc"
