@@ -1,5 +1,7 @@
 #include "app/MainActions.h"
 
+#include "support/Language.h"
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QStyle>
@@ -18,24 +20,24 @@ struct ActionText {
 const ActionText kActionTexts[] = {
     {"acShowGraph", QT_TRANSLATE_NOOP("MainActions", "Grafik"),
      QT_TRANSLATE_NOOP("MainActions", "Messreihe als Grafik anzeigen"), QStyle::SP_FileDialogContentsView},
-    {"acPrint", QT_TRANSLATE_NOOP("MainActions", "Drucken"),
-     QT_TRANSLATE_NOOP("MainActions", "Messreihe drucken"), QStyle::SP_FileIcon},
+    {"acPrint", QT_TRANSLATE_NOOP("MainActions", "Drucke"),
+     QT_TRANSLATE_NOOP("MainActions", "Druck"), QStyle::SP_FileIcon},
     {"acExport", QT_TRANSLATE_NOOP("MainActions", "Export"),
      QT_TRANSLATE_NOOP("MainActions", "Messreihe exportieren"), QStyle::SP_DialogSaveButton},
-    {"acGenerateProtocol", QT_TRANSLATE_NOOP("MainActions", "Excel-Protokoll"),
-     QT_TRANSLATE_NOOP("MainActions", "Excel-Protokoll erzeugen"), QStyle::SP_FileDialogDetailedView},
-    {"acEdit", QT_TRANSLATE_NOOP("MainActions", "Ändern"),
+    {"acGenerateProtocol", QT_TRANSLATE_NOOP("MainActions", "Excel Protokoll"),
+     QT_TRANSLATE_NOOP("MainActions", "Erzeugt ein Excel Protokoll"), QStyle::SP_FileDialogDetailedView},
+    {"acEdit", QT_TRANSLATE_NOOP("MainActions", "Zusatzdaten ändern"),
      QT_TRANSLATE_NOOP("MainActions", "Zusatzdaten ändern"), QStyle::SP_FileDialogListView},
-    {"acSave", QT_TRANSLATE_NOOP("MainActions", "Speichern"),
-     QT_TRANSLATE_NOOP("MainActions", "Änderungen speichern"), QStyle::SP_DialogSaveButton},
-    {"acCancel", QT_TRANSLATE_NOOP("MainActions", "Verwerfen"),
-     QT_TRANSLATE_NOOP("MainActions", "Änderungen verwerfen"), QStyle::SP_DialogDiscardButton},
-    {"acCopyMeasurementToClipboard", QT_TRANSLATE_NOOP("MainActions", "Kopieren"),
+    {"acSave", QT_TRANSLATE_NOOP("MainActions", "Änderungen speichern"),
+     QT_TRANSLATE_NOOP("MainActions", "Änderung speichern"), QStyle::SP_DialogSaveButton},
+    {"acCancel", QT_TRANSLATE_NOOP("MainActions", "Änderungen verwerfen"),
+     QT_TRANSLATE_NOOP("MainActions", "Änderung verwerfen"), QStyle::SP_DialogDiscardButton},
+    {"acCopyMeasurementToClipboard", QT_TRANSLATE_NOOP("MainActions", "Messreihe kopieren"),
      QT_TRANSLATE_NOOP("MainActions", "Messreihe in die Zwischenablage kopieren"), QStyle::SP_FileLinkIcon},
-    {"acMergeMeasurements", QT_TRANSLATE_NOOP("MainActions", "Zusammenführen"),
+    {"acMergeMeasurements", QT_TRANSLATE_NOOP("MainActions", "Messungen zusammenführen"),
      QT_TRANSLATE_NOOP("MainActions", "Markierte Messreihen zusammenführen"), QStyle::SP_ArrowDown},
-    {"acDeleteMeasurement", QT_TRANSLATE_NOOP("MainActions", "Löschen"),
-     QT_TRANSLATE_NOOP("MainActions", "Markierte Messreihen löschen"), QStyle::SP_TrashIcon},
+    {"acDeleteMeasurement", QT_TRANSLATE_NOOP("MainActions", "Messreihe löschen"),
+     QT_TRANSLATE_NOOP("MainActions", "Löscht die ausgewählte Messung"), QStyle::SP_TrashIcon},
     {"acDeleteMPoint", QT_TRANSLATE_NOOP("MainActions", "Messwert löschen"),
      QT_TRANSLATE_NOOP("MainActions", "Markierten Messwert löschen"), QStyle::SP_TrashIcon},
     {"acMesswertkopieren", QT_TRANSLATE_NOOP("MainActions", "Messwert kopieren"),
@@ -57,9 +59,9 @@ const ActionText kActionTexts[] = {
     {"acSettings", QT_TRANSLATE_NOOP("MainActions", "Einstellungen"),
      QT_TRANSLATE_NOOP("MainActions", "Verbindung zum Messgerät einstellen"), QStyle::SP_DriveNetIcon},
     {"acCustomerEdit", QT_TRANSLATE_NOOP("MainActions", "Geschäftspartner"),
-     QT_TRANSLATE_NOOP("MainActions", "Kunden und Lieferanten bearbeiten"), QStyle::SP_DirHomeIcon},
-    {"acPrintLayout", QT_TRANSLATE_NOOP("MainActions", "Druckvorlage"),
-     QT_TRANSLATE_NOOP("MainActions", "Druckvorlage gestalten"), QStyle::SP_FileDialogInfoView},
+     QT_TRANSLATE_NOOP("MainActions", "Geschäftspartner Stammdaten"), QStyle::SP_DirHomeIcon},
+    {"acPrintLayout", QT_TRANSLATE_NOOP("MainActions", "Drucklayout"),
+     QT_TRANSLATE_NOOP("MainActions", "Drucklayout"), QStyle::SP_FileDialogInfoView},
     {"acSelectBranchen", QT_TRANSLATE_NOOP("MainActions", "Branche"),
      QT_TRANSLATE_NOOP("MainActions", "Branche wählen"), QStyle::SP_DirIcon},
     {"acHelp", QT_TRANSLATE_NOOP("MainActions", "Hilfe"),
@@ -120,9 +122,10 @@ QAction* MainActions::get(const QString& name) const {
 void MainActions::retranslate() {
     for (const ActionText& text : kActionTexts) {
         QAction* action = m_byName.value(QString::fromLatin1(text.name));
-        action->setText(tr(text.caption));
-        action->setToolTip(tr(text.hint));
+        action->setText(QCoreApplication::translate("MainActions", text.caption));
+        action->setToolTip(QCoreApplication::translate("MainActions", text.hint));
     }
+    get(languageMenu().at(support::activeLanguage() - 1))->setChecked(true);
 }
 
 const QStringList& MainActions::startPanel() {

@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 
 #include "app/HeaderColor.h"
+#include "app/HelpMenu.h"
+#include "app/LanguageMenu.h"
 #include "app/MainActions.h"
 #include "app/VerholtStyle.h"
 #include "support/EventLog.h"
@@ -112,6 +114,8 @@ TForm1::TForm1(QWidget* parent)
     resize(1499, 874 + statusBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    connectLanguageActions(*m_actions);
+    HelpMenu::connectActions(*m_actions, this);
     retranslate();
 }
 

@@ -1,7 +1,8 @@
 #include "app/MainWindow.h"
-#include "app/SplashScreen.h"
+#include "app/SplashForm.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
+#include "support/Language.h"
 
 #include <QApplication>
 #include <QFile>
@@ -9,12 +10,13 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     support::getEventLog(); // the shared log exists from the start
+    support::initialiseLanguage(); // translations and the interface language, before any window
 
     const QString icon = support::Folders::programDir() + "/main.ico";
     if (QFile::exists(icon))
         QApplication::setWindowIcon(QIcon(icon));
 
-    app::SplashScreen splash;
+    app::Tqd7SplashForm splash;
     splash.show();
     splash.repaint();
     QApplication::processEvents();

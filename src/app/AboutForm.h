@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+
+namespace app {
+
+// The about window: borderless, 500 x 402, centred, one picture stretched over it (the JPEG
+// named by the string strcoabout); a click anywhere closes it.
+class Tqd7AboutForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tqd7AboutForm(QWidget* parent = nullptr);
+
+    QLabel* picture() const { return m_cxImage1; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QLabel* m_cxImage1;
+};
+
+} // namespace app

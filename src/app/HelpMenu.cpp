@@ -1,0 +1,76 @@
+#include "app/HelpMenu.h"
+
+#include "app/AboutForm.h"
+#include "app/MainActions.h"
+#include "support/EventLog.h"
+#include "support/Language.h"
+#include "support/Settings.h"
+
+#include <QAction>
+#include <QDesktopServices>
+
+namespace app {
+namespace {
+
+bool isWebAddress(const QUrl& url) {
+    return url.isValid() && !url.host().isEmpty() &&
+           (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+}
+
+// A missing document or an address without a handler is not reported to the user.
+void openWithDefaultHandler(const QUrl& url) {
+    if (!QDesktopServices::openUrl(url))
+        support::writeLog(QStringLiteral("No handler opened ") + url.toString(), false);
+}
+
+} // namespace
+
+bool HelpMenu::HH(int command, int data) {
+    if (command == 0 && data == 0)
+        openWithDefaultHandler(
+            QUrl::fromLocalFile(support::helpFileName(support::activeLanguage())));
+    return false;
+}
+
+QUrl HelpMenu::webAddress(const QString& settingKey, const QString& namedStringName) {
+    const QUrl configured(
+        support::Settings::readString(QStringLiteral("GENERAL"), settingKey).trimmed());
+    if (isWebAddress(configured))
+        return configured;
+    return QUrl(support::namedString(namedStringName).trimmed());
+}
+
+void HelpMenu::connectActions(MainActions& actions, QWidget* owner) {
+    auto wire = [&actions](const char* name, auto handler) {
+        QAction* action = actions.get(QString::fromLatin1(name));
+        action->setEnabled(true);
+        QObject::connect(action, &QAction::triggered, action, handler);
+    };
+    wire("acHelp", [] { HH(0, 0); });
+    owner->addAction(actions.get(QStringLiteral("acHelp"))); // F1 from anywhere in the window
+    const struct {
+        const char* action;
+        const char* setting;
+        const char* namedString;
+    } webEntries[] = {{"acInternetHelp", "internethelpurl", "strcoInternetHelp"},
+                      {"acSupport", "supporturl", "strCoSupport"},
+                      {"acHomepage", "homepageurl", "strcoHomePage"}};
+    for (const auto& entry : webEntries) {
+        const QString setting = QString::fromLatin1(entry.setting);
+        const QString named = QString::fromLatin1(entry.namedString);
+        wire(entry.action, [setting, named] {
+            const QUrl address = webAddress(setting, named);
+            if (isWebAddress(address))
+                openWithDefaultHandler(address);
+            else
+                support::writeLog(QStringLiteral("Not a web address: ") + address.toString(),
+                                  false);
+        });
+    }
+    wire("acAbout", [owner] {
+        Tqd7AboutForm about(owner);
+        about.exec();
+    });
+}
+
+} // namespace app

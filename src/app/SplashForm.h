@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
+
+class QLabel;
+
+namespace app {
+
+// The window shown while the program starts: borderless, 1255 x 880, centred, one picture at
+// the top (the built-in one, or maintenance/splash.jpg of the program folder). Its timer closes
+// it 4 seconds after creation.
+class Tqd7SplashForm : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kShowMilliseconds = 4000;
+
+    explicit Tqd7SplashForm(QWidget* parent = nullptr);
+
+    // Shows the splash modally until 4 seconds after its creation; returns at once when that
+    // time has already passed. The timer stops afterwards.
+    void showModalUntilDue();
+
+    QLabel* picture() const { return m_image1; }
+    static QPixmap builtInPicture();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QLabel* m_image1;
+    QTimer m_timer1;
+    QElapsedTimer m_age;
+    bool m_pictureLoaded = false;
+};
+
+} // namespace app

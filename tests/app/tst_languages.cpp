@@ -1,0 +1,222 @@
+#include "TestSandbox.h"
+#include "app/AboutForm.h"
+#include "app/BranchenSelectForm.h"
+#include "app/HelpMenu.h"
+#include "app/MainActions.h"
+#include "app/MainWindow.h"
+#include "app/SplashForm.h"
+#include "support/Folders.h"
+#include "support/Language.h"
+#include "support/Settings.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QTabWidget>
+#include <QtTest>
+
+// Receives every address the program hands to the desktop's default handler.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    OpenedUrls() {
+        for (const char* scheme : {"file", "http", "https"})
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~OpenedUrls() override {
+        for (const char* scheme : {"file", "http", "https"})
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+class TestLanguages : public QObject {
+    Q_OBJECT
+
+private:
+    TestSandbox m_sandbox;
+
+    static void languageSwitched() { QCoreApplication::sendPostedEvents(); }
+
+    QString useProgramFolder() {
+        const QString folder = m_sandbox.filePath("program");
+        QDir(folder).removeRecursively();
+        QDir(folder).mkpath("maintenance");
+        support::Folders::setProgramDir(folder);
+        return folder;
+    }
+
+private slots:
+    void init() {
+        support::Folders::setProgramDir(QStringLiteral(QUILLBOX_TEST_PROGRAM_DIR));
+        support::Folders::setProgramBaseName({});
+        QFile::remove(support::Settings::filePath());
+        support::initialiseLanguage(QLocale("de_DE"));
+        QDir(support::Folders::tempDir()).removeRecursively();
+        QDir().mkpath(support::Folders::tempDir());
+    }
+
+    void languageActionRetranslatesOpenWindows_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("communicationTab");
+        QTest::addColumn<QString>("chart");
+        QTest::addColumn<QString>("industryHeading");
+        QTest::newRow("English") << "acSetLanguageToEnglish" << 2 << "Communication" << "Chart"
+                                 << "Please choose your industry!";
+        QTest::newRow("French") << "acSetToN3" << 3 << "Communication" << "Graphique"
+                                << "Veuillez choisir votre secteur !";
+        QTest::newRow("Italian") << "acSetToN4" << 4 << "Comunicazione" << "Grafico"
+                                 << "Scegliete il vostro settore!";
+        QTest::newRow("Spanish") << "acSetToN5" << 5 << "Comunicación" << "Gráfico"
+                                 << "¡Elija su sector!";
+        QTest::newRow("German") << "acSetLanguageToGerman" << 1 << "Kommunikation" << "Grafik"
+                                << "Bitte wählen Sie Ihre Branchen aus!";
+    }
+    void languageActionRetranslatesOpenWindows() {
+        QFETCH(QString, action);
+        QFETCH(int, language);
+        QFETCH(QString, communicationTab);
+        QFETCH(QString, chart);
+        QFETCH(QString, industryHeading);
+        app::TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        app::TBranchenSelectForm industries(&window);
+        industries.show();
+        // The German source texts of every caption and hint.
+        QHash<QAction*, QPair<QString, QString>> german;
+        for (QAction* each : window.actions().all())
+            german.insert(each, {each->text(), each->toolTip()});
+        if (language == support::German) {
+            window.action("acSetLanguageToEnglish")->trigger();
+            languageSwitched();
+            QCOMPARE(window.commandTabs()->tabText(1), QString("Communication"));
+        }
+
+        QAction* chosen = window.action(action);
+        QVERIFY(chosen->isEnabled());
+        chosen->trigger();
+        languageSwitched();
+
+        QCOMPARE(support::activeLanguage(), language);
+        QVERIFY(chosen->isChecked());
+        QCOMPARE(support::Settings::readString("GENERAL", "activelanguage"),
+                 QString::number(language));
+        QCOMPARE(window.commandTabs()->tabText(1), communicationTab);
+        QCOMPARE(window.action("acShowGraph")->text(), chart);
+        QCOMPARE(industries.findChild<QLabel*>("headline")->text(), industryHeading);
+        // Every caption and hint shows its table text in the new language; the language names
+        // are the same in every language.
+        for (QAction* each : window.actions().all()) {
+            const auto& [caption, hint] = german.value(each);
+            if (app::MainActions::languageMenu().contains(each->objectName())) {
+                QCOMPARE(each->text(), caption);
+                continue;
+            }
+            QVERIFY2(!support::translate("MainActions", caption).isNull(),
+                     qPrintable(each->objectName() + " has no table entry"));
+            QCOMPARE(each->text(), support::translate("MainActions", caption));
+            QCOMPARE(each->toolTip(), support::translate("MainActions", hint));
+        }
+    }
+
+    void helpOpensTheDocumentOfTheActiveLanguage_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("document");
+        QTest::newRow("German") << "acSetLanguageToGerman" << "My Quillbox_ger.pdf";
+        QTest::newRow("French") << "acSetToN3" << "My Quillbox_fre.pdf";
+        QTest::newRow("Spanish") << "acSetToN5" << "My Quillbox_spa.pdf";
+    }
+    void helpOpensTheDocumentOfTheActiveLanguage() {
+        QFETCH(QString, action);
+        QFETCH(QString, document);
+        const QString folder = useProgramFolder();
+        support::Folders::setProgramBaseName("My Quillbox");
+        OpenedUrls opened;
+        app::TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.action(action)->trigger();
+        languageSwitched();
+        QTest::keyClick(&window, Qt::Key_F1);
+        QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(folder + '/' + document)});
+        QVERIFY(!app::HelpMenu::HH(0, 0));
+        QVERIFY(!app::HelpMenu::HH(1, 0));
+        QCOMPARE(opened.urls.size(), 2);
+    }
+
+    void webEntriesOpenTheirAddresses_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("default") << QString() << "https://www.verholt.example/quillbox/";
+        QTest::newRow("configured") << "https://quillbox.example.org/start"
+                                    << "https://quillbox.example.org/start";
+        QTest::newRow("not a web address")
+            << "file:///usr/bin/xterm" << "https://www.verholt.example/quillbox/";
+    }
+    void webEntriesOpenTheirAddresses() {
+        QFETCH(QString, setting);
+        QFETCH(QString, expected);
+        if (!setting.isNull())
+            support::Settings::writeString("GENERAL", "homepageurl", setting);
+        OpenedUrls opened;
+        app::TForm1 window;
+        window.action("acHomepage")->trigger();
+        window.action("acSupport")->trigger();
+        window.action("acInternetHelp")->trigger();
+        QCOMPARE(opened.urls,
+                 (QList<QUrl>{QUrl(expected),
+                              QUrl("https://www.verholt.example/quillbox/support/"),
+                              QUrl("https://www.verholt.example/quillbox/help/")}));
+    }
+
+    void splashPicture_data() {
+        QTest::addColumn<QByteArray>("format"); // empty: no splash.jpg
+        QTest::addColumn<bool>("own");
+        QTest::newRow("own JPEG") << QByteArray("JPEG") << true;
+        QTest::newRow("no file") << QByteArray() << false;
+        QTest::newRow("PNG named .jpg") << QByteArray("PNG") << false;
+    }
+    void splashPicture() {
+        QFETCH(QByteArray, format);
+        QFETCH(bool, own);
+        const QString folder = useProgramFolder();
+        if (!format.isEmpty()) {
+            QImage picture(300, 200, QImage::Format_RGB32);
+            picture.fill(Qt::darkGreen);
+            QVERIFY(picture.save(folder + "/maintenance/splash.jpg", format.constData()));
+        }
+        app::Tqd7SplashForm splash;
+        QCOMPARE(splash.size(), QSize(1255, 880));
+        QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        const QSize shown = splash.picture()->pixmap().size();
+        QCOMPARE(shown, own ? QSize(300, 200) : app::Tqd7SplashForm::builtInPicture().size());
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(QDir(support::Folders::tempDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
+    void aboutShowsItsPictureAndClosesOnAClick() {
+        app::Tqd7AboutForm about;
+        QCOMPARE(about.size(), QSize(500, 402));
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QCOMPARE(about.picture()->pixmap().size(), QSize(500, 402));
+        QTest::mouseClick(about.picture(), Qt::LeftButton, {}, QPoint(250, 300));
+        QVERIFY(!about.isVisible());
+
+        useProgramFolder(); // no about picture here
+        app::Tqd7AboutForm empty;
+        empty.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&empty));
+        QVERIFY(empty.picture()->pixmap().isNull());
+    }
+};
+
+QTEST_MAIN(TestLanguages)
+#include "tst_languages.moc"
