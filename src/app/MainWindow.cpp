@@ -5,6 +5,7 @@
 #include "app/LanguageMenu.h"
 #include "app/MainActions.h"
 #include "app/VerholtStyle.h"
+#include "output/ui/SeriesOperations.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
 #include "support/VersionInfo.h"
@@ -116,6 +117,7 @@ TForm1::TForm1(QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
     connectLanguageActions(*m_actions);
     HelpMenu::connectActions(*m_actions, this);
+    m_seriesOperations = new output::ui::SeriesOperations(*m_actions, *this, this);
     retranslate();
 }
 
@@ -184,6 +186,12 @@ void TForm1::applyHeaderColor(int windowsColor) {
 int TForm1::currentSeriesId() const { return 0; }
 
 QList<int> TForm1::selectedSeriesIds() const { return {}; }
+
+output::ValueRowKey TForm1::currentValueRow() const { return {}; }
+
+void TForm1::focusSeries(int) {}
+
+void TForm1::openCaptionEditor() {}
 
 void TForm1::setStatusbar(const QString& aline) { m_statusPanels[0]->setText(aline); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/SeriesBrowser.h"
+
 #include <QMainWindow>
 
 class QFrame;
@@ -10,6 +12,10 @@ class QTimer;
 class QToolButton;
 class QTreeView;
 
+namespace output::ui {
+class SeriesOperations;
+}
+
 namespace app {
 
 class MainActions;
@@ -17,7 +23,7 @@ class TMyPainter;
 
 // The main window: command tabs with the action buttons, industry picture, ruler strip,
 // measurement browser, received-text pane and a three-panel status bar.
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public output::SeriesBrowser {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -27,8 +33,14 @@ public:
 
     // The series the user works on in the browser: the focused row, and every selected row in
     // selection order. 0 / empty while no series is selected.
-    int currentSeriesId() const;
-    QList<int> selectedSeriesIds() const;
+    int currentSeriesId() const override;
+    QList<int> selectedSeriesIds() const override;
+    // The browser's side of the series operations (see output::SeriesBrowser).
+    output::ValueRowKey currentValueRow() const override;
+    void focusSeries(int measurementId) override;
+    void openCaptionEditor() override;
+    // Merge, clipboard, edit mode, deleting, business partners.
+    output::ui::SeriesOperations& seriesOperations() const { return *m_seriesOperations; }
 
     void setStatusbar(const QString& aline);
     QString statusPanelText(int panel) const;
@@ -56,6 +68,7 @@ private:
     void retranslate();
 
     MainActions* m_actions;
+    output::ui::SeriesOperations* m_seriesOperations = nullptr;
     TMyPainter* m_buttonLook; // the "Verholt" look of every button
     QTabWidget* m_tabs;
     QFrame* m_panels[3];
