@@ -5,9 +5,11 @@
 #include "app/LanguageMenu.h"
 #include "app/MainActions.h"
 #include "app/VerholtStyle.h"
+#include "data/DataModule.h"
 #include "output/ui/SeriesOperations.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
+#include "support/UserPrompts.h"
 #include "support/VersionInfo.h"
 
 #include <QApplication>
@@ -211,6 +213,8 @@ void TForm1::FormShow() {
     if (versionInfo.VersionStrings().size() > 2)
         m_statusPanels[1]->setText("v " + versionInfo.VersionStrings().at(2));
     support::writeDebugLog(255, QStringLiteral("Started"));
+    if (m_dataModule)
+        openDatabaseAndDatasets();
 
     const QString programDir = support::Folders::programDir();
     // A missing ruler picture is only logged: it must not cost the header colour and the
@@ -221,6 +225,31 @@ void TForm1::FormShow() {
         support::writeLog("Cannot load " + rulerPath, false);
     m_cxImage2->setPixmap(rulerPicture);
     applyHeaderColor(readHeaderColor(programDir));
+}
+
+// Opens the database and the shared datasets and takes the industry profile from the newest
+// series. A database that cannot be opened has already been reported by openDatabase; the
+// window then stays up with empty grids and nothing touches the database.
+void TForm1::openDatabaseAndDatasets() {
+    data::TDataModule1& module = *m_dataModule;
+    if (!module.openDatabase())
+        return;
+    try {
+        module.reconnect(); // closing commits the upgrade steps
+        data::SeriesModel& series = module.IBTMeasurement();
+        series.setFiltered(false);
+        series.open();
+        if (series.rowCount() > 0) {
+            const QString sensor = series.row(series.rowCount() - 1).toString(data::Series::SENSOR);
+            module.SetCurrentBranche(data::TDataModule1::getBrancheFromSensor(sensor));
+        }
+        series.setFiltered(true); // the rows stay loaded: switching the filter reads nothing
+        module.qcustomer().open();
+        module.Lieferanten().open();
+        m_seriesOperations->setDataModule(&module);
+    } catch (const support::Error& error) {
+        support::prompts().message(QString(), error.text(), support::UserPrompts::Icon::Error);
+    }
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

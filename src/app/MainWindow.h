@@ -12,6 +12,9 @@ class QTimer;
 class QToolButton;
 class QTreeView;
 
+namespace data {
+class TDataModule1;
+}
 namespace output::ui {
 class SeriesOperations;
 }
@@ -29,6 +32,11 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
 
     MainActions& actions() const { return *m_actions; }
+
+    // The data module whose database the show handler opens; without one the window works
+    // without a database.
+    void setDataModule(data::TDataModule1* module) { m_dataModule = module; }
+    data::TDataModule1* dataModule() const { return m_dataModule; }
     QAction* action(const QString& name) const;
 
     // The series the user works on in the browser: the focused row, and every selected row in
@@ -62,12 +70,14 @@ protected:
 
 private:
     void FormShow();
+    void openDatabaseAndDatasets();
     QFrame* buildPanel(const QString& name, const QStringList& actionNames);
     QToolButton* buildButton(QAction* action, QWidget* parent);
     void placeIndustryPicture();
     void retranslate();
 
     MainActions* m_actions;
+    data::TDataModule1* m_dataModule = nullptr;
     output::ui::SeriesOperations* m_seriesOperations = nullptr;
     TMyPainter* m_buttonLook; // the "Verholt" look of every button
     QTabWidget* m_tabs;

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "app/SplashForm.h"
+#include "data/DataModule.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
 #include "support/Language.h"
@@ -16,6 +17,8 @@ int main(int argc, char* argv[]) {
     if (QFile::exists(icon))
         QApplication::setWindowIcon(QIcon(icon));
 
+    data::TDataModule1 dataModule; // owns the database connection for the life of the process
+
     app::Tqd7SplashForm splash;
     splash.show();
     splash.repaint();
@@ -23,12 +26,14 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Loading Program..."));
 
     app::TForm1 mainWindow;
+    mainWindow.setDataModule(&dataModule);
     if (QFile::exists(icon))
         QApplication::setWindowIcon(mainWindow.windowIcon());
 
     splash.hide();
     splash.showModalUntilDue();
     QApplication::setApplicationDisplayName(QString());
+    dataModule.SetCurrentBranche(0);
 
     mainWindow.show();
     return QApplication::exec();

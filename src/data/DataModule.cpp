@@ -147,9 +147,9 @@ TDataModule1::TDataModule1(QObject* parent)
     : QObject(parent), m_store(m_connection), m_IBTMeasurement(m_store, this),
       m_ibtmeasurementvalue(m_store, this), m_qcustomer(m_store, 1, this),
       m_Lieferanten(m_store, 2, this),
-      m_headercolor(support::IniFile(support::Folders::programDir() + "/maintenance/defines.ini")
-                        .readInteger(kGeneral, QStringLiteral("headercolor"),
-                                     kDefaultHeaderColor)) {}
+      m_headercolor(
+          support::IniFile(support::Folders::programDir() + "/maintenance/defines.ini")
+              .readInteger(kGeneral, QStringLiteral("headercolor"), kDefaultHeaderColor)) {}
 
 TDataModule1::~TDataModule1() = default;
 
@@ -157,7 +157,9 @@ QString TDataModule1::defaultFolder() {
     return support::Folders::machineDataDir() + "/quillbox";
 }
 
-QString TDataModule1::defaultDatabasePath() { return defaultFolder() + "/DATA.gdb"; }
+QString TDataModule1::defaultDatabasePath() {
+    return defaultFolder() + "/DATA.gdb";
+}
 
 void TDataModule1::copyDatabase() {
     const QString folder = defaultFolder();
@@ -180,6 +182,7 @@ void TDataModule1::copyDatabase() {
 }
 
 bool TDataModule1::openDatabase() {
+    m_appliedSteps.clear();
     copyDatabase();
     const QString folder = defaultFolder();
     try {
@@ -207,9 +210,13 @@ bool TDataModule1::openDatabase() {
 }
 
 void TDataModule1::runUpgradeSteps() {
+    m_appliedSteps.clear();
+    int number = 0;
     for (const char* step : kUpgradeSteps) {
+        ++number;
         try {
             m_connection.execute(QString::fromLatin1(step));
+            m_appliedSteps.append(number);
         } catch (const support::Error&) {
             // Already there (or not applicable): the next step runs.
         }

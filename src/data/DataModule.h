@@ -35,6 +35,8 @@ public:
     // strERR_DB_OPEN followed by Firebird's text; the result is then false and the connection
     // stays closed. Upgrade steps never fail it.
     bool openDatabase();
+    // The upgrade steps (1 to 14) that changed the schema in the last openDatabase.
+    const QList<int>& appliedUpgradeSteps() const { return m_appliedSteps; }
     // Closes the connection (committing) and connects again to the same database. Throws
     // FbError when that fails.
     void reconnect();
@@ -52,7 +54,9 @@ public:
     // Limits the value dataset to one series; 0 gives every value row.
     void filterMeasurementValue(int ameasurementid);
     // Value rows of one series in time order (MEASUREMENTID, POS, MDATE, MVAL, MTEMP).
-    QList<ValueRow> IBQMeasurements(int measurementid) { return m_store.valuesByDate(measurementid); }
+    QList<ValueRow> IBQMeasurements(int measurementid) {
+        return m_store.valuesByDate(measurementid);
+    }
     // Sensor of the newest series; nullopt for an empty database.
     std::optional<QString> qgetlastMeasurement() { return m_store.newestSensor(); }
     static int getBrancheFromSensor(const QString& asensor);
@@ -75,6 +79,7 @@ private:
     ValueModel m_ibtmeasurementvalue;
     CustomerModel m_qcustomer;
     CustomerModel m_Lieferanten;
+    QList<int> m_appliedSteps;
     QString m_databaseName;
     QString m_user;
     QString m_password;

@@ -17,7 +17,19 @@
 using namespace Firebird;
 
 namespace data {
+
+struct FbField {
+    unsigned type = 0; // SQL_xxx without the nullable bit
+    int scale = 0;
+    unsigned length = 0;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+    QString name;
+};
+
 namespace {
+
+using Field = FbField;
 
 constexpr unsigned kDialect = 3;
 // ISC dates count days from 1858-11-17, Julian day 2400001.
@@ -57,17 +69,9 @@ public:
     }
 };
 
-[[noreturn]] void fail(const QString& text) { throw FbError(text); }
-
-// One column or parameter of a message buffer.
-struct Field {
-    unsigned type = 0; // SQL_xxx without the nullable bit
-    int scale = 0;
-    unsigned length = 0;
-    unsigned offset = 0;
-    unsigned nullOffset = 0;
-    QString name;
-};
+[[noreturn]] void fail(const QString& text) {
+    throw FbError(text);
+}
 
 std::vector<Field> describe(Status& st, IMessageMetadata* meta) {
     std::vector<Field> fields(meta->getCount(&st));
@@ -86,15 +90,13 @@ std::vector<Field> describe(Status& st, IMessageMetadata* meta) {
     return fields;
 }
 
-template <typename T>
-T load(const unsigned char* buffer, unsigned offset) {
+template <typename T> T load(const unsigned char* buffer, unsigned offset) {
     T value;
     std::memcpy(&value, buffer + offset, sizeof value);
     return value;
 }
 
-template <typename T>
-void put(unsigned char* buffer, unsigned offset, T value) {
+template <typename T> void put(unsigned char* buffer, unsigned offset, T value) {
     std::memcpy(buffer + offset, &value, sizeof value);
 }
 
@@ -102,7 +104,26 @@ double scaled(std::int64_t value, int scale) {
     return scale == 0 ? double(value) : double(value) * std::pow(10.0, scale);
 }
 
-QDate iscDate(ISC_DATE value) { return QDate::fromJulianDay(qint64(value) + kIscDateEpoch); }
+bool isInteger(unsigned type) {
+    return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64;
+}
+
+bool isNumber(unsigned type) {
+    return isInteger(type) || type == SQL_FLOAT || type == SQL_DOUBLE || type == SQL_D_FLOAT;
+}
+
+// The unscaled value of an integer field.
+std::int64_t rawInteger(const unsigned char* at, unsigned type) {
+    if (type == SQL_SHORT)
+        return load<ISC_SHORT>(at, 0);
+    if (type == SQL_LONG)
+        return load<ISC_LONG>(at, 0);
+    return load<ISC_INT64>(at, 0);
+}
+
+QDate iscDate(ISC_DATE value) {
+    return QDate::fromJulianDay(qint64(value) + kIscDateEpoch);
+}
 QTime iscTime(ISC_TIME value) {
     return QTime::fromMSecsSinceStartOfDay(int(value / kIscTimeUnitsPerMs));
 }
@@ -133,7 +154,9 @@ Connection::~Connection() {
         statement->releaseHandles();
 }
 
-Connection::Handles& Connection::handles() const { return *m_handles; }
+Connection::Handles& Connection::handles() const {
+    return *m_handles;
+}
 
 bool Connection::isServerName(const QString& databaseName) {
     if (databaseName.contains(QLatin1String("://")))
@@ -150,11 +173,11 @@ void Connection::prepareEnvironment() {
     // The engine's default lock folder /tmp/firebird belongs to whichever user created it
     // first and locks every other user out; a folder of our own avoids that.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString base = !runtime.isEmpty() && QDir(runtime).exists()
-                             ? runtime + "/quillbox-firebird"
-                             : support::Folders::tempDir() +
-                                   QStringLiteral("/quillbox-firebird-%1").arg(getuid());
-    QDir().mkpath(base);
+    QString base = runtime + "/quillbox-firebird";
+    if (runtime.isEmpty() || !QDir().mkpath(base)) {
+        base = support::Folders::tempDir() + QStringLiteral("/quillbox-firebird-%1").arg(getuid());
+        QDir().mkpath(base);
+    }
     QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("FIREBIRD_LOCK", QFile::encodeName(base));
 }
@@ -163,7 +186,8 @@ void Connection::open(const QString& databaseName, const QString& user, const QS
     close();
     Handles& h = handles();
     Status& st = h.status;
-    IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    IXpbBuilder* dpb =
+        master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
     st.check();
     try {
         dpb->insertString(&st, isc_dpb_user_name, user.toUtf8().constData());
@@ -174,8 +198,7 @@ void Connection::open(const QString& databaseName, const QString& user, const QS
             dpb->insertString(&st, isc_dpb_config, "Providers=Engine12");
         st.check();
         h.attachment = h.provider->attachDatabase(&st, QFile::encodeName(databaseName).constData(),
-                                                  dpb->getBufferLength(&st),
-                                                  dpb->getBuffer(&st));
+                                                  dpb->getBufferLength(&st), dpb->getBuffer(&st));
         st.check();
     } catch (...) {
         dpb->dispose();
@@ -219,7 +242,9 @@ void Connection::close() {
     h.attachment = nullptr;
 }
 
-bool Connection::isOpen() const { return handles().attachment != nullptr; }
+bool Connection::isOpen() const {
+    return handles().attachment != nullptr;
+}
 
 void Connection::startTransaction() {
     Handles& h = handles();
@@ -232,7 +257,9 @@ void Connection::startTransaction() {
     h.status.check();
 }
 
-bool Connection::inTransaction() const { return handles().transaction != nullptr; }
+bool Connection::inTransaction() const {
+    return handles().transaction != nullptr;
+}
 
 void Connection::commit() {
     Handles& h = handles();
@@ -257,12 +284,14 @@ void Connection::rollback() {
 void Connection::execute(const QString& sql) {
     startTransaction();
     Handles& h = handles();
-    h.attachment->execute(&h.status, h.transaction, 0, sql.toUtf8().constData(), kDialect,
-                          nullptr, nullptr, nullptr, nullptr);
+    h.attachment->execute(&h.status, h.transaction, 0, sql.toUtf8().constData(), kDialect, nullptr,
+                          nullptr, nullptr, nullptr);
     h.status.check();
 }
 
-void Connection::registerStatement(Statement* statement) { m_statements.push_back(statement); }
+void Connection::registerStatement(Statement* statement) {
+    m_statements.push_back(statement);
+}
 
 void Connection::unregisterStatement(Statement* statement) {
     std::erase(m_statements, statement);
@@ -336,8 +365,8 @@ Statement::Prepared& Statement::prepared() {
     m_connection.startTransaction();
     Connection::Handles& h = m_connection.handles();
     Status& st = p.status;
-    p.statement = h.attachment->prepare(&st, h.transaction, 0, m_sql.toUtf8().constData(),
-                                        kDialect, IStatement::PREPARE_PREFETCH_METADATA);
+    p.statement = h.attachment->prepare(&st, h.transaction, 0, m_sql.toUtf8().constData(), kDialect,
+                                        IStatement::PREPARE_PREFETCH_METADATA);
     st.check();
     p.generation = m_connection.m_generation;
     p.inMeta = p.statement->getInputMetadata(&st);
@@ -359,7 +388,9 @@ Statement::Prepared& Statement::prepared() {
     return p;
 }
 
-int Statement::parameterCount() { return int(prepared().in.size()); }
+int Statement::parameterCount() {
+    return int(prepared().in.size());
+}
 
 void Statement::setNull(int index) {
     Prepared& p = prepared();
@@ -409,9 +440,15 @@ void Statement::setBigInt(int index, std::int64_t value) {
     p.setNullFlag(f, false);
 }
 
-void Statement::setInt(int index, int value) { setBigInt(index, value); }
-void Statement::setSmallInt(int index, short value) { setBigInt(index, value); }
-void Statement::setFloat(int index, float value) { setDouble(index, value); }
+void Statement::setInt(int index, int value) {
+    setBigInt(index, value);
+}
+void Statement::setSmallInt(int index, short value) {
+    setBigInt(index, value);
+}
+void Statement::setFloat(int index, float value) {
+    setDouble(index, value);
+}
 
 void Statement::setDouble(int index, double value) {
     Prepared& p = prepared();
@@ -479,7 +516,9 @@ void Statement::setString(int index, const QString& value) {
 }
 
 void Statement::setDateTime(int index, const QDateTime& value) {
-    if (!value.isValid())
+    // The wall-clock date and time are stored as they are, also one that local time skips
+    // (the gap of a daylight-saving change), for which QDateTime reports itself invalid.
+    if (!value.date().isValid())
         return setNull(index);
     Prepared& p = prepared();
     const Field& f = p.param(index);
@@ -571,9 +610,13 @@ void Statement::close() {
     p.cursor = nullptr;
 }
 
-int Statement::columnCount() { return int(prepared().out.size()); }
+int Statement::columnCount() {
+    return int(prepared().out.size());
+}
 
-QString Statement::columnName(int column) { return prepared().out.at(column).name; }
+QString Statement::columnName(int column) {
+    return prepared().out.at(column).name;
+}
 
 int Statement::columnIndex(const QString& name) {
     const std::vector<Field>& out = prepared().out;
@@ -583,143 +626,109 @@ int Statement::columnIndex(const QString& name) {
     return -1;
 }
 
-bool Statement::isNull(int column) const {
+const unsigned char* Statement::cell(int column, const FbField*& field) const {
     const Prepared& p = *m_prepared;
-    return load<short>(p.outBuffer.data(), p.out.at(column).nullOffset) != 0;
+    field = &p.out.at(column);
+    const unsigned char* buffer = p.outBuffer.data();
+    return load<short>(buffer, field->nullOffset) != 0 ? nullptr : buffer + field->offset;
+}
+
+bool Statement::isNull(int column) const {
+    const Field* f;
+    return cell(column, f) == nullptr;
 }
 
 std::int64_t Statement::toBigInt(int column) const {
-    const Prepared& p = *m_prepared;
-    const Field& f = p.out.at(column);
-    if (isNull(column))
+    const Field* f;
+    const unsigned char* at = cell(column, f);
+    if (!at)
         return 0;
-    const unsigned char* b = p.outBuffer.data();
-    switch (f.type) {
-    case SQL_SHORT:
-        return f.scale ? std::llround(toDouble(column)) : load<ISC_SHORT>(b, f.offset);
-    case SQL_LONG:
-        return f.scale ? std::llround(toDouble(column)) : load<ISC_LONG>(b, f.offset);
-    case SQL_INT64:
-        return f.scale ? std::llround(toDouble(column)) : load<ISC_INT64>(b, f.offset);
-    case SQL_BOOLEAN:
-        return load<FB_BOOLEAN>(b, f.offset) ? 1 : 0;
-    case SQL_FLOAT:
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT:
+    if (isInteger(f->type) && f->scale == 0)
+        return rawInteger(at, f->type);
+    if (isNumber(f->type))
         return std::llround(toDouble(column));
-    default:
-        return toString(column).toLongLong();
-    }
+    return toString(column).toLongLong();
 }
 
-int Statement::toInt(int column) const { return int(toBigInt(column)); }
+int Statement::toInt(int column) const {
+    return int(toBigInt(column));
+}
 
 double Statement::toDouble(int column) const {
-    const Prepared& p = *m_prepared;
-    const Field& f = p.out.at(column);
-    if (isNull(column))
+    const Field* f;
+    const unsigned char* at = cell(column, f);
+    if (!at)
         return 0;
-    const unsigned char* b = p.outBuffer.data();
-    switch (f.type) {
+    switch (f->type) {
     case SQL_FLOAT:
-        return load<float>(b, f.offset);
+        return load<float>(at, 0);
     case SQL_DOUBLE:
     case SQL_D_FLOAT:
-        return load<double>(b, f.offset);
-    case SQL_SHORT:
-        return scaled(load<ISC_SHORT>(b, f.offset), f.scale);
-    case SQL_LONG:
-        return scaled(load<ISC_LONG>(b, f.offset), f.scale);
-    case SQL_INT64:
-        return scaled(load<ISC_INT64>(b, f.offset), f.scale);
+        return load<double>(at, 0);
     case SQL_BOOLEAN:
-        return load<FB_BOOLEAN>(b, f.offset) ? 1 : 0;
+        return load<FB_BOOLEAN>(at, 0) ? 1 : 0;
     default:
-        return toString(column).toDouble();
+        return isInteger(f->type) ? scaled(rawInteger(at, f->type), f->scale)
+                                  : toString(column).toDouble();
     }
 }
 
 QString Statement::toString(int column) const {
-    const Prepared& p = *m_prepared;
-    const Field& f = p.out.at(column);
-    if (isNull(column))
+    const Field* f;
+    const unsigned char* at = cell(column, f);
+    if (!at)
         return {};
-    const unsigned char* b = p.outBuffer.data();
-    switch (f.type) {
-    case SQL_VARYING: {
-        const auto length = load<ISC_USHORT>(b, f.offset);
-        return QString::fromUtf8(reinterpret_cast<const char*>(b + f.offset + sizeof(ISC_USHORT)),
-                                 length);
-    }
-    case SQL_TEXT: {
-        const char* text = reinterpret_cast<const char*>(b + f.offset);
-        qsizetype length = f.length;
+    if (f->type == SQL_VARYING)
+        return QString::fromUtf8(reinterpret_cast<const char*>(at + sizeof(ISC_USHORT)),
+                                 load<ISC_USHORT>(at, 0));
+    if (f->type == SQL_TEXT) {
+        const char* text = reinterpret_cast<const char*>(at);
+        qsizetype length = f->length;
         while (length > 0 && text[length - 1] == ' ')
             --length;
         return QString::fromUtf8(text, length);
     }
-    case SQL_SHORT:
-    case SQL_LONG:
-    case SQL_INT64:
-        return f.scale ? QString::number(toDouble(column)) : QString::number(toBigInt(column));
-    case SQL_FLOAT:
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-        return QString::number(toDouble(column));
-    default:
-        return value(column).toString();
-    }
+    return value(column).toString();
 }
 
 QDateTime Statement::toDateTime(int column) const {
-    const Prepared& p = *m_prepared;
-    const Field& f = p.out.at(column);
-    if (isNull(column))
+    const Field* f;
+    const unsigned char* at = cell(column, f);
+    if (!at)
         return {};
-    const unsigned char* b = p.outBuffer.data();
-    switch (f.type) {
-    case SQL_TIMESTAMP:
-        return QDateTime(iscDate(load<ISC_DATE>(b, f.offset)),
-                         iscTime(load<ISC_TIME>(b, f.offset + sizeof(ISC_DATE))));
-    case SQL_TYPE_DATE:
-        return QDateTime(iscDate(load<ISC_DATE>(b, f.offset)), QTime(0, 0));
-    default:
-        return {};
-    }
+    if (f->type == SQL_TIMESTAMP)
+        return QDateTime(iscDate(load<ISC_DATE>(at, 0)),
+                         iscTime(load<ISC_TIME>(at, sizeof(ISC_DATE))));
+    if (f->type == SQL_TYPE_DATE)
+        return QDateTime(iscDate(load<ISC_DATE>(at, 0)), QTime(0, 0));
+    return {};
 }
 
 QVariant Statement::value(int column) const {
-    const Prepared& p = *m_prepared;
-    const Field& f = p.out.at(column);
-    if (isNull(column))
+    const Field* f;
+    const unsigned char* at = cell(column, f);
+    if (!at)
         return {};
-    const unsigned char* b = p.outBuffer.data();
-    switch (f.type) {
-    case SQL_SHORT:
-    case SQL_LONG:
-    case SQL_INT64:
-        if (f.scale != 0)
-            return toDouble(column);
-        if (const std::int64_t v = toBigInt(column);
-            v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+    if (isInteger(f->type) && f->scale == 0) {
+        const std::int64_t v = rawInteger(at, f->type);
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
             return int(v);
-        else
-            return qint64(v);
-    case SQL_FLOAT:
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT:
+        return qint64(v);
+    }
+    if (isNumber(f->type))
         return toDouble(column);
+    switch (f->type) {
     case SQL_TEXT:
     case SQL_VARYING:
         return toString(column);
     case SQL_TIMESTAMP:
         return toDateTime(column);
     case SQL_TYPE_DATE:
-        return iscDate(load<ISC_DATE>(b, f.offset));
+        return iscDate(load<ISC_DATE>(at, 0));
     case SQL_TYPE_TIME:
-        return iscTime(load<ISC_TIME>(b, f.offset));
+        return iscTime(load<ISC_TIME>(at, 0));
     case SQL_BOOLEAN:
-        return bool(load<FB_BOOLEAN>(b, f.offset));
+        return bool(load<FB_BOOLEAN>(at, 0));
     default:
         return {}; // blobs and arrays: not used by the program
     }

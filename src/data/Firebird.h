@@ -27,6 +27,7 @@ private:
 };
 
 class Statement;
+struct FbField; // where one column or parameter sits in a message buffer
 
 // One attachment and the one transaction the whole program shares.
 //
@@ -51,7 +52,7 @@ public:
 
     void startTransaction(); // does nothing while one is active
     bool inTransaction() const;
-    void commit();           // does nothing without an active transaction
+    void commit(); // does nothing without an active transaction
     void rollback();
 
     // Runs one statement without parameters or result rows (DDL, upgrade steps) in the shared
@@ -66,6 +67,7 @@ public:
 
 private:
     friend class Statement;
+    struct FbField; // where one column or parameter sits in a message buffer
     struct Handles;
     void registerStatement(Statement* statement);
     void unregisterStatement(Statement* statement);
@@ -100,8 +102,8 @@ public:
     void setBigInt(int index, std::int64_t value);
     void setDouble(int index, double value);
     void setFloat(int index, float value);
-    void setString(int index, const QString& value); // a null QString binds NULL
-    void setDateTime(int index, const QDateTime& value); // wall-clock time; invalid binds NULL
+    void setString(int index, const QString& value);     // a null QString binds NULL
+    void setDateTime(int index, const QDateTime& value); // wall-clock time; no date binds NULL
     // By the variant's type; a null variant binds NULL.
     void setValue(int index, const QVariant& value);
 
@@ -124,7 +126,7 @@ public:
     int toInt(int column) const;
     std::int64_t toBigInt(int column) const;
     double toDouble(int column) const;
-    QString toString(int column) const; // CHAR columns lose their trailing blanks
+    QString toString(int column) const;     // CHAR columns lose their trailing blanks
     QDateTime toDateTime(int column) const; // local time with the stored wall-clock value
     // NULL → null QVariant; integers → int (or qint64 beyond int), floating/scaled → double,
     // text → QString, date-time → QDateTime, date → QDate, time → QTime.
@@ -134,6 +136,8 @@ private:
     friend class Connection;
     struct Prepared;
     Prepared& prepared();
+    // The current row's data of a column, nullptr for NULL.
+    const unsigned char* cell(int column, const FbField*& field) const;
     void releaseHandles(); // the attachment is going away
 
     Connection& m_connection;

@@ -5,16 +5,14 @@
 namespace data {
 namespace {
 
-template <typename Layout>
-QStringList storedNames(const QString& prefix = {}) {
+template <typename Layout> QStringList storedNames(const QString& prefix = {}) {
     QStringList names;
     for (int c = 0; c < Layout::StoredCount; ++c)
         names << prefix + QLatin1String(Layout::names[c]);
     return names;
 }
 
-template <typename Layout>
-QString columnList(const QString& prefix = {}) {
+template <typename Layout> QString columnList(const QString& prefix = {}) {
     return storedNames<Layout>(prefix).join(", ");
 }
 
@@ -25,14 +23,12 @@ QString placeholders(int count) {
     return marks.join(", ");
 }
 
-template <typename Layout>
-QString insertSql(const char* table) {
+template <typename Layout> QString insertSql(const char* table) {
     return QStringLiteral("insert into %1 (%2) values (%3)")
         .arg(QLatin1String(table), columnList<Layout>(), placeholders(Layout::StoredCount));
 }
 
-template <typename Layout>
-QString updateSql(const char* table, const QString& where) {
+template <typename Layout> QString updateSql(const char* table, const QString& where) {
     QStringList sets;
     for (const QString& name : storedNames<Layout>())
         sets << name + " = ?";
@@ -101,8 +97,7 @@ struct MeasurementStore::Statements {
           deleteSeries(c, "delete from MEASUREMENT where MEASUREMENTID = ?"),
           refreshSeries(c, QStringLiteral("select %1 from MEASUREMENT where MEASUREMENTID = ?")
                                .arg(columnList<Series>())),
-          allSeries(c, seriesSql({})),
-          seriesAbove(c, seriesSql("where v.MEASUREMENTID > ?")),
+          allSeries(c, seriesSql({})), seriesAbove(c, seriesSql("where v.MEASUREMENTID > ?")),
           oneSeries(c, seriesSql("where v.MEASUREMENTID = ?")),
           insertValue(c, insertSql<MValue>("MEASUREMENTVALUE")),
           updateValue(c, updateSql<MValue>("MEASUREMENTVALUE", "MEASUREMENTID = ? and POS = ?")),
@@ -138,7 +133,9 @@ MeasurementStore::MeasurementStore(Connection& connection)
 
 MeasurementStore::~MeasurementStore() = default;
 
-MeasurementStore::Statements& MeasurementStore::statements() { return *m_statements; }
+MeasurementStore::Statements& MeasurementStore::statements() {
+    return *m_statements;
+}
 
 int MeasurementStore::newMeasurementId() {
     Statement& s = statements().newId;

@@ -25,7 +25,7 @@ public:
     // Series rows: the stored columns (Series::StoredCount) of the row.
     void insertSeries(const SeriesRow& row);
     void updateSeries(int oldMeasurementId, const SeriesRow& row); // every stored column
-    void deleteSeries(int measurementId); // the series row only
+    void deleteSeries(int measurementId);                          // the series row only
     // The stored columns of one series as MEASUREMENT holds them now; nullopt when absent.
     std::optional<SeriesRow> refreshSeries(int measurementId);
 

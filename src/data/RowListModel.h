@@ -9,8 +9,7 @@ namespace data {
 
 // A read-only table model over a list of rows: one column per layout column, headed by the
 // column name; display and edit roles give the raw value (formatting is the view's business).
-template <typename Layout>
-class RowListModel : public QAbstractTableModel {
+template <typename Layout> class RowListModel : public QAbstractTableModel {
 public:
     using RowType = Row<Layout>;
 

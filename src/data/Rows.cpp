@@ -4,6 +4,7 @@
 
 namespace data {
 
+// clang-format off
 const std::array<const char*, Series::ColumnCount> Series::names = {
     "MEASUREMENTID", "CAPTION1", "CAPTION2", "CAPTION3", "SENSOR", "STARTTIME", "ENDTIME", "VAL1",
     "MANLOG", "SORTE", "KENNLINIE", "SERIENNUMMER", "CAPTION4", "CAPTION5", "CAPTION6",
@@ -28,10 +29,7 @@ const std::array<const char*, MValue::ColumnCount> MValue::names = {
 const std::array<const char*, Customer::ColumnCount> Customer::names = {
     "CUSTOMERID", "CUSTOMERNAME", "CUSTOMERTYPE", "UID", "PLZ", "CITY", "COUNTRY",
     "STREET1", "STREET2", "CONTACTNAME", "TELEPHONE", "EMAIL", "COMMENT1", "COMMENT2"};
-
-} // namespace data
-
-namespace data {
+// clang-format on
 
 void computeClimate(ValueRow& row) {
     row.setValue(MValue::TAUTEMP, {});

@@ -12,6 +12,7 @@ namespace data {
 // then the aggregates over the series' value rows (computed by the server, never written
 // back), then the calculated industry profile of the series' sensor.
 struct Series {
+    // clang-format off
     enum Column : int {
         MEASUREMENTID, CAPTION1, CAPTION2, CAPTION3, SENSOR, STARTTIME, ENDTIME, VAL1, MANLOG,
         SORTE, KENNLINIE, SERIENNUMMER, CAPTION4, CAPTION5, CAPTION6,
@@ -25,6 +26,7 @@ struct Series {
         BRANCHE,
         ColumnCount
     };
+    // clang-format on
     static constexpr int StoredCount = AVGVAL; // columns that exist in MEASUREMENT
     static const std::array<const char*, ColumnCount> names;
 };
@@ -32,6 +34,7 @@ struct Series {
 // The columns of a value row: every column of MEASUREMENTVALUE, then the calculated dew point
 // and absolute humidity (empty where they cannot be computed).
 struct MValue {
+    // clang-format off
     enum Column : int {
         MEASUREMENTID, POS, MDATE, MVAL, MTEMP, UNIT, UNITTEMP,
         WEIGHT, WEIGHTUNIT, BULK, BULKUNIT, ATRO, ATROIUNIT,
@@ -42,25 +45,27 @@ struct MValue {
         TAUTEMP, ABSFEUCHTE, // named "tautemp" and "absfeuchte"
         ColumnCount
     };
+    // clang-format on
     static constexpr int StoredCount = TAUTEMP;
     static const std::array<const char*, ColumnCount> names;
 };
 
 // The columns of CUSTOMER (business partners; CUSTOMERTYPE 1 customer, 2 supplier).
 struct Customer {
+    // clang-format off
     enum Column : int {
         CUSTOMERID, CUSTOMERNAME, CUSTOMERTYPE, UID, PLZ, CITY, COUNTRY, STREET1, STREET2,
         CONTACTNAME, TELEPHONE, EMAIL, COMMENT1, COMMENT2,
         ColumnCount
     };
+    // clang-format on
     static constexpr int StoredCount = ColumnCount;
     static const std::array<const char*, ColumnCount> names;
 };
 
 // One row of nullable values addressed by column number (Layout::Column) or by name.
 // Values are null (SQL NULL), int, double, QString or QDateTime.
-template <typename Layout>
-class Row {
+template <typename Layout> class Row {
 public:
     static constexpr int ColumnCount = Layout::ColumnCount;
     static constexpr int StoredCount = Layout::StoredCount;

@@ -22,7 +22,9 @@ int SensorProfiles::maskOf(const QString& sensor) const {
     return m_masks.value(sensor.toLower(), 0);
 }
 
-int SensorProfiles::brancheOf(const QString& sensor) const { return brancheOfMask(maskOf(sensor)); }
+int SensorProfiles::brancheOf(const QString& sensor) const {
+    return brancheOfMask(maskOf(sensor));
+}
 
 int SensorProfiles::brancheOfMask(int mask) {
     for (int bit = 0; bit < 8; ++bit)

@@ -7,7 +7,9 @@
 namespace data {
 namespace {
 
-int idOf(const SeriesRow& row) { return row.toInt(Series::MEASUREMENTID); }
+int idOf(const SeriesRow& row) {
+    return row.toInt(Series::MEASUREMENTID);
+}
 
 // Position of the first row whose id is not below the given one (rows are ordered by id).
 qsizetype lowerBound(const QList<SeriesRow>& rows, int measurementId) {

@@ -89,9 +89,9 @@ private:
     bool m_open = false;
     bool m_filtered = false;
     int m_branche = 0;
-    int m_highWater = 0;   // highest id read with its aggregates
-    QSet<int> m_pending;   // appended series not yet read back with their aggregates
-    int m_editId = 0;      // series in editing; ids from the generator are never 0
+    int m_highWater = 0; // highest id read with its aggregates
+    QSet<int> m_pending; // appended series not yet read back with their aggregates
+    int m_editId = 0;    // series in editing; ids from the generator are never 0
     SeriesRow m_beforeEdit;
 };
 

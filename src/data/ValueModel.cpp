@@ -39,8 +39,12 @@ void ValueModel::deleteValue(int row) {
 CustomerModel::CustomerModel(MeasurementStore& store, int customerType, QObject* parent)
     : RowListModel<Customer>(parent), m_store(store), m_customerType(customerType) {}
 
-void CustomerModel::open() { resetRows(m_store.customers(m_customerType)); }
+void CustomerModel::open() {
+    resetRows(m_store.customers(m_customerType));
+}
 
-void CustomerModel::close() { resetRows({}); }
+void CustomerModel::close() {
+    resetRows({});
+}
 
 } // namespace data

@@ -3,6 +3,7 @@
 #include "data/Firebird.h"
 #include "support/Folders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -25,6 +26,8 @@ private slots:
     void errorsCarryFirebirdText();
     void tooLongTextIsRefused();
     void transactionAndReconnect();
+    void wallClockTimeInDaylightSavingGap();
+    void lockFolderOfOurOwn();
     void serverNames_data();
     void serverNames();
 
@@ -62,8 +65,7 @@ void TestFirebird::roundTrip_data() {
     QTest::newRow("char") << "C" << QVariant(QStringLiteral("ab"));
     QTest::newRow("timestamp") << "TS"
                                << QVariant(QDateTime(QDate(2023, 3, 26), QTime(1, 59, 58, 123)));
-    QTest::newRow("old timestamp") << "TS"
-                                   << QVariant(QDateTime(QDate(1858, 11, 17), QTime(0, 0)));
+    QTest::newRow("old timestamp") << "TS" << QVariant(QDateTime(QDate(1858, 11, 17), QTime(0, 0)));
     QTest::newRow("numeric") << "N" << QVariant(12.34);
 }
 
@@ -153,7 +155,7 @@ void TestFirebird::transactionAndReconnect() {
     QCOMPARE(count.toInt(0), 0);
 
     insert.execute(); // the bound value is kept
-    count.open(); // an open cursor is closed by the commit below
+    count.open();     // an open cursor is closed by the commit below
     m_connection.commit();
     QVERIFY(!count.isOpen());
 
@@ -165,6 +167,39 @@ void TestFirebird::transactionAndReconnect() {
     count.open();
     QVERIFY(count.next());
     QCOMPARE(count.toInt(0), 3);
+}
+
+void TestFirebird::wallClockTimeInDaylightSavingGap() {
+    // 02:30 does not exist in Berlin on 2024-03-31; an instrument's clock may still show it.
+    qputenv("TZ", "Europe/Berlin");
+    const QDateTime gap(QDate(2024, 3, 31), QTime(2, 30));
+    m_connection.execute("delete from T");
+    Statement insert(m_connection, "insert into T (TS) values (?)");
+    insert.setDateTime(0, gap);
+    insert.execute();
+    Statement select(m_connection, "select TS from T");
+    select.open();
+    QVERIFY(select.next());
+    QVERIFY(!select.isNull(0));
+    QCOMPARE(select.toDateTime(0).date(), gap.date());
+    QCOMPARE(select.toDateTime(0).time(), gap.time());
+    qunsetenv("TZ");
+}
+
+void TestFirebird::lockFolderOfOurOwn() {
+    const QByteArray kept = qgetenv("FIREBIRD_LOCK");
+    const QByteArray runtime = m_sandbox.filePath("runtime").toUtf8();
+    QDir().mkpath(runtime);
+    qunsetenv("FIREBIRD_LOCK");
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    Connection::prepareEnvironment();
+    const QString folder = qEnvironmentVariable("FIREBIRD_LOCK");
+    qputenv("FIREBIRD_LOCK", kept);
+    qunsetenv("XDG_RUNTIME_DIR");
+    QCOMPARE(folder, QString(runtime + "/quillbox-firebird"));
+    QCOMPARE(QFile::permissions(folder) & 0x0077, QFile::Permissions()); // the user's alone
+    Connection::prepareEnvironment(); // a folder already named is kept
+    QCOMPARE(qgetenv("FIREBIRD_LOCK"), kept);
 }
 
 void TestFirebird::serverNames_data() {
