@@ -131,7 +131,7 @@ QToolButton* TForm1::buildButton(QAction* action, QWidget* parent) {
     button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setFixedSize(kButtonSize, kButtonSize);
-    button->setIconSize(QSize(32, 32));
+    button->setIconSize(QSize(28, 28));
     button->setAutoRaise(true);
     button->setStyle(m_buttonLook);
     // A tool button does not follow its action's visibility by itself.

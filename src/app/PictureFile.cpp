@@ -16,9 +16,8 @@ QPixmap loadProgramPicture(const QString& relativePath) {
     reader.setAutoDetectImageFormat(false);
     const QImage image = reader.read();
     if (image.isNull()) {
-        support::writeLog(QStringLiteral("Cannot load picture %1: %2")
-                              .arg(source, reader.errorString()),
-                          false);
+        support::writeLog(
+            QStringLiteral("Cannot load picture %1: %2").arg(source, reader.errorString()), false);
         return {};
     }
     return QPixmap::fromImage(image);

@@ -1,5 +1,6 @@
 #include "app/VerholtStyle.h"
 
+#include <QPainter>
 #include <QStyleOption>
 
 namespace app {
@@ -11,6 +12,76 @@ void TMyPainter::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
     if (buttonBorder && !(option->state & State_MouseOver))
         return;
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+namespace {
+
+// The caption font: the button's font, made smaller (down to 6 points) until the widest
+// word fits the button.
+QFont captionFont(const QFont& base, const QString& text, int width) {
+    QFont font = base;
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    while (font.pointSizeF() > 6.0) {
+        const QFontMetrics metrics(font);
+        bool fits = true;
+        for (const QString& word : words)
+            fits = fits && metrics.horizontalAdvance(word) < width - 1;
+        if (fits)
+            break;
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    return font;
+}
+
+} // namespace
+
+void TMyPainter::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                             const QWidget* widget) const {
+    const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+    if (element != CE_ToolButtonLabel || !button ||
+        button->toolButtonStyle != Qt::ToolButtonTextUnderIcon) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    const QRect area = button->rect.adjusted(1, 2, -1, -2);
+    const QIcon::Mode mode = (button->state & State_Enabled) ? QIcon::Normal : QIcon::Disabled;
+    const QPixmap picture = button->icon.pixmap(button->iconSize, painter->device()->devicePixelRatio(), mode);
+    const QRect pictureRect(area.left() + (area.width() - button->iconSize.width()) / 2, area.top(),
+                            button->iconSize.width(), button->iconSize.height());
+    painter->drawPixmap(pictureRect, picture);
+
+    QRect textRect = area;
+    textRect.setTop(pictureRect.bottom() + 2);
+    QString text = button->text;
+    text.remove(QLatin1Char('&'));
+    const QFont font = captionFont(button->font, text, textRect.width());
+    const QFontMetrics metrics(font);
+    // Wrap at word boundaries; a word still wider than the button is elided as a last resort.
+    const int maxLines = qMax(1, textRect.height() / metrics.lineSpacing());
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString candidate = line.isEmpty() ? word : line + ' ' + word;
+        if (line.isEmpty() || metrics.horizontalAdvance(candidate) <= textRect.width()) {
+            line = candidate;
+        } else {
+            lines << line;
+            line = word;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    if (lines.size() > maxLines) {
+        lines[maxLines - 1] = lines.mid(maxLines - 1).join(' ');
+        lines = lines.mid(0, maxLines);
+    }
+    for (QString& l : lines)
+        l = metrics.elidedText(l, Qt::ElideRight, textRect.width());
+    painter->save();
+    painter->setFont(font);
+    proxy()->drawItemText(painter, textRect, Qt::AlignHCenter | Qt::AlignTop, button->palette,
+                          button->state & State_Enabled, lines.join('\n'), QPalette::ButtonText);
+    painter->restore();
 }
 
 } // namespace app

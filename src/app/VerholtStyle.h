@@ -5,7 +5,8 @@
 namespace app {
 
 // The "Verholt" button look: flat buttons whose border is drawn only while the mouse is over
-// them (hot state), no border in any other state.
+// them (hot state), no border in any other state. Captions under the picture wrap onto a
+// second line instead of being cut, so long captions stay readable on 64-pixel buttons.
 class TMyPainter : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -14,6 +15,8 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
 };
 
 } // namespace app

@@ -11,9 +11,15 @@ namespace {
 // Qt's standard button texts and the dialog text keys that translate them.
 QString dialogKeyOfQtButton(const QString& qtText) {
     static const QHash<QString, QString> keys{
-        {"OK", "OK"},           {"Cancel", "Cancel"},          {"Abort", "Abort"},
-        {"Retry", "Retry"},     {"Ignore", "Ignore"},          {"Help", "Help"},
-        {"&Yes", "Yes"},        {"&No", "No"},                 {"Yes to &All", "Yes To All"},
+        {"OK", "OK"},
+        {"Cancel", "Cancel"},
+        {"Abort", "Abort"},
+        {"Retry", "Retry"},
+        {"Ignore", "Ignore"},
+        {"Help", "Help"},
+        {"&Yes", "Yes"},
+        {"&No", "No"},
+        {"Yes to &All", "Yes To All"},
         {"N&o to All", "No To All"},
     };
     return keys.value(qtText);

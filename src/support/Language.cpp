@@ -21,9 +21,8 @@ namespace {
 
 const char* const kBuiltInFolder = ":/embedded/translations";
 const char* const kExternalFile = "view.sil";
-const char* const kSuffixNames[kLanguageCount] = {"strlang1suffix", "strlang2suffix",
-                                                   "strlang3sufix", "strlang4sufix",
-                                                   "strlang5suffix"};
+const char* const kSuffixNames[kLanguageCount] = {
+    "strlang1suffix", "strlang2suffix", "strlang3sufix", "strlang4sufix", "strlang5suffix"};
 
 struct State {
     QReadWriteLock lock;
@@ -102,7 +101,9 @@ const TranslationCatalogue& translations() {
     return state().catalogue;
 }
 
-int activeLanguage() { return state().active; }
+int activeLanguage() {
+    return state().active;
+}
 
 void setActiveLanguage(int language) {
     if (language < 1 || language > kLanguageCount) {
@@ -136,7 +137,9 @@ int initialiseLanguage(const QLocale& userLocale) {
     return activeLanguage();
 }
 
-QString namedString(const QString& name) { return namedString(name, activeLanguage()); }
+QString namedString(const QString& name) {
+    return namedString(name, activeLanguage());
+}
 
 QString namedString(const QString& name, int language) {
     ensureLoaded();
@@ -161,9 +164,13 @@ QString languageSuffix(int language) {
     return namedString(QString::fromLatin1(kSuffixNames[language - 1]), language);
 }
 
-QString getCOmmonFIleName() { return Folders::programDir() + '/' + Folders::programBaseName(); }
+QString getCOmmonFIleName() {
+    return Folders::programDir() + '/' + Folders::programBaseName();
+}
 
-QString createFileNameWithSuffix(const QString& asuffix) { return getCOmmonFIleName() + asuffix; }
+QString createFileNameWithSuffix(const QString& asuffix) {
+    return getCOmmonFIleName() + asuffix;
+}
 
 QString createTemplateFilewithSuffix(const QString& asuffix) {
     return QFileInfo(createFileNameWithSuffix(asuffix)).fileName().replace(u' ', u'_');

@@ -8,7 +8,9 @@ namespace {
 
 const char* const kCodes[TranslationCatalogue::kLanguages] = {"de", "en", "fr", "it", "es"};
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
 
 // Reads a quoted text starting at `from`; nothing but blanks may follow it.
 bool readQuoted(QStringView line, qsizetype from, QString& out) {
@@ -23,13 +25,11 @@ bool readQuoted(QStringView line, qsizetype from, QString& out) {
         }
         if (++i >= line.size())
             return false;
-        switch (line[i].unicode()) {
-        case u'n': out += u'\n'; break;
-        case u't': out += u'\t'; break;
-        case u'"': out += u'"'; break;
-        case u'\\': out += u'\\'; break;
-        default: return false;
-        }
+        static constexpr QStringView escapes = u"nt\"\\", meanings = u"\n\t\"\\";
+        const qsizetype escape = escapes.indexOf(line[i]);
+        if (escape < 0)
+            return false;
+        out += meanings[escape];
     }
     if (i >= line.size())
         return false;
@@ -159,13 +159,12 @@ QString TranslationCatalogue::ownText(const QString& context, const QString& key
     return (*texts)[language - 1];
 }
 
-QString TranslationCatalogue::text(const QString& context, const QString& key,
-                                   int language) const {
+QString TranslationCatalogue::text(const QString& context, const QString& key, int language) const {
     const Texts* texts = find(context, key);
     if (!texts)
         return {};
-    const QString& own = language >= 1 && language <= kLanguages ? (*texts)[language - 1]
-                                                                 : (*texts)[0];
+    const QString& own =
+        language >= 1 && language <= kLanguages ? (*texts)[language - 1] : (*texts)[0];
     QString result = own.isEmpty() ? (*texts)[0] : own;
     if (result.isNull())
         result = QString(""); // never null for a known key: "empty" differs from "unknown"

@@ -64,15 +64,20 @@ private slots:
         QTest::addColumn<QString>("communicationTab");
         QTest::addColumn<QString>("chart");
         QTest::addColumn<QString>("industryHeading");
-        QTest::newRow("English") << "acSetLanguageToEnglish" << 2 << "Communication" << "Chart"
+        QTest::newRow("English") << "acSetLanguageToEnglish" << 2 << "Communication"
+                                 << "Chart"
                                  << "Please choose your industry!";
-        QTest::newRow("French") << "acSetToN3" << 3 << "Communication" << "Graphique"
+        QTest::newRow("French") << "acSetToN3" << 3 << "Communication"
+                                << "Graphique"
                                 << "Veuillez choisir votre secteur !";
-        QTest::newRow("Italian") << "acSetToN4" << 4 << "Comunicazione" << "Grafico"
+        QTest::newRow("Italian") << "acSetToN4" << 4 << "Comunicazione"
+                                 << "Grafico"
                                  << "Scegliete il vostro settore!";
-        QTest::newRow("Spanish") << "acSetToN5" << 5 << "Comunicación" << "Gráfico"
+        QTest::newRow("Spanish") << "acSetToN5" << 5 << "Comunicación"
+                                 << "Gráfico"
                                  << "¡Elija su sector!";
-        QTest::newRow("German") << "acSetLanguageToGerman" << 1 << "Kommunikation" << "Grafik"
+        QTest::newRow("German") << "acSetLanguageToGerman" << 1 << "Kommunikation"
+                                << "Grafik"
                                 << "Bitte wählen Sie Ihre Branchen aus!";
     }
     void languageActionRetranslatesOpenWindows() {
@@ -126,9 +131,12 @@ private slots:
     void helpOpensTheDocumentOfTheActiveLanguage_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("document");
-        QTest::newRow("German") << "acSetLanguageToGerman" << "My Quillbox_ger.pdf";
-        QTest::newRow("French") << "acSetToN3" << "My Quillbox_fre.pdf";
-        QTest::newRow("Spanish") << "acSetToN5" << "My Quillbox_spa.pdf";
+        QTest::newRow("German") << "acSetLanguageToGerman"
+                                << "My Quillbox_ger.pdf";
+        QTest::newRow("French") << "acSetToN3"
+                                << "My Quillbox_fre.pdf";
+        QTest::newRow("Spanish") << "acSetToN5"
+                                 << "My Quillbox_spa.pdf";
     }
     void helpOpensTheDocumentOfTheActiveLanguage() {
         QFETCH(QString, action);
@@ -154,8 +162,8 @@ private slots:
         QTest::newRow("default") << QString() << "https://www.verholt.example/quillbox/";
         QTest::newRow("configured") << "https://quillbox.example.org/start"
                                     << "https://quillbox.example.org/start";
-        QTest::newRow("not a web address")
-            << "file:///usr/bin/xterm" << "https://www.verholt.example/quillbox/";
+        QTest::newRow("not a web address") << "file:///usr/bin/xterm"
+                                           << "https://www.verholt.example/quillbox/";
     }
     void webEntriesOpenTheirAddresses() {
         QFETCH(QString, setting);
@@ -168,8 +176,7 @@ private slots:
         window.action("acSupport")->trigger();
         window.action("acInternetHelp")->trigger();
         QCOMPARE(opened.urls,
-                 (QList<QUrl>{QUrl(expected),
-                              QUrl("https://www.verholt.example/quillbox/support/"),
+                 (QList<QUrl>{QUrl(expected), QUrl("https://www.verholt.example/quillbox/support/"),
                               QUrl("https://www.verholt.example/quillbox/help/")}));
     }
 
@@ -197,8 +204,9 @@ private slots:
         const QSize shown = splash.picture()->pixmap().size();
         QCOMPARE(shown, own ? QSize(300, 200) : app::Tqd7SplashForm::builtInPicture().size());
         QVERIFY(!shown.isEmpty());
-        QCOMPARE(QDir(support::Folders::tempDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                 QStringList());
+        QCOMPARE(
+            QDir(support::Folders::tempDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList());
     }
 
     void aboutShowsItsPictureAndClosesOnAClick() {

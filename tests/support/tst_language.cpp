@@ -34,24 +34,27 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("expected");
-        const QString named = "[C]\nstrA\n  de \"Ja\"\n  fr \"\"\n  it \"Sì\"\n";
+        const QString named = "[C]\nstrA\n  de \"Ja\"\n  es \"\"\n  it \"Sì\"\n";
         QTest::newRow("german") << named << "strA" << 1 << "Ja";
-        QTest::newRow("empty translation") << named << "strA" << 3 << "Ja";
-        QTest::newRow("missing translation") << named << "strA" << 5 << "Ja";
+        QTest::newRow("empty translation") << named << "strA" << 5 << "Ja";
+        QTest::newRow("missing translation") << named << "strA" << 3 << "Ja";
         const QString quoted = "[C]\n\"Grafik\"\n\ten \"Chart\"\r\n";
         QTest::newRow("source text is German") << quoted << "Grafik" << 1 << "Grafik";
         QTest::newRow("tab indent, CRLF") << quoted << "Grafik" << 2 << "Chart";
-        QTest::newRow("escapes, trailing blank")
-            << "[C]\nx\n  de \"a\\tb \\\"c\\\"\\\\ \"\n" << "x" << 1 << "a\tb \"c\"\\ ";
+        QTest::newRow("escapes, trailing blank") << "[C]\nx\n  de \"a\\tb \\\"c\\\"\\\\ \"\n"
+                                                 << "x" << 1 << "a\tb \"c\"\\ ";
         QTest::newRow("repeated line adds a line")
-            << "[C]\nlist\n  de \"a=b\"\n  de \" c = d\"\n  en \"x\"\n" << "list" << 4
-            << "a=b\n c = d";
+            << "[C]\nlist\n  de \"a=b\"\n  de \" c = d\"\n  en \"x\"\n"
+            << "list" << 4 << "a=b\n c = d";
         QTest::newRow("comments and blank lines")
-            << "# c\n[C]\n\n  # note\nk\n  # note\n  es \"uno\"\n" << "k" << 5 << "uno";
+            << "# c\n[C]\n\n  # note\nk\n  # note\n  es \"uno\"\n"
+            << "k" << 5 << "uno";
         QTest::newRow("later text replaces per language")
-            << "[C]\nk\n  de \"alt\"\n  en \"old\"\n[C]\nk\n  en \"new\"\n" << "k" << 2 << "new";
+            << "[C]\nk\n  de \"alt\"\n  en \"old\"\n[C]\nk\n  en \"new\"\n"
+            << "k" << 2 << "new";
         QTest::newRow("later text keeps other languages")
-            << "[C]\nk\n  de \"alt\"\n  en \"old\"\n[C]\nk\n  en \"new\"\n" << "k" << 1 << "alt";
+            << "[C]\nk\n  de \"alt\"\n  en \"old\"\n[C]\nk\n  en \"new\"\n"
+            << "k" << 1 << "alt";
     }
     void catalogueTexts() {
         QFETCH(QString, text);
@@ -107,16 +110,16 @@ private slots:
             << "Serie de mediciones está presente, imposible de leerlo en el banco de datos";
         QTest::newRow("delete, Italian trailing blank")
             << "IDS_60" << 4 << "Vuole veramente cancellare la misurazione? ";
-        QTest::newRow("database, English") << "strERR_DB_OPEN" << 2
-                                           << "The Database could not be opened.";
+        QTest::newRow("database, English")
+            << "strERR_DB_OPEN" << 2 << "The Database could not be opened.";
         QTest::newRow("German only in Spanish")
             << "strcoError" << 5
             << "Excelvorlage ist nicht vorhanden. Excelexport kann nicht gestartet werden.";
         QTest::newRow("axis, Italian") << "strTEMPAXISCAPTION" << 4 << "Temperatura";
         QTest::newRow("no question caption") << "strcoQuestion" << 2 << "";
         QTest::newRow("data folder") << "strappdatadir" << 3 << "tarsel view";
-        QTest::newRow("copy header") << "strcocopyheader2" << 2
-                                     << "Date\tPos\tHum\tE Hum\tTemp\tE Temp";
+        QTest::newRow("copy header")
+            << "strcocopyheader2" << 2 << "Date\tPos\tHum\tE Hum\tTemp\tE Temp";
         QTest::newRow("unknown") << "strNoSuchString" << 1 << "";
     }
     void namedStringsInEveryLanguage() {
@@ -143,9 +146,15 @@ private slots:
         QTest::addColumn<QString>("yes");
         QTest::addColumn<QString>("cancel");
         QTest::addColumn<QString>("noToAll");
-        QTest::newRow("German") << 1 << "&Ja" << "&Abbrechen" << "Alle &Nein";
-        QTest::newRow("English") << 2 << "&Yes" << "&Abort" << "N&o to All";
-        QTest::newRow("Spanish") << 5 << "&Sí" << "&Cancelar" << "N&o a todo";
+        QTest::newRow("German") << 1 << "&Ja"
+                                << "&Abbrechen"
+                                << "Alle &Nein";
+        QTest::newRow("English") << 2 << "&Yes"
+                                 << "&Abort"
+                                 << "N&o to All";
+        QTest::newRow("Spanish") << 5 << "&Sí"
+                                 << "&Cancelar"
+                                 << "N&o a todo";
     }
     void dialogTextsFollowTheLanguage() {
         QFETCH(int, language);
@@ -170,11 +179,16 @@ private slots:
         QTest::newRow("first start, de_CH") << QString() << "de_CH" << 1 << "1";
         QTest::newRow("first start, fr_FR") << QString() << "fr_FR" << 2 << "2";
         QTest::newRow("first start, en_US") << QString() << "en_US" << 2 << "2";
-        QTest::newRow("zero") << "0" << "de_DE" << 1 << "1";
-        QTest::newRow("not a number") << "abc" << "it_IT" << 2 << "2";
-        QTest::newRow("out of range") << "9" << "de_CH" << 1 << "1";
-        QTest::newRow("stored Italian") << "4" << "de_DE" << 4 << "4";
-        QTest::newRow("stored Spanish") << " 5 " << "en_US" << 5 << "5";
+        QTest::newRow("zero") << "0"
+                              << "de_DE" << 1 << "1";
+        QTest::newRow("not a number") << "abc"
+                                      << "it_IT" << 2 << "2";
+        QTest::newRow("out of range") << "9"
+                                      << "de_CH" << 1 << "1";
+        QTest::newRow("stored Italian") << "4"
+                                        << "de_DE" << 4 << "4";
+        QTest::newRow("stored Spanish") << " 5 "
+                                        << "en_US" << 5 << "5";
     }
     void languageAtStart() {
         QFETCH(QString, stored);
@@ -225,9 +239,12 @@ private slots:
                                        << "My Quillbox_ger.pdf";
         QTest::newRow("blank, Italian") << "My Quillbox" << 4 << "My_Quillbox_ita"
                                         << "My Quillbox_ita.pdf";
-        QTest::newRow("plain, French") << "quillbox" << 3 << "quillbox_fre" << "quillbox_fre.pdf";
-        QTest::newRow("plain, English") << "quillbox" << 2 << "quillbox_eng" << "quillbox_eng.pdf";
-        QTest::newRow("plain, Spanish") << "quillbox" << 5 << "quillbox_spa" << "quillbox_spa.pdf";
+        QTest::newRow("plain, French") << "quillbox" << 3 << "quillbox_fre"
+                                       << "quillbox_fre.pdf";
+        QTest::newRow("plain, English") << "quillbox" << 2 << "quillbox_eng"
+                                        << "quillbox_eng.pdf";
+        QTest::newRow("plain, Spanish") << "quillbox" << 5 << "quillbox_spa"
+                                        << "quillbox_spa.pdf";
     }
     void fileNamesFollowTheProgramFile() {
         QFETCH(QString, program);
