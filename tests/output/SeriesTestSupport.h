@@ -83,6 +83,9 @@ public:
         reopen();
     }
 
+    // Closes the database (committing), as ending the program does.
+    void close() { m_dm.reset(); }
+
     void reopen() {
         m_dm.reset();
         m_dm = std::make_unique<data::TDataModule1>();

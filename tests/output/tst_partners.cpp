@@ -1,6 +1,7 @@
 #include "SeriesTestSupport.h"
 
 #include "app/MainActions.h"
+#include "app/MainWindow.h"
 #include "output/ui/CustomerDataForm.h"
 #include "output/ui/SeriesOperations.h"
 #include "support/IniFile.h"
@@ -31,6 +32,7 @@ private slots:
     void requiredFields();
     void deleteAsksAndIgnoresReferences();
     void gridLayoutIsKept();
+    void mainWindowOpensThePartnerWindow();
 
 private:
     void addPartner(int id, const QString& name, int type) {
@@ -251,6 +253,29 @@ void TestPartners::gridLayoutIsKept() {
     again.TCUSTOMER().open();
     QCOMPARE(again.grid()->columnWidth(Customer::PLZ), 333);
     QCOMPARE(again.grid()->horizontalHeader()->visualIndex(Customer::EMAIL), 0);
+}
+
+void TestPartners::mainWindowOpensThePartnerWindow() {
+    m_db.dm().commit();
+    m_db.close();
+    data::TDataModule1 module;
+    app::TForm1 window;
+    window.setDataModule(&module);
+    window.show(); // opens the database
+    QVERIFY(window.action("acEdit")->isEnabled());
+    QVERIFY(!window.action("acSave")->isEnabled());
+    QCOMPARE(names(module.Lieferanten()), QStringList{"Zimmer"});
+
+    bool shown = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* form = qobject_cast<TFCustomerData*>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        shown = form->parentWidget() == &window && form->TCUSTOMER().rowCount() == 3;
+        form->reject();
+    });
+    window.action("acCustomerEdit")->trigger();
+    QVERIFY(shown);
+    QCOMPARE(names(module.qcustomer()), (QStringList{"Abel", "Müller"}));
 }
 
 QTEST_MAIN(TestPartners)
