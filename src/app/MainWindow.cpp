@@ -5,6 +5,9 @@
 #include "app/LanguageMenu.h"
 #include "app/MainActions.h"
 #include "app/VerholtStyle.h"
+#include "comm/ReaderOwner.h"
+#include "comm/RemoteCommands.h"
+#include "comm/ui/SettingsForm.h"
 #include "data/DataModule.h"
 #include "output/ui/SeriesOperations.h"
 #include "support/EventLog.h"
@@ -25,6 +28,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,12 +41,15 @@ constexpr int kButtonSize = 64;
 constexpr int kMemoHeight = 202;
 constexpr int kPictureRightOffset = 142;
 constexpr int kStatusWidths[] = {400, 150, 120};
+// Before the settings dialog: long enough for a terminated serial reader to release its port.
+constexpr int kSettingsDelayMs = 2200;
 
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), m_actions(new MainActions(this)),
-      m_buttonLook(new TMyPainter(QApplication::style()->name())) {
+      m_buttonLook(new TMyPainter(QApplication::style()->name())),
+      m_readers(std::make_unique<comm::ReaderOwner>(*this)) {
     m_buttonLook->setParent(this);
     setObjectName("Form1");
     setWindowTitle(QStringLiteral("Quillbox"));
@@ -114,6 +121,7 @@ TForm1::TForm1(QWidget* parent)
     if (QFile::exists(icon))
         setWindowIcon(QIcon(icon));
 
+    wireCommunication();
     resize(1499, 874 + statusBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -122,6 +130,9 @@ TForm1::TForm1(QWidget* parent)
     m_seriesOperations = new output::ui::SeriesOperations(*m_actions, *this, this);
     retranslate();
 }
+
+// The readers end before the window goes: none may call into it any more.
+TForm1::~TForm1() { m_readers.reset(); }
 
 QAction* TForm1::action(const QString& name) const { return m_actions->get(name); }
 
@@ -197,6 +208,40 @@ void TForm1::openCaptionEditor() {}
 
 void TForm1::setStatusbar(const QString& aline) { m_statusPanels[0]->setText(aline); }
 
+// A reader hands over a completed transfer here. The import of the text belongs in this place;
+// until it is wired the text is only shown. A new reader waits for the next transfer either way.
+void TForm1::setResult(const QString& asl) {
+    if (asl.size() > 3)
+        m_memo1->setPlainText(asl);
+    startReader();
+}
+
+void TForm1::startReader() { m_readers->startReader(); }
+
+void TForm1::sendRemoteCommand(const QString& astring) { m_readers->sendRemoteCommand(astring); }
+
+void TForm1::wireCommunication() {
+    for (const comm::RemoteCommand& command : comm::remoteCommands()) {
+        QAction* remote = action(command.action);
+        remote->setEnabled(true);
+        connect(remote, &QAction::triggered, this, [this, command] {
+            if (comm::confirmRemoteCommand(command))
+                sendRemoteCommand(command.command);
+        });
+    }
+    QAction* settings = action("acSettings");
+    settings->setEnabled(true);
+    connect(settings, &QAction::triggered, this, &TForm1::acSettingsExecute);
+}
+
+void TForm1::acSettingsExecute() {
+    m_readers->terminateReader();
+    QThread::msleep(kSettingsDelayMs);
+    comm::TSettingsForm form(this);
+    if (form.exec() == QDialog::Accepted)
+        startReader();
+}
+
 QString TForm1::statusPanelText(int panel) const { return m_statusPanels[panel]->text(); }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -225,6 +270,7 @@ void TForm1::FormShow() {
         support::writeLog("Cannot load " + rulerPath, false);
     m_cxImage2->setPixmap(rulerPicture);
     applyHeaderColor(readHeaderColor(programDir));
+    startReader();
 }
 
 // Opens the database and the shared datasets and takes the industry profile from the newest

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "comm/ReaderClient.h"
 #include "output/SeriesBrowser.h"
 
 #include <QMainWindow>
+
+#include <memory>
 
 class QFrame;
 class QLabel;
@@ -12,6 +15,9 @@ class QTimer;
 class QToolButton;
 class QTreeView;
 
+namespace comm {
+class ReaderOwner;
+}
 namespace data {
 class TDataModule1;
 }
@@ -26,10 +32,11 @@ class TMyPainter;
 
 // The main window: command tabs with the action buttons, industry picture, ruler strip,
 // measurement browser, received-text pane and a three-panel status bar.
-class TForm1 : public QMainWindow, public output::SeriesBrowser {
+class TForm1 : public QMainWindow, public comm::ReaderClient, public output::SeriesBrowser {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     MainActions& actions() const { return *m_actions; }
 
@@ -50,7 +57,14 @@ public:
     // Merge, clipboard, edit mode, deleting, business partners.
     output::ui::SeriesOperations& seriesOperations() const { return *m_seriesOperations; }
 
-    void setStatusbar(const QString& aline);
+    void setStatusbar(const QString& aline) override;
+    void setResult(const QString& asl) override;
+
+    // Ends the current reader thread and starts one for the stored connection settings.
+    void startReader();
+    // Queues a remote command ("&S", ...) on the current reader.
+    void sendRemoteCommand(const QString& astring);
+    comm::ReaderOwner& readers() const { return *m_readers; }
     QString statusPanelText(int panel) const;
 
     QTabWidget* commandTabs() const { return m_tabs; }
@@ -75,6 +89,8 @@ private:
     QToolButton* buildButton(QAction* action, QWidget* parent);
     void placeIndustryPicture();
     void retranslate();
+    void wireCommunication();
+    void acSettingsExecute();
 
     MainActions* m_actions;
     data::TDataModule1* m_dataModule = nullptr;
@@ -89,6 +105,7 @@ private:
     QLabel* m_statusPanels[3];
     QTimer* m_deletetimer;
     bool m_shown = false;
+    std::unique_ptr<comm::ReaderOwner> m_readers; // holds _readingthread
 };
 
 } // namespace app

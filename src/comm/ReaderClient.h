@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace comm {
+
+// What a reader thread may reach on the user interface thread (the main window). A reader
+// calls these on the thread that created it and waits until they have returned.
+class ReaderClient {
+public:
+    // The progress line of the running transfer.
+    virtual void setStatusbar(const QString& aline) = 0;
+    // The complete text of a transfer (log lines joined by CR LF, or a JSON document).
+    virtual void setResult(const QString& asl) = 0;
+
+protected:
+    ~ReaderClient() = default;
+};
+
+} // namespace comm

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "comm/ReadingThread.h"
+#include "comm/TcpReadingThread.h"
+
+#include <QList>
+#include <QPointer>
+
+namespace comm {
+
+class ReaderClient;
+
+// Keeps the main window's current reader thread and replaces it: every change of settings and
+// every completed transfer ends the old reader and starts a new one. Replaced readers delete
+// themselves once they have ended.
+class ReaderOwner {
+public:
+    static constexpr int kRestartDelayMs = 200;
+
+    explicit ReaderOwner(ReaderClient& client);
+    // Ends every reader that still runs and waits for it.
+    ~ReaderOwner();
+    ReaderOwner(const ReaderOwner&) = delete;
+    ReaderOwner& operator=(const ReaderOwner&) = delete;
+
+    // Asks the current reader to terminate, waits 200 ms and starts a reader of the configured
+    // kind. When the serial port cannot be opened no reader runs, and the previous (terminated)
+    // reader stays the current one.
+    void startReader();
+    // Asks the current reader to terminate without starting another.
+    void terminateReader();
+    // Queues a remote command on the current reader, running or not; without one, nothing.
+    void sendRemoteCommand(const QString& astring);
+
+    TReadingThread* readingThread() const { return _readingthread; }
+
+    // Tests shorten the waits of the dialogue; the program keeps the defaults.
+    void setTimings(const SerialTiming& serial, const TcpTiming& tcp);
+
+private:
+    void retire(TReadingThread* reader);
+
+    ReaderClient& m_client;
+    QPointer<TReadingThread> _readingthread;
+    QList<QPointer<TReadingThread>> m_readers; // every reader not yet deleted
+    SerialTiming m_serialTiming;
+    TcpTiming m_tcpTiming;
+};
+
+} // namespace comm

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMutex>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QSerialPort;
+
+namespace comm {
+
+class ReaderClient;
+class SerialChannel;
+
+// Waits of the serial dialogue in milliseconds. Tests shorten them; the program uses these.
+struct SerialTiming {
+    int byteMs = 2000;          // each byte of a line, each answer byte, one idle wait
+    int ampersandByteMs = 1000; // the byte after "&"
+    int trailerByteMs = 500;    // each of the four checksum digits after "&T"
+    int settleMs = 5000;        // after the transfer has ended, before the hand-over
+};
+
+// Serves one transfer from a serial instrument. While idle it sends the first queued remote
+// command; once the instrument sends, it collects the lines, answers checksum blocks with
+// "&=" or "&#", shows each collected line in the status bar and, after 2 s of silence, closes
+// the port and hands the lines, joined by CR LF, to the client. Then it ends; the client starts
+// the next reader. The client is reached only through blocking calls on its own thread.
+class TReadingThread : public QThread {
+    Q_OBJECT
+public:
+    // Longer lines are dropped (logged) so that a peer cannot make us hold unbounded data.
+    static constexpr qsizetype kMaxLineLength = 16384;
+
+    // Takes over the open, configured port. Create it on the client's thread; start() runs it.
+    TReadingThread(std::unique_ptr<QSerialPort> aser, ReaderClient& client,
+                   const SerialTiming& timing = {});
+    ~TReadingThread() override;
+
+    // Queues a remote command; only the first command queued before it is sent counts.
+    void addCommand(const QString& astring);
+
+    // For closing the program: cuts every wait short, calls the client no more and returns when
+    // the thread has ended. Call it on the client's thread.
+    void shutdown();
+
+protected:
+    explicit TReadingThread(ReaderClient& client);
+    void run() override;
+
+    // Runs call on the client's thread and waits for it to return; skipped after shutdown().
+    void callClient(const std::function<void(ReaderClient&)>& call);
+    // Sleeps ms unless shutdown() begins, or with untilTerminated also a termination request.
+    void pause(int ms, bool untilTerminated);
+
+    QStringList _commandlist;
+    QMutex _lock; // guards _commandlist
+    std::atomic<bool> m_abort = false;
+
+private:
+    struct ReceivedLine {
+        QByteArray bytes;
+        bool trailer = false;  // ended by a checksum trailer
+        bool overlong = false; // longer than kMaxLineLength, bytes hold only its beginning
+    };
+
+    void idle();
+    void readTransfer();
+    ReceivedLine receiveLine();
+    void handleLine(const ReceivedLine& line);
+    void collect(const QByteArray& line);
+    void handOver();
+
+    ReaderClient& m_client;
+    std::unique_ptr<SerialChannel> _ser;
+    QStringList _sl;
+    bool _isblue = false; // block mode: an ENQ arrived, LF no longer ends a line
+    SerialTiming m_timing;
+};
+
+} // namespace comm

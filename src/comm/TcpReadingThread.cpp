@@ -1,0 +1,205 @@
+#include "comm/TcpReadingThread.h"
+
+#include "comm/ReaderClient.h"
+#include "comm/Windows1252.h"
+#include "support/EventLog.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QMetaEnum>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtEndian>
+
+namespace comm {
+namespace {
+
+constexpr int kSliceMs = 50;
+constexpr int kTraceMask = 255;
+
+} // namespace
+
+const QByteArray TTCPReadingThread::kLastRequest = R"({"qda_get_data": "last"})";
+const QByteArray TTCPReadingThread::kAllRequest = R"({"qda_get_data": "all"})";
+
+TTCPReadingThread::TTCPReadingThread(const TcpEndpoint& endpoint, ReaderClient& client,
+                                     const TcpTiming& timing)
+    : TReadingThread(client), _host(endpoint.host), m_endpoint(endpoint), m_timing(timing) {}
+
+TTCPReadingThread::~TTCPReadingThread() {
+    if (isRunning())
+        shutdown();
+}
+
+void TTCPReadingThread::run() {
+    QTcpSocket socket;
+    trackErrors(socket);
+    support::writeLog(QStringLiteral("TCP started"));
+    while (!isInterruptionRequested()) {
+        const QString command = takeCommand();
+        if (!command.isEmpty())
+            exchange(socket, command);
+        pause(m_timing.idleMs, false);
+    }
+}
+
+QString TTCPReadingThread::takeCommand() {
+    QMutexLocker guard(&_lock);
+    if (_commandlist.isEmpty())
+        return {};
+    const QString command = _commandlist.first().toUpper();
+    _commandlist.clear(); // later commands are dropped
+    support::writeDebugLog(kTraceMask, command);
+    return command;
+}
+
+void TTCPReadingThread::trackErrors(QTcpSocket& socket) {
+    QObject::connect(
+        &socket, &QAbstractSocket::errorOccurred, &socket,
+        [this, &socket](QAbstractSocket::SocketError error) {
+            setError(QString::fromLatin1(
+                         QMetaEnum::fromType<QAbstractSocket::SocketError>().valueToKey(error)),
+                     socket.errorString());
+        });
+}
+
+void TTCPReadingThread::setError(const QString& code, const QString& text) {
+    m_errorCode = code;
+    m_errorText = text;
+}
+
+void TTCPReadingThread::clearError() {
+    setError(QStringLiteral("0"), QStringLiteral("OK"));
+}
+
+bool TTCPReadingThread::failed() const {
+    return m_errorCode != QLatin1String("0");
+}
+
+void TTCPReadingThread::exchange(QTcpSocket& socket, const QString& command) {
+    using support::writeLog;
+    writeLog(m_errorText);
+    writeLog("connecting to host " + _host);
+    clearError();
+    connectSocket(socket);
+    writeLog(m_errorText + ' ' + m_errorCode);
+    if (socket.isOpen())
+        socket.readAll(); // purge
+    send(socket, m_endpoint.accessString.toLatin1());
+
+    const QByteArray lengthBytes = receive(socket, 4, m_timing.greetingLengthMs);
+    const quint32 received =
+        lengthBytes.size() == 4 ? qFromUnaligned<quint32>(lengthBytes.data()) : 0;
+    const quint32 length = qFromBigEndian(received);
+    writeLog("l: " + QString::number(received));
+    writeLog("l: " + QString::number(length));
+    if (length > kMaxGreetingLength) {
+        writeLog(QStringLiteral("greeting of %1 bytes refused, limit %2")
+                     .arg(length)
+                     .arg(kMaxGreetingLength));
+        socket.abort();
+        return;
+    }
+    const QByteArray greeting = receive(socket, length, m_timing.greetingTextMs);
+    writeLog("Connected \"" + fromWindows1252(greeting) + '"');
+
+    if (command == QLatin1String("&L")) {
+        m_lastRequest = kLastRequest;
+        sendFrame(socket, kLastRequest);
+        writeLog(QString::fromLatin1(kLastRequest));
+    } else if (command == QLatin1String("&S")) {
+        m_lastRequest = kAllRequest;
+        sendFrame(socket, kAllRequest);
+    }
+    receiveReply(socket);
+    socket.abort();
+}
+
+void TTCPReadingThread::receiveReply(QTcpSocket& socket) {
+    using support::writeLog;
+    try {
+        const QByteArray lengthBytes = receive(socket, 4, m_timing.replyLengthMs);
+        const quint32 length =
+            lengthBytes.size() == 4 ? qFromBigEndian<quint32>(lengthBytes.data()) : 0;
+        writeLog(QString::fromUtf8("länge get result: ") + QString::number(length));
+        QString reply;
+        if (length > kMaxReplyLength) {
+            writeLog(QStringLiteral("reply of %1 bytes refused, limit %2")
+                         .arg(length)
+                         .arg(kMaxReplyLength));
+        } else {
+            const QByteArray bytes = receive(socket, length, m_timing.replyTextMs);
+            if (bytes.size() == qsizetype(length))
+                reply = fromWindows1252(bytes);
+            else // a cut reply would only fail in the import: hand over nothing instead
+                writeLog(QStringLiteral("reply incomplete, %1 of %2 bytes received")
+                             .arg(bytes.size())
+                             .arg(length));
+        }
+        writeLog('*' + reply + '*');
+        writeLog('C' + QString::fromLatin1(m_lastRequest) + 'C');
+        _result = reply;
+        callClient([this](ReaderClient& client) { client.setResult(_result); });
+    } catch (const std::exception& e) {
+        writeLog("exception " + QString::fromUtf8(e.what()));
+    }
+}
+
+// waitForConnected cannot be cut into slices (a timeout drops the attempt), so the connection
+// is awaited in a short event loop that shutdown() can end.
+void TTCPReadingThread::connectSocket(QTcpSocket& socket) {
+    QEventLoop loop;
+    QObject::connect(&socket, &QAbstractSocket::connected, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
+    const QDeadlineTimer deadline(m_timing.connectMs);
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (m_abort || deadline.hasExpired())
+            loop.quit();
+    });
+    tick.start(kSliceMs);
+    socket.connectToHost(_host, m_endpoint.port);
+    if (socket.state() != QAbstractSocket::ConnectedState &&
+        socket.state() != QAbstractSocket::UnconnectedState)
+        loop.exec();
+    if (socket.state() == QAbstractSocket::ConnectedState)
+        return;
+    if (!failed())
+        setError(QStringLiteral("SocketTimeoutError"), QStringLiteral("Connection timed out"));
+    socket.abort();
+}
+
+QByteArray TTCPReadingThread::receive(QTcpSocket& socket, qint64 count, int timeoutMs) {
+    QByteArray data;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (socket.isOpen() && data.size() < count) {
+        data += socket.read(count - data.size());
+        if (data.size() >= count)
+            break;
+        if (m_abort || deadline.hasExpired() || socket.state() != QAbstractSocket::ConnectedState) {
+            if (!failed())
+                setError(QStringLiteral("SocketTimeoutError"), QStringLiteral("Timeout"));
+            break;
+        }
+        socket.waitForReadyRead(int(qMin<qint64>(kSliceMs, deadline.remainingTime())));
+    }
+    return data;
+}
+
+void TTCPReadingThread::send(QTcpSocket& socket, const QByteArray& bytes) {
+    if (socket.state() != QAbstractSocket::ConnectedState)
+        return;
+    socket.write(bytes);
+    const QDeadlineTimer deadline(m_timing.connectMs);
+    while (socket.bytesToWrite() > 0 && !m_abort && !deadline.hasExpired() &&
+           socket.state() == QAbstractSocket::ConnectedState)
+        socket.waitForBytesWritten(kSliceMs);
+}
+
+void TTCPReadingThread::sendFrame(QTcpSocket& socket, const QByteArray& bytes) {
+    QByteArray frame(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(bytes.size()), frame.data());
+    send(socket, frame + bytes);
+}
+
+} // namespace comm

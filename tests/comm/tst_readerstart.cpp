@@ -1,0 +1,199 @@
+#include "PtyPair.h"
+#include "ReaderRecorder.h"
+#include "TestSandbox.h"
+#include "comm/ConnectionSettings.h"
+#include "comm/ReaderOwner.h"
+#include "comm/SerialChannel.h"
+#include "support/Settings.h"
+
+#include <QSerialPort>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+using comm::ConnectionSettings;
+
+namespace {
+
+const comm::SerialTiming kFastSerial{700, 700, 700, 20};
+const comm::TcpTiming kFastTcp{5000, 1500, 1500, 1500, 5000, 20};
+
+void store(const char* key, const QString& value) {
+    ConnectionSettings::writeText(key, value);
+}
+
+// A main window stand-in that, like the real one, starts the next reader after each hand-over.
+struct RestartingClient : ReaderRecorder {
+    comm::ReaderOwner* owner = nullptr;
+    void setResult(const QString& asl) override {
+        ReaderRecorder::setResult(asl);
+        owner->startReader();
+    }
+};
+
+} // namespace
+
+class TestReaderStart : public QObject {
+    Q_OBJECT
+
+private:
+    TestSandbox m_sandbox;
+
+private slots:
+    void init() { QFile::remove(support::Settings::filePath()); }
+
+    void missingSettingsReadAsDefaults() {
+        const ConnectionSettings settings = ConnectionSettings::read();
+        QCOMPARE(settings.port, QString("ttyS0"));
+        QCOMPARE(settings.baudRate, 9600);
+        QCOMPARE(settings.dataBits, 8);
+        QCOMPARE(settings.stopBits, 0);
+        QCOMPARE(settings.parity, QChar('N'));
+        QCOMPARE(settings.host, QString("127.0.0.1"));
+        QCOMPARE(settings.type, 0);
+        QCOMPARE(settings.tcpPort, 3333);
+        QCOMPARE(settings.accessString, QString("3f9a0c5e71"));
+    }
+
+    void unparsableSettingsReadAsDefaults() {
+        store("BAUDRATE", "");
+        store("DATABITS", "acht");
+        store("STOPBITS", "1.5");
+        store("TYPE", " ");
+        store("TCPPORT", "x");
+        store("PARITY", "");
+        const ConnectionSettings settings = ConnectionSettings::read();
+        QCOMPARE(settings.baudRate, 9600);
+        QCOMPARE(settings.dataBits, 8);
+        QCOMPARE(settings.stopBits, 0);
+        QCOMPARE(settings.type, 0);
+        QCOMPARE(settings.tcpPort, 3333);
+        QCOMPARE(settings.parity, QChar('N'));
+    }
+
+    // Speed, stop bits and flow control reach the terminal itself. A pseudo-terminal refuses
+    // 7 data bits and parity; the settings after them must still be applied.
+    void serialPortIsConfiguredFromTheSettings_data() {
+        QTest::addColumn<QStringList>("stored"); // BAUDRATE, DATABITS, STOPBITS, PARITY
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<bool>("twoStopBits");
+        QTest::newRow("defaults") << QStringList() << int(B9600) << false;
+        QTest::newRow("19200 7E2") << QStringList{"19200", "7", "2", "E"} << int(B19200) << true;
+        QTest::newRow("38400 8O1") << QStringList{"38400", "8", "0", "O"} << int(B38400) << false;
+    }
+    void serialPortIsConfiguredFromTheSettings() {
+        QFETCH(QStringList, stored);
+        QFETCH(int, speed);
+        QFETCH(bool, twoStopBits);
+        PtyPair pair(m_sandbox.path());
+        QVERIFY(pair.start());
+        store("PORT", pair.programEnd());
+        const char* keys[] = {"BAUDRATE", "DATABITS", "STOPBITS", "PARITY"};
+        for (int i = 0; i < stored.size(); ++i)
+            store(keys[i], stored[i]);
+        const auto port = comm::SerialChannel::open(ConnectionSettings::read());
+        QVERIFY(port);
+        const int fd =
+            ::open(QFile::encodeName(pair.programEnd()).constData(), O_RDONLY | O_NOCTTY);
+        QVERIFY(fd >= 0);
+        termios line{};
+        QCOMPARE(tcgetattr(fd, &line), 0);
+        ::close(fd);
+        QCOMPARE(int(cfgetospeed(&line)), speed);
+        QCOMPARE(bool(line.c_cflag & CSTOPB), twoStopBits);
+        QVERIFY(!(line.c_cflag & CRTSCTS));
+        QVERIFY(!(line.c_iflag & (IXON | IXOFF)));
+    }
+
+    void nonZeroTypeStartsATcpReaderWithTheStoredEndpoint_data() {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("1") << "1";
+        QTest::newRow("7") << "7";
+    }
+    void nonZeroTypeStartsATcpReaderWithTheStoredEndpoint() {
+        QFETCH(QString, type);
+        QTcpServer instrument;
+        QVERIFY(instrument.listen(QHostAddress::LocalHost));
+        store("TYPE", type);
+        store("HOST", "127.0.0.1");
+        store("TCPPORT", QString::number(instrument.serverPort()));
+        store("ACCESSSTRING", "00aa11bb22");
+        store("PORT", m_sandbox.filePath("no-such-port"));
+        ReaderRecorder client;
+        comm::ReaderOwner owner(client);
+        owner.setTimings(kFastSerial, kFastTcp);
+        owner.startReader();
+        QVERIFY(qobject_cast<comm::TTCPReadingThread*>(owner.readingThread()));
+        owner.sendRemoteCommand("&S");
+        QVERIFY(instrument.waitForNewConnection(5000));
+        QTcpSocket* socket = instrument.nextPendingConnection();
+        QTRY_COMPARE_WITH_TIMEOUT(socket->bytesAvailable(), qint64(10), 5000);
+        QCOMPARE(socket->readAll(), QByteArray("00aa11bb22"));
+    }
+
+    void failedSerialOpenKeepsThePreviousReader() {
+        PtyPair pair(m_sandbox.path());
+        QVERIFY(pair.start());
+        InstrumentLine line;
+        QVERIFY(line.open(pair.instrumentEnd()));
+        ReaderRecorder client;
+        comm::ReaderOwner owner(client);
+        owner.setTimings(kFastSerial, kFastTcp);
+
+        store("PORT", m_sandbox.filePath("no-such-port"));
+        owner.startReader();
+        QVERIFY(!owner.readingThread());
+        owner.sendRemoteCommand("&S"); // nowhere to go: nothing happens
+
+        store("PORT", pair.programEnd());
+        owner.startReader();
+        QPointer<comm::TReadingThread> first = owner.readingThread();
+        QVERIFY(first && first->isRunning());
+
+        store("PORT", m_sandbox.filePath("no-such-port"));
+        owner.startReader();
+        QCOMPARE(owner.readingThread(), first.data());
+        QVERIFY(first->isInterruptionRequested() || first->isFinished());
+        owner.sendRemoteCommand("&S");
+        QCOMPARE(line.receiveFor(2 * kFastSerial.byteMs), QByteArray());
+        QTRY_VERIFY_WITH_TIMEOUT(!first, 10000); // ended and deleted
+        QVERIFY(client.results.isEmpty());
+    }
+
+    void everyHandOverStartsTheNextReader() {
+        PtyPair pair(m_sandbox.path());
+        QVERIFY(pair.start());
+        InstrumentLine line;
+        QVERIFY(line.open(pair.instrumentEnd()));
+        store("PORT", pair.programEnd());
+        RestartingClient client;
+        comm::ReaderOwner owner(client);
+        client.owner = &owner;
+        owner.setTimings(kFastSerial, kFastTcp);
+        owner.startReader();
+        QPointer<comm::TReadingThread> first = owner.readingThread();
+        QTest::qWait(300);
+
+        line.write("Erste Zeile\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(client.results, QStringList{"Erste Zeile\r\n"}, 10000);
+        QVERIFY(owner.readingThread() && owner.readingThread() != first);
+        QTRY_VERIFY_WITH_TIMEOUT(!first, 10000);
+
+        // The port vanishes: the reader ends with an empty hand-over, and the restart that
+        // follows cannot open the port, so no reader runs any more.
+        QPointer<comm::TReadingThread> second = owner.readingThread();
+        line.close();
+        pair.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(client.results.size(), 2, 10000);
+        QCOMPARE(client.results.last(), QString());
+        QVERIFY(owner.readingThread() == second.data());
+        QTRY_VERIFY_WITH_TIMEOUT(!second, 10000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReaderStart)
+#include "tst_readerstart.moc"

@@ -1,0 +1,180 @@
+#include "PtyPair.h"
+#include "ReaderRecorder.h"
+#include "TestSandbox.h"
+#include "comm/ConnectionSettings.h"
+#include "comm/ReadingThread.h"
+#include "comm/SerialChannel.h"
+#include "support/EventLog.h"
+
+#include <QSerialPort>
+#include <QtTest>
+
+namespace {
+
+// Short waits so that a transfer ends after 0.7 s of silence instead of 2 s plus 5 s.
+const comm::SerialTiming kFast{700, 700, 700, 20};
+
+// The trailer an instrument puts after a block: "&T" and the byte sum XOR 0xFFFF, optionally
+// without the first `skip` characters.
+QByteArray trailer(const QByteArray& block, int skip = 0) {
+    int sum = 0;
+    for (const char c : block.mid(skip))
+        sum += static_cast<unsigned char>(c);
+    return "&T" + QByteArray::number(0xFFFF - sum, 16).toUpper().rightJustified(4, '0');
+}
+
+} // namespace
+
+class TestSerialReader : public QObject {
+    Q_OBJECT
+
+private:
+    TestSandbox m_sandbox;
+    std::unique_ptr<PtyPair> m_pair;
+    InstrumentLine m_line;
+    ReaderRecorder m_client;
+    std::unique_ptr<comm::TReadingThread> m_reader;
+
+    void startReader() {
+        comm::ConnectionSettings settings;
+        settings.port = m_pair->programEnd();
+        auto port = comm::SerialChannel::open(settings);
+        QVERIFY(port);
+        m_reader = std::make_unique<comm::TReadingThread>(std::move(port), m_client, kFast);
+        m_reader->start();
+        QTest::qWait(300); // the reader purges the line when it starts
+    }
+
+    QString handedOver() {
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(m_client.results.size(), 1, 15000); }();
+        return m_client.results.value(0, "<nothing handed over>");
+    }
+
+private slots:
+    void init() {
+        m_client = {};
+        m_pair = std::make_unique<PtyPair>(m_sandbox.path());
+        QVERIFY2(m_pair->start(), "socat did not start (scripts/install-deps installs it)");
+        QVERIFY(m_line.open(m_pair->instrumentEnd()));
+        startReader();
+    }
+
+    void cleanup() {
+        if (m_reader)
+            m_reader->shutdown();
+        m_reader.reset();
+        m_line.close();
+        m_pair.reset();
+    }
+
+    void linesSplitAcrossReadsAreJoined() {
+        for (const QByteArray piece : {"Zei",
+                                       "le eins 27.8\xF8"
+                                       "C\r",
+                                       "\nzwei", " und drei\n", "ab\r\n"}) {
+            m_line.write(piece);
+            QTest::qWait(50);
+        }
+        QCOMPARE(handedOver(), QString::fromUtf8("Zeile eins 27.8øC\r\nzwei und drei\n\r\n"));
+        QCOMPARE(m_client.statuses,
+                 QStringList({QString::fromUtf8("Zeile eins 27.8øC"), "zwei und drei\n"}));
+    }
+
+    void checksumBlocksAreAnswered_data() {
+        QTest::addColumn<QByteArrayList>("sent");
+        QTest::addColumn<QByteArray>("answers");
+        QTest::addColumn<QString>("text");
+        const QByteArray block = "Messwert 1";
+        QTest::newRow("whole sum")
+            << QByteArrayList{block + trailer(block)} << QByteArray("&=") << "Messwert 1\r\n";
+        QTest::newRow("sum without the first two")
+            << QByteArrayList{block + trailer(block, 2)} << QByteArray("&=") << "Messwert 1\r\n";
+        QTest::newRow("lower-case trailer")
+            << QByteArrayList{block + trailer(block).toLower().replace("&t", "&T")}
+            << QByteArray("&#") << "";
+        QTest::newRow("rejected, then sent again")
+            << QByteArrayList{"Kopfzeile\r\n", block + "&T0000", block + trailer(block)}
+            << QByteArray("&#&=") << "Kopfzeile\r\nMesswert 1\r\n";
+        // Outside block mode the LF ends the line, so the trailer stands alone with an empty sum.
+        QTest::newRow("trailer after a line end")
+            << QByteArrayList{block + "\r\n&TFFFF"} << QByteArray("&=") << "Messwert 1\r\n";
+    }
+    void checksumBlocksAreAnswered() {
+        QFETCH(QByteArrayList, sent);
+        QFETCH(QByteArray, answers);
+        QFETCH(QString, text);
+        QByteArray received;
+        for (const QByteArray& unit : sent) {
+            m_line.write(unit);
+            if (unit.contains("&T"))
+                received += m_line.receive(2, 5000);
+        }
+        QCOMPARE(received, answers);
+        QCOMPARE(handedOver(), text);
+    }
+
+    void enqSwitchesToBlockMode() {
+        m_line.write("vorher\n");
+        const QByteArray first = "\x05"
+                                 "kopf\r\nwerte\n";
+        m_line.write(first + trailer(first));
+        QCOMPARE(m_line.receive(2, 5000), QByteArray("&="));
+        const QByteArray second = "nachher\nmehr";
+        m_line.write(second + trailer(second));
+        QCOMPARE(m_line.receive(2, 5000), QByteArray("&="));
+        QCOMPARE(handedOver(), QString("vorher\n\r\n"
+                                       "\x05"
+                                       "kopfwerte\n\r\n"
+                                       "nachher\nmehr\r\n"));
+    }
+
+    void overlongLinesAreDroppedAndReadingGoesOn() {
+        const int logged = support::getEventLog().GetcurrentEvents().size();
+        m_line.write(QByteArray(1024 * 1024, 'x') + "\ndanach\r\n");
+        m_line.write(QByteArray(20000, 'y') + "&TFFFF");
+        QCOMPARE(m_line.receive(2, 15000), QByteArray("&#"));
+        m_line.write("Schluss\r\n");
+        QCOMPARE(handedOver(), QString("danach\r\nSchluss\r\n"));
+        const QStringList events = support::getEventLog().GetcurrentEvents().mid(logged);
+        QCOMPARE(events.filter("longer than 16384 bytes dropped").size(), 2);
+    }
+
+    void firstQueuedCommandIsSentWhileIdle() {
+        QTest::qWait(100);
+        m_reader->addCommand("&S");
+        m_reader->addCommand("&L");
+        QCOMPARE(m_line.receive(2, 5000), QByteArray("&S"));
+        m_line.write("OK"); // the instrument's answer, not part of the transfer
+        m_line.write("Logzeile eins\r\n");
+        QCOMPARE(handedOver(), QString("Logzeile eins\r\n"));
+        QCOMPARE(m_line.receiveFor(300), QByteArray()); // "&L" was dropped
+    }
+
+    void idleReaderWaitsAndTerminatesWithoutHandOver() {
+        QTest::qWait(3 * kFast.byteMs);
+        QVERIFY(m_reader->isRunning());
+        m_reader->requestInterruption();
+        QTRY_VERIFY_WITH_TIMEOUT(m_reader->isFinished(), 10000);
+        QVERIFY(m_client.results.isEmpty());
+    }
+
+    void terminationDropsWhatWasCollected() {
+        m_line.write("Zeile eins\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(m_client.statuses.size(), 1, 5000);
+        m_reader->requestInterruption();
+        QTRY_VERIFY_WITH_TIMEOUT(m_reader->isFinished(), 10000);
+        QTest::qWait(50);
+        QVERIFY(m_client.results.isEmpty());
+    }
+
+    void vanishingPortEndsTheReaderWithAnEmptyHandOver() {
+        QTest::qWait(100);
+        m_line.close();
+        m_pair->stop();
+        QCOMPARE(handedOver(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(m_reader->isFinished(), 10000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSerialReader)
+#include "tst_serialreader.moc"
