@@ -5,8 +5,10 @@
 //   (c) refreshing the model after one new series of 1,000 values has been stored,
 // and prints (b)/(a) and (c) in milliseconds.
 //
-// Usage: bench_series [series=5000] [values per series=1000] [database folder]
+// Usage: bench_series [series=5000] [values per series=1000] [database folder] [--no-literal]
 // A given folder keeps its database, and a later run with the same folder reuses it.
+// --no-literal skips (a): on 5M value rows in UTF8 its sort of every grouped column needs tens
+// of gigabytes of temporary space.
 
 #include "data/DataModule.h"
 #include "support/Folders.h"
@@ -127,7 +129,8 @@ double median(std::vector<double> values) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
-    const QStringList args = application.arguments();
+    QStringList args = application.arguments();
+    const bool literalToo = !args.removeAll(QStringLiteral("--no-literal"));
     const int seriesCount = args.size() > 1 ? args[1].toInt() : 5000;
     const int valuesPerSeries = args.size() > 2 ? args[2].toInt() : 1000;
     QTemporaryDir temporary;
@@ -151,20 +154,22 @@ int main(int argc, char* argv[]) {
     int literalCount = 0;
     for (int i = 0; i < repeats; ++i) {
         QElapsedTimer timer;
-        timer.start();
-        literalCount = literalRows(module.IBDatabase1());
-        literal.push_back(timer.nsecsElapsed() / 1e6);
-        module.commit();
+        if (literalToo) {
+            timer.start();
+            literalCount = literalRows(module.IBDatabase1());
+            literal.push_back(timer.nsecsElapsed() / 1e6);
+            module.commit();
+        }
 
         SeriesModel& model = module.IBTMeasurement();
         model.close();
-        timer.restart();
+        timer.start();
         model.open();
         load.push_back(timer.nsecsElapsed() / 1e6);
         module.commit();
     }
     SeriesModel& model = module.IBTMeasurement();
-    if (model.rowCount() != literalCount) {
+    if (literalToo && model.rowCount() != literalCount) {
         std::printf("MISMATCH: literal statement %d rows, model %d rows\n", literalCount,
                     model.rowCount());
         return 1;
@@ -184,12 +189,16 @@ int main(int argc, char* argv[]) {
             std::printf("MISMATCH: refresh added %d series\n", added);
     }
 
-    const double a = median(literal), b = median(load), c = median(refresh);
-    std::printf("series: %d rows over %d value rows each\n", literalCount, valuesPerSeries);
-    std::printf("(a) literal series statement: %.0f ms (median of %d)\n", a, repeats);
+    const double b = median(load), c = median(refresh);
+    std::printf("series: %d rows of about %d value rows each\n", model.rowCount(),
+                valuesPerSeries);
+    if (literalToo)
+        std::printf("(a) literal series statement: %.0f ms (median of %d)\n", median(literal),
+                    repeats);
     std::printf("(b) series model load:        %.0f ms (median of %d)\n", b, repeats);
     std::printf("(c) refresh after one new series of 1000 values: %.1f ms (median of %d)\n", c,
                 repeats);
-    std::printf("ratio (b)/(a): %.3f\n", b / a);
+    if (literalToo)
+        std::printf("ratio (b)/(a): %.3f\n", b / median(literal));
     return 0;
 }
