@@ -9,7 +9,11 @@
 #include "comm/RemoteCommands.h"
 #include "comm/ui/SettingsForm.h"
 #include "data/DataModule.h"
+#include "output/ChartRows.h"
+#include "output/ui/GenerateProtocol.h"
 #include "output/ui/SeriesOperations.h"
+#include "output/ui/ShowGraph.h"
+#include "support/Error.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
 #include "support/UserPrompts.h"
@@ -127,12 +131,38 @@ TForm1::TForm1(QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
     connectLanguageActions(*m_actions);
     HelpMenu::connectActions(*m_actions, this);
+    QAction* showGraph = m_actions->get("acShowGraph");
+    showGraph->setEnabled(true);
+    connect(showGraph, &QAction::triggered, this, &TForm1::acShowGraphExecute);
+    QAction* protocol = m_actions->get("acGenerateProtocol");
+    protocol->setEnabled(true);
+    connect(protocol, &QAction::triggered, this, &TForm1::acGenerateProtocolExecute);
     m_seriesOperations = new output::ui::SeriesOperations(*m_actions, *this, this);
     retranslate();
 }
 
 // The readers end before the window goes: none may call into it any more.
 TForm1::~TForm1() { m_readers.reset(); }
+
+void TForm1::acShowGraphExecute() {
+    const auto rows = [this](int measurementid) {
+        return m_dataModule ? output::fetchChartSeries(m_dataModule->IBDatabase1(), measurementid)
+                            : output::ChartSeriesData{measurementid, {}};
+    };
+    try {
+        // The browser adds its bookmark and restore steps here once it exists.
+        output::ui::acShowGraphExecute(this, currentSeriesId(), selectedSeriesIds(), rows);
+    } catch (const support::Error& error) {
+        support::writeLog(error.text(), false);
+        support::prompts().message(windowTitle(), error.text(),
+                                   support::UserPrompts::Icon::Error);
+    }
+}
+
+void TForm1::acGenerateProtocolExecute() {
+    if (m_dataModule)
+        output::ui::acGenerateProtocolExecute(*m_dataModule, currentSeriesId());
+}
 
 QAction* TForm1::action(const QString& name) const { return m_actions->get(name); }
 

@@ -57,6 +57,9 @@ public:
     // Merge, clipboard, edit mode, deleting, business partners.
     output::ui::SeriesOperations& seriesOperations() const { return *m_seriesOperations; }
 
+    // Writes the protocol data files of the current series and builds its spreadsheet protocol.
+    void acGenerateProtocolExecute();
+
     void setStatusbar(const QString& aline) override;
     void setResult(const QString& asl) override;
 
@@ -76,6 +79,9 @@ public:
 
     // Colours the three header panels and their buttons (a Windows colour number).
     void applyHeaderColor(int windowsColor);
+
+    // Opens the chart window for the current series (acShowGraph).
+    void acShowGraphExecute();
 
 protected:
     void showEvent(QShowEvent* event) override;

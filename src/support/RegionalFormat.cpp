@@ -2,17 +2,44 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace support {
 
-QString formatDate(const QDate& value) {
-    return QLocale().toString(value, QLocale().dateFormat(QLocale::ShortFormat));
+namespace {
+
+QString shortDateFormat() {
+    return QLocale().dateFormat(QLocale::ShortFormat);
 }
 
-QString formatLongTime(const QTime& value) {
+QString longTimeFormat() {
     // Qt's long time format carries a time zone ("t"); the regional long time has none.
     QString format = QLocale().timeFormat(QLocale::LongFormat);
     format.remove(QLatin1Char('t'));
-    return QLocale().toString(value, format.trimmed());
+    return format.trimmed();
+}
+
+} // namespace
+
+QString formatDate(const QDate& value) {
+    return QLocale().toString(value, shortDateFormat());
+}
+
+QString formatLongTime(const QTime& value) {
+    return QLocale().toString(value, longTimeFormat());
+}
+
+QString dateTimeFormat() { return shortDateFormat() + ' ' + longTimeFormat(); }
+
+QDateTime parseDateTime(const QString& text) {
+    const QString dateFormat = shortDateFormat();
+    QDateTime value = QLocale().toDateTime(text, dateFormat + ' ' + longTimeFormat());
+    if (!value.isValid())
+        value = QDateTime(QLocale().toDate(text, dateFormat), QTime(0, 0));
+    if (value.isValid() && !dateFormat.contains(QLatin1String("yyyy")) &&
+        value.date().year() < 1930)
+        value = value.addYears(100);
+    return value;
 }
 
 QString formatDateTime(const QDateTime& value) {
@@ -20,6 +47,42 @@ QString formatDateTime(const QDateTime& value) {
     if (value.time() == QTime(0, 0))
         return date;
     return date + ' ' + formatLongTime(value.time());
+}
+
+QString formatFloat(double value) {
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (value == 0)
+        return QStringLiteral("0");
+
+    // Round to 15 significant digits first: the rounded exponent decides the notation.
+    const QString scientific = QString::number(std::abs(value), 'e', 14); // d.ddd...e+XX
+    const qsizetype e = scientific.indexOf(QLatin1Char('e'));
+    QString digits = scientific.left(e).remove(QLatin1Char('.'));
+    const int exponent = scientific.mid(e + 1).toInt();
+    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+
+    const QString point = QLocale().decimalPoint();
+    QString text;
+    if (exponent >= -5 && exponent < 15) {
+        if (exponent < 0) {
+            text = QStringLiteral("0") + point + QString(-exponent - 1, QLatin1Char('0')) + digits;
+        } else {
+            const qsizetype whole = exponent + 1;
+            text = digits.left(whole).leftJustified(whole, QLatin1Char('0'));
+            if (digits.size() > whole)
+                text += point + digits.mid(whole);
+        }
+    } else {
+        text = digits.left(1);
+        if (digits.size() > 1)
+            text += point + digits.mid(1);
+        text += QStringLiteral("E") + QString::number(exponent);
+    }
+    return value < 0 ? QStringLiteral("-") + text : text;
 }
 
 } // namespace support

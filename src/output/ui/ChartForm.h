@@ -1,0 +1,134 @@
+#pragma once
+
+#include "output/ChartData.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QStyle>
+
+#include <functional>
+#include <optional>
+
+class QAbstractAxis;
+class QAction;
+class QChart;
+class QLineSeries;
+class QTimer;
+class QToolBar;
+class QValueAxis;
+
+namespace output::ui {
+
+class TChartView;
+class TValueLabels;
+
+// Fetches the value rows of one series, ordered by POS.
+using ChartRowsLoader = std::function<ChartSeriesData(int measurementid)>;
+
+// The chart window ("Auswertung"): one series as two curves, moisture on the left axis and
+// temperature on the right, against time or position.
+class TChartForm : public QDialog {
+    Q_OBJECT
+public:
+    // Markers and value labels are drawn only while at most this many points are in view:
+    // beyond that they hide the curve and make every repaint slow. Zooming in shows them.
+    static constexpr qsizetype kMaxDecoratedPoints = 2000;
+
+    // currentSeriesId is the series under the browser's cursor; the first load takes it.
+    TChartForm(ChartRowsLoader loader, int currentSeriesId, QWidget* parent = nullptr);
+
+    // Fill the chart for _measurementid with time (loadTime) or position (loadPos) on the
+    // horizontal axis.
+    void loadTime();
+    void loadPos();
+
+    // Zooms every axis about the middle of its range (the tool bar's Zoom + and Zoom -).
+    void zoomChart(double percent);
+    // Returns to the ranges the chart had after loading and the start-up zoom.
+    void resetZoom();
+    bool isZoomed() const { return m_zoomed; }
+
+    int measurementId() const { return _measurementid; }
+    const ChartSeriesData& data() const { return m_data; }
+    QChart* chart() const { return m_chart; }
+    TChartView* view() const { return m_view; }
+    QLineSeries* moistureSeries() const { return m_series1; }
+    QLineSeries* temperatureSeries() const { return m_series2; }
+    QAbstractAxis* horizontalAxis() const { return m_axisX; }
+    QValueAxis* moistureAxis() const { return m_axisLeft; }
+    QValueAxis* temperatureAxis() const { return m_axisRight; }
+    QToolBar* toolBar() const { return m_toolBar; }
+    // What is drawn now: the buttons' states limited by the number of points in view.
+    bool markersShown() const { return m_markersShown; }
+    bool valueLabelsShown() const;
+
+    // The range of a value or date-time axis, date-times as msecs since the epoch.
+    static ValueRange axisRange(const QAbstractAxis* axis);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QAction* addTool(const char* name, QStyle::StandardPixmap icon, bool checkable = false,
+                     bool checked = false);
+    void buildChart();
+    void load(ChartXAxis axis);
+    void useHorizontalAxis(ChartXAxis axis);
+    void applyAutomaticRanges();
+    void scheduleRefresh();
+    void refreshView();
+    void drawCurves();
+    void zoomAll(double percent, QPointF anchor);
+    void startupZoom();
+    void updateDecorations();
+    void updateTimeTicks();
+    void updateAxisTitles();
+    void retranslate();
+    void printChart();
+    void exportChart();
+
+    ChartRowsLoader m_loader;
+    int m_currentSeriesId;
+    int _measurementid = 0;
+    ChartSeriesData m_data;
+    std::optional<int> m_fetchedId;
+    ChartCurves m_curves;
+    ChartXAxis m_axisKind = ChartXAxis::Time;
+
+    QToolBar* m_toolBar;
+    QAction* m_acClose;
+    QAction* m_acPrint;
+    QAction* m_acExport;
+    QAction* m_acValues;
+    QAction* m_acMarks;
+    QAction* m_acTimeline;
+    QAction* m_acZoomIn;
+    QAction* m_acZoomOut;
+
+    QChart* m_chart;
+    TChartView* m_view;
+    QLineSeries* m_series1;
+    QLineSeries* m_series2;
+    QAbstractAxis* m_axisX = nullptr;
+    QValueAxis* m_axisLeft;
+    QValueAxis* m_axisRight;
+    TValueLabels* m_labels1;
+    TValueLabels* m_labels2;
+    QImage m_marker1;
+    QImage m_marker2;
+    QTimer* m_timer1;
+
+    struct Ranges {
+        ValueRange x, left, right;
+    };
+    Ranges currentRanges() const;
+    void setRanges(const Ranges& ranges);
+    Ranges m_home;
+    bool m_zoomed = false;
+    bool m_markersShown = false;
+    bool m_thinned = false; // the chart holds the curves thinned to the view
+    bool m_refreshPending = false;
+};
+
+} // namespace output::ui

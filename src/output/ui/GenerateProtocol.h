@@ -1,0 +1,24 @@
+#pragma once
+
+#include "output/ExcelApplication.h"
+
+#include <functional>
+
+namespace data {
+class TDataModule1;
+}
+
+namespace output::ui {
+
+// Starts our protocol generator; it opens the finished protocol with the desktop's default
+// handler.
+std::unique_ptr<ExcelApplication> startProtocolGenerator();
+
+// acGenerateProtocol of the main window for the browser's current series (0: none, nothing
+// happens). A failure outside the generator (a data file that cannot be written, the
+// database) is shown as an error message. `returnToRow` gets the series once the datasets
+// were opened again.
+void acGenerateProtocolExecute(data::TDataModule1& module, int currentSeriesId,
+                               std::function<void(int measurementId)> returnToRow = {});
+
+} // namespace output::ui

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace support {
+
+// The Windows ANSI code page 1252 (Western European), which the protocol data files use. Qt's
+// converters do not offer it on every build. Characters it cannot hold become '?'; the five
+// undefined bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D decode to the control characters of the same
+// number, as Windows does.
+QByteArray toWindows1252(QStringView text);
+QString fromWindows1252(QByteArrayView bytes);
+
+} // namespace support

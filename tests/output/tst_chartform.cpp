@@ -1,0 +1,377 @@
+#include "TestSandbox.h"
+#include "app/MainWindow.h"
+#include "output/ui/ChartExport.h"
+#include "output/ui/ChartForm.h"
+#include "output/ui/ChartView.h"
+#include "output/ui/ShowGraph.h"
+#include "support/Language.h"
+#include "support/UserPrompts.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QDateTimeAxis>
+#include <QImageReader>
+#include <QLineSeries>
+#include <QToolBar>
+#include <QValueAxis>
+#include <QtTest>
+
+using output::ChartSeriesData;
+using output::ValueRange;
+using output::ui::TChartForm;
+
+namespace {
+
+// Answers file choices with a prepared path and records messages.
+class RecordingPrompts : public support::UserPrompts {
+public:
+    QString savePath;
+    QStringList messages;
+    void message(const QString&, const QString& text, Icon) override { messages << text; }
+    Answer ask(const QString&, const QString&, Icon, bool) override { return Answer::No; }
+    QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseSaveFile(const QString&, const QString&, const QString&) override {
+        return savePath;
+    }
+};
+
+const QDateTime kStart(QDate(2024, 3, 5), QTime(8, 0));
+
+// A series of `count` rows one minute apart with the given values.
+ChartSeriesData series(int id, int count, const std::function<double(int)>& moisture,
+                       const std::function<double(int)>& temperature) {
+    ChartSeriesData data{id, {}};
+    for (int i = 0; i < count; ++i)
+        data.rows.append({kStart.addSecs(60 * i), i + 1, moisture(i), "%", temperature(i), "°C"});
+    return data;
+}
+
+ChartSeriesData wideSeries(int id) {
+    return series(
+        id, 40, [](int i) { return 10.0 + i; }, [](int i) { return 15.0 + i % 7; });
+}
+
+// A loader that counts its calls and remembers the ids asked for.
+struct CountingLoader {
+    std::function<ChartSeriesData(int)> make;
+    QList<int> asked;
+    output::ui::ChartRowsLoader loader() {
+        return [this](int id) {
+            asked << id;
+            return make(id);
+        };
+    }
+};
+
+// Shows the window and waits for its start-up zoom.
+bool showSettled(TChartForm& form) {
+    form.show();
+    return QTest::qWaitForWindowExposed(&form) &&
+           QTest::qWaitFor([&form] { return !form.findChild<QTimer*>("Timer1")->isActive(); });
+}
+
+double span(const QAbstractAxis* axis) {
+    return TChartForm::axisRange(axis).span();
+}
+
+} // namespace
+
+class TestChartForm : public QObject {
+    Q_OBJECT
+
+private:
+    TestSandbox m_sandbox;
+    RecordingPrompts m_prompts;
+
+private slots:
+    void initTestCase() { support::setPrompts(&m_prompts); }
+    void cleanupTestCase() { support::setPrompts(nullptr); }
+
+    void opensWithTitlesToolsAndStartStates() {
+        CountingLoader rows{wideSeries, {}};
+        TChartForm form(rows.loader(), 42, nullptr);
+        QCOMPARE(form.measurementId(), 0);
+        form.loadTime();
+        QCOMPARE(form.measurementId(), 42);
+        QCOMPARE(rows.asked, QList<int>{42});
+
+        QCOMPARE(form.windowTitle(), QString("Auswertung"));
+        QCOMPARE(form.chart()->title(), form.windowTitle());
+        QCOMPARE(form.moistureSeries()->name(), QString("Feuchte"));
+        QCOMPARE(form.temperatureSeries()->name(), QString("Temperatur"));
+        QCOMPARE(form.moistureSeries()->color(), QColor(Qt::blue));
+        QCOMPARE(form.moistureAxis()->titleText(), QString("Feuchte%"));
+        QCOMPARE(form.temperatureAxis()->titleText(), QString("Temperatur°C"));
+        QCOMPARE(form.chart()->legend()->alignment(), Qt::AlignBottom);
+        QCOMPARE(form.horizontalAxis()->labelsAngle(), 45);
+
+        QStringList captions;
+        for (QAction* action : form.toolBar()->actions())
+            captions << action->text();
+        QCOMPARE(captions, (QStringList{"Schließen", "Drucken", "Export", "Diagrammwerte", "Punkte",
+                                        "Zeitachse", "Zoom +", "Zoom -"}));
+        const auto tool = [&form](const char* name) { return form.findChild<QAction*>(name); };
+        QCOMPARE(tool("acPrint")->toolTip(), QString("Druckt dieses Diagramm"));
+        QVERIFY(!tool("acValues")->isChecked());
+        QVERIFY(tool("acMarks")->isChecked());
+        QVERIFY(tool("acTimeline")->isChecked());
+
+        // Labels hidden, markers shown; the buttons switch both.
+        QVERIFY(!form.valueLabelsShown());
+        QVERIFY(form.markersShown());
+        QVERIFY(!form.moistureSeries()->lightMarker().isNull());
+        tool("acValues")->trigger();
+        QVERIFY(form.valueLabelsShown());
+        tool("acMarks")->trigger();
+        QVERIFY(!form.markersShown());
+        QVERIFY(form.moistureSeries()->lightMarker().isNull());
+        QVERIFY(form.temperatureSeries()->lightMarker().isNull());
+    }
+
+    void textsFollowTheInterfaceLanguage() {
+        TChartForm form(wideSeries, 1);
+        form.loadTime();
+        support::setActiveLanguage(support::English);
+        QCoreApplication::sendPostedEvents();
+        const QString title = form.windowTitle();
+        const QString close = form.findChild<QAction*>("acClose")->text();
+        const QString hint = form.findChild<QAction*>("acTimeline")->toolTip();
+        const QString axis = form.moistureAxis()->titleText();
+        const QString legend = form.temperatureSeries()->name();
+        support::setActiveLanguage(support::German);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(title, QString("Analysis"));
+        QCOMPARE(close, QString("Close"));
+        QCOMPARE(hint, QString("X-Axis as Timeline / Sequence"));
+        QCOMPARE(axis, QString("Moisture%"));
+        QCOMPARE(legend, QString("Temperature"));
+        QCOMPARE(form.windowTitle(), QString("Auswertung"));
+    }
+
+    void flatSeriesGetAxesOfAtLeastFiveUnits_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<ValueRange>("moisture");
+        QTest::addColumn<ValueRange>("temperature");
+        // One value row: both axes are fixed around it.
+        QTest::newRow("single value") << 1 << ValueRange{10.0, 15.0} << ValueRange{17.5, 22.5};
+        // Moisture rises by 1 per row over 40 rows (automatic), temperature stays flat.
+        QTest::newRow("flat temperature") << 40 << ValueRange{12.5, 51.5} << ValueRange{17.5, 22.5};
+    }
+    void flatSeriesGetAxesOfAtLeastFiveUnits() {
+        QFETCH(int, count);
+        QFETCH(ValueRange, moisture);
+        QFETCH(ValueRange, temperature);
+        TChartForm form(
+            [count](int id) {
+                return series(
+                    id, count, [](int i) { return 12.5 + i; }, [](int) { return 20.0; });
+            },
+            5);
+        form.loadTime();
+        QCOMPARE(TChartForm::axisRange(form.moistureAxis()), moisture);
+        QCOMPARE(TChartForm::axisRange(form.temperatureAxis()), temperature);
+        QCOMPARE(form.moistureSeries()->count(), count);
+        QVERIFY(span(form.horizontalAxis()) > 0);
+    }
+
+    void timelineSwitchRedrawsTheSameSeries() {
+        CountingLoader rows{wideSeries, {}};
+        TChartForm form(rows.loader(), 9);
+        form.loadTime();
+        auto* timeline = form.findChild<QAction*>("acTimeline");
+        const auto* time = qobject_cast<QDateTimeAxis*>(form.horizontalAxis());
+        QVERIFY(time);
+        QCOMPARE(time->min(), kStart);
+        QCOMPARE(time->max(), kStart.addSecs(60 * 39));
+
+        timeline->trigger(); // up: position axis
+        const auto* position = qobject_cast<QValueAxis*>(form.horizontalAxis());
+        QVERIFY(position);
+        QCOMPARE(TChartForm::axisRange(position), (ValueRange{1, 40}));
+        QCOMPARE(form.moistureSeries()->at(0), QPointF(1, 10));
+        QCOMPARE(form.temperatureSeries()->count(), 40);
+        QCOMPARE(form.chart()->axes(Qt::Horizontal).size(), 1);
+        QCOMPARE(form.measurementId(), 9);
+
+        timeline->trigger(); // down: time axis again
+        QVERIFY(qobject_cast<QDateTimeAxis*>(form.horizontalAxis()));
+        QCOMPARE(form.moistureSeries()->at(0), QPointF(kStart.toMSecsSinceEpoch(), 10));
+        QCOMPARE(form.measurementId(), 9);
+        QCOMPARE(form.moistureSeries()->attachedAxes().size(), 2);
+        // The series was fetched once; the switches redraw it.
+        QCOMPARE(rows.asked, QList<int>{9});
+    }
+
+    void zoomButtonsAndStartupZoom() {
+        TChartForm form(wideSeries, 1);
+        form.loadTime();
+        form.findChild<QAction*>("acTimeline")->trigger(); // exact spans on the position axis
+        const double x = span(form.horizontalAxis());
+        const double left = span(form.moistureAxis());
+        const double right = span(form.temperatureAxis());
+
+        QVERIFY(showSettled(form));
+        QVERIFY(qFuzzyCompare(span(form.horizontalAxis()) / x, 1.000008));
+        QVERIFY(qFuzzyCompare(span(form.moistureAxis()) / left, 1.000008));
+        QVERIFY(qFuzzyCompare(span(form.temperatureAxis()) / right, 1.000008));
+        QVERIFY(!form.isZoomed());
+
+        const ValueRange before = TChartForm::axisRange(form.moistureAxis());
+        form.findChild<QAction*>("acZoomIn")->trigger();
+        QVERIFY(form.isZoomed());
+        const ValueRange after = TChartForm::axisRange(form.moistureAxis());
+        QVERIFY(qFuzzyCompare(after.span() / before.span(), 0.6));
+        QVERIFY(qFuzzyCompare(after.min + after.max, before.min + before.max));
+        form.findChild<QAction*>("acZoomOut")->trigger();
+        QVERIFY(qFuzzyCompare(span(form.moistureAxis()) / before.span(), 0.6 * 1.66668));
+
+        form.resetZoom();
+        QCOMPARE(TChartForm::axisRange(form.moistureAxis()), before);
+        QVERIFY(!form.isZoomed());
+    }
+
+    void mouseZoomAndReset() {
+        TChartForm form(wideSeries, 1);
+        form.loadPos();
+        QVERIFY(showSettled(form));
+        const ValueRange home = TChartForm::axisRange(form.horizontalAxis());
+
+        QWidget* viewport = form.view()->viewport();
+        const QRectF plot = form.chart()->plotArea();
+        const QPoint from = form.view()->mapFromScene(plot.center() - QPointF(60, 40));
+        const QPoint to = form.view()->mapFromScene(plot.center() + QPointF(60, 40));
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        QTest::mouseMove(viewport, to);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+        QVERIFY(form.isZoomed());
+        QVERIFY(span(form.horizontalAxis()) < home.span() * 0.9);
+
+        QTest::mouseClick(viewport, Qt::RightButton, {}, to);
+        QVERIFY(!form.isZoomed());
+        QCOMPARE(TChartForm::axisRange(form.horizontalAxis()), home);
+
+        QWheelEvent wheel(QPointF(viewport->rect().center()),
+                          viewport->mapToGlobal(QPointF(viewport->rect().center())), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        QVERIFY(qFuzzyCompare(span(form.horizontalAxis()) / home.span(), 0.6));
+    }
+
+    void markersAndLabelsOnlyWhileFewPointsAreInView() {
+        const int count = int(TChartForm::kMaxDecoratedPoints) * 3;
+        TChartForm form(
+            [count](int id) {
+                return series(
+                    id, count, [](int i) { return i % 50; }, [](int i) { return i % 9; });
+            },
+            1);
+        form.loadPos();
+        form.findChild<QAction*>("acValues")->trigger();
+        QVERIFY(!form.markersShown());
+        QVERIFY(!form.valueLabelsShown());
+        for (int i = 0; i < 3; ++i)
+            form.zoomChart(120); // 22 % of the points in view
+        QVERIFY(form.markersShown());
+        QVERIFY(form.valueLabelsShown());
+        form.resetZoom();
+        QVERIFY(!form.markersShown());
+    }
+
+    void exportWritesValidFiles() {
+        TChartForm form(wideSeries, 1);
+        form.loadTime();
+        QVERIFY(showSettled(form));
+        QTemporaryDir dir;
+
+        const QString png = dir.filePath("chart.png");
+        output::ui::exportChart(*form.view(), form.data(), output::ui::ChartExportFormat::Png, png);
+        QImageReader reader(png);
+        QCOMPARE(reader.format(), QByteArray("png"));
+        const QImage image = reader.read();
+        QCOMPARE(image.size(), form.view()->size());
+        // Something other than the white background was drawn: the blue moisture curve.
+        bool blue = false;
+        for (int y = 0; y < image.height() && !blue; ++y)
+            for (int x = 0; x < image.width() && !blue; ++x)
+                blue = image.pixelColor(x, y) == QColor(Qt::blue);
+        QVERIFY(blue);
+
+        const QString svg = dir.filePath("chart.svg");
+        output::ui::exportChart(*form.view(), form.data(), output::ui::ChartExportFormat::Svg, svg);
+        QFile svgFile(svg);
+        QVERIFY(svgFile.open(QIODevice::ReadOnly));
+        QVERIFY(svgFile.readAll().contains("<svg"));
+
+        // Through the dialog: the file name comes from the prompts, the suffix is added.
+        output::ui::TChartExportDialog dialog(*form.view(), form.data(), &form);
+        dialog.selectFormat(output::ui::ChartExportFormat::Pdf);
+        m_prompts.savePath = dir.filePath("chart");
+        QVERIFY(dialog.exportSelected());
+        QFile pdf(dir.filePath("chart.pdf"));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        QVERIFY(bytes.startsWith("%PDF-"));
+        QVERIFY(bytes.trimmed().endsWith("%%EOF"));
+        QVERIFY(bytes.contains("/Type /Page"));
+
+        dialog.selectFormat(output::ui::ChartExportFormat::Csv);
+        m_prompts.savePath = dir.filePath("data.csv");
+        QVERIFY(dialog.exportSelected());
+        QFile csv(m_prompts.savePath);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(csv.readAll().count('\n'), 41);
+
+        // An unwritable destination is reported, not passed over.
+        m_prompts.messages.clear();
+        m_prompts.savePath = dir.filePath("missing/chart.png");
+        dialog.selectFormat(output::ui::ChartExportFormat::Png);
+        QVERIFY(!dialog.exportSelected());
+        QCOMPARE(m_prompts.messages.size(), 1);
+    }
+
+    void showGraphOpensOnlyForASelectedSeries() {
+        CountingLoader rows{wideSeries, {}};
+        QStringList steps;
+        output::ui::ChartBrowserSteps browser{
+            [&steps] {
+                steps << "bookmark";
+                return QVariant(17);
+            },
+            [&steps] { steps << "detach"; },
+            [&steps](const QVariant& bookmark) { steps << "restore " + bookmark.toString(); }};
+        QWidget owner;
+
+        QVERIFY(!output::ui::acShowGraphExecute(&owner, 0, {}, rows.loader(), browser));
+        QCOMPARE(steps, (QStringList{"bookmark", "restore 17"}));
+        steps.clear();
+        // A current row alone is not a selection.
+        QVERIFY(!output::ui::acShowGraphExecute(&owner, 23, {}, rows.loader(), browser));
+        QCOMPARE(steps, (QStringList{"bookmark", "restore 17"}));
+        QVERIFY(rows.asked.isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
+
+        steps.clear();
+        QString shownTitle;
+        QTimer::singleShot(0, [&shownTitle] {
+            QWidget* modal = QApplication::activeModalWidget();
+            QVERIFY(modal);
+            shownTitle = modal->windowTitle();
+            modal->findChild<QAction*>("acClose")->trigger();
+        });
+        QVERIFY(output::ui::acShowGraphExecute(&owner, 23, {23, 5}, rows.loader(), browser));
+        QCOMPARE(shownTitle, QString("Auswertung"));
+        QCOMPARE(rows.asked, QList<int>{23});
+        QCOMPARE(steps, (QStringList{"bookmark", "detach", "restore 17"}));
+        QVERIFY(owner.findChildren<TChartForm*>().isEmpty());
+
+        // The main window's action asks the browser, which has no selection here.
+        app::TForm1 mainWindow;
+        QAction* showGraph = mainWindow.action("acShowGraph");
+        QVERIFY(showGraph->isEnabled());
+        showGraph->trigger();
+        QVERIFY(mainWindow.findChildren<TChartForm*>().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestChartForm)
+#include "tst_chartform.moc"

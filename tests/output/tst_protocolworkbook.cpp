@@ -1,0 +1,274 @@
+#include "ProtocolFixture.h"
+
+#include "app/MainWindow.h"
+#include "output/ProtocolGenerator.h"
+#include "output/ui/GenerateProtocol.h"
+#include "support/Error.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+using output::ExcelProtocol;
+
+namespace {
+
+// Receives the files handed to the desktop's default handler.
+class OpenedFiles : public QObject {
+    Q_OBJECT
+public:
+    OpenedFiles() { QDesktopServices::setUrlHandler("file", this, "open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler("file"); }
+    QStringList paths;
+public slots:
+    void open(const QUrl& url) { paths << url.toLocalFile(); }
+};
+
+// One entry of a zip archive, read by the unzip program.
+QByteArray unzipEntry(const QString& archive, const QString& entry) {
+    QProcess unzip;
+    unzip.start("unzip", {"-p", archive, entry});
+    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
+        return {};
+    return unzip.readAllStandardOutput();
+}
+
+bool archiveIsSound(const QString& archive) {
+    QProcess unzip;
+    unzip.start("unzip", {"-tq", archive});
+    return unzip.waitForFinished(30000) && unzip.exitCode() == 0;
+}
+
+// The value axes of a chart part: position, limits and title, e.g. "l 8..16 Feuchte".
+QStringList valueAxes(const QByteArray& chart) {
+    QStringList axes;
+    QXmlStreamReader xml(chart);
+    QString pos, min, max, title;
+    bool inAxis = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const QString name = xml.name().toString();
+        if (xml.isStartElement() && name == "valAx") {
+            inAxis = true;
+            pos = min = max = title = {};
+        } else if (xml.isEndElement() && name == "valAx") {
+            inAxis = false;
+            axes << QStringLiteral("%1 %2..%3 %4").arg(pos, min, max, title);
+        } else if (inAxis && xml.isStartElement()) {
+            const QString val = xml.attributes().value("val").toString();
+            if (name == "axPos")
+                pos = val;
+            else if (name == "min")
+                min = val;
+            else if (name == "max")
+                max = val;
+            else if (name == "t")
+                title = xml.readElementText();
+        }
+    }
+    return axes;
+}
+
+// Cell values of a worksheet by reference ("A12" → "45356.59...").
+QHash<QString, QString> cellValues(const QByteArray& sheet) {
+    QHash<QString, QString> cells;
+    QXmlStreamReader xml(sheet);
+    QString ref;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"c")
+            ref = xml.attributes().value("r").toString();
+        else if (xml.isStartElement() && xml.name() == u"v")
+            cells.insert(ref, xml.readElementText());
+    }
+    return cells;
+}
+
+const QList<ValueSpec> kThreeValues{{1, 0, 12.5, 20}, {2, 60, 13.25, 21.5}, {3, 120, 11, 19}};
+
+} // namespace
+
+// The protocol workbook that our generator builds, read back from the .xlsx archive.
+class TestProtocolWorkbook : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { m_fixture.init(); }
+    void cleanup() { m_fixture.cleanup(); }
+
+    void workbook_data();
+    void workbook();
+    void generatorRejects_data();
+    void generatorRejects();
+    void missingGeneratorIsReported();
+    void mainWindowAction();
+
+private:
+    ProtocolFixture m_fixture;
+};
+
+void TestProtocolWorkbook::workbook_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("German") << "de_DE" << 1 << "Messprotokoll"
+                            << QStringList{"Messprotokoll",      "Seriennummer", "HM8-0815",
+                                           "Messzeit",           "Feuchte [%]",  "Temperatur [°C]",
+                                           "Mittelwert Feuchte", "12,25"};
+    // The short date has a two-digit year here: the time cells still land in 2024.
+    QTest::newRow("English, US dates")
+        << "en_US" << 2 << "Protocol"
+        << QStringList{"Measurement protocol", "Serial number",    "Moisture [%]",
+                       "Temperature [°C]",     "Average moisture", "12.25"};
+}
+
+void TestProtocolWorkbook::workbook() {
+    QFETCH(QString, locale);
+    QFETCH(int, language);
+    QFETCH(QString, file);
+    QFETCH(QStringList, texts);
+    QLocale::setDefault(QLocale(locale));
+    support::setActiveLanguage(language);
+    const int id = m_fixture.addSeries(kThreeValues);
+    OpenedFiles opened;
+
+    output::ui::acGenerateProtocolExecute(m_fixture.module(), id);
+
+    const QString protocol =
+        m_fixture.dataFolder() + QStringLiteral("%1_%2.xlsx").arg(file).arg(id);
+    QCOMPARE(opened.paths, QStringList{protocol});
+    QVERIFY(m_fixture.prompts().messages.isEmpty());
+    QVERIFY(archiveIsSound(protocol));
+    QVERIFY(!QFile::exists(protocol + ".partial"));
+
+    const QString strings = QString::fromUtf8(unzipEntry(protocol, "xl/sharedStrings.xml"));
+    for (const QString& text : texts)
+        QVERIFY2(strings.contains(">" + text + "<"), qPrintable(text));
+
+    // Time cells are date-times (Excel serials), values are numbers.
+    const QHash<QString, QString> cells =
+        cellValues(unzipEntry(protocol, "xl/worksheets/sheet1.xml"));
+    QString firstTime;
+    for (auto it = cells.begin(); it != cells.end(); ++it)
+        if (it.key().startsWith('A') && it.value().startsWith("45356.5987")) // 5.3.2024 14:22:10
+            firstTime = it.key();
+    QVERIFY2(!firstTime.isEmpty(), "no time cell of 5 March 2024 14:22:10");
+    const int row = firstTime.mid(1).toInt();
+    QCOMPARE(cells.value(QStringLiteral("B%1").arg(row)), QStringLiteral("12.5"));
+    QCOMPARE(cells.value(QStringLiteral("C%1").arg(row)), QStringLiteral("20"));
+    QCOMPARE(cells.value(QStringLiteral("B%1").arg(row + 2)), QStringLiteral("11"));
+    QCOMPARE(cells.value(QStringLiteral("C%1").arg(row + 2)), QStringLiteral("19"));
+    QVERIFY(
+        cells.value(QStringLiteral("A%1").arg(row + 2)).startsWith("45356.6001")); // two minutes on
+
+    // The chart: moisture on the left, temperature on the right axis, limits of common.csv.
+    const QByteArray chart = unzipEntry(protocol, "xl/charts/chart1.xml");
+    QCOMPARE(chart.count("<c:lineChart>"), 2);
+    const QString humidity = support::namedString("strHUMAXISCAPTION");
+    const QString temperature = support::namedString("strTEMPAXISCAPTION");
+    QCOMPARE(valueAxes(chart), QStringList({"l 8..16 " + humidity, "r 16..25 " + temperature}));
+    const QString sheet = language == 1 ? "Protokoll" : "Protocol";
+    QVERIFY(chart.contains(
+        QStringLiteral("<c:f>'%1'!$B$%2:$B$%3</c:f>").arg(sheet).arg(row).arg(row + 2).toUtf8()));
+    QVERIFY(chart.contains(
+        QStringLiteral("<c:f>'%1'!$C$%2:$C$%3</c:f>").arg(sheet).arg(row).arg(row + 2).toUtf8()));
+    QVERIFY(chart.contains("<a:srgbClr val=\"FF0000\"/>")); // colour 255: red
+    QVERIFY(chart.contains("<a:srgbClr val=\"00FF00\"/>")); // colour $FF00: green
+    QVERIFY(unzipEntry(protocol, "xl/workbook.xml").contains(("name=\"" + sheet + "\"").toUtf8()));
+}
+
+void TestProtocolWorkbook::generatorRejects_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("no generator file") << "no generator";
+    QTest::newRow("not a generator") << "not a generator";
+    QTest::newRow("unknown macro") << "unknown macro";
+    QTest::newRow("common.csv cut short") << "short common";
+    QTest::newRow("channel file cut short") << "short channel";
+    QTest::newRow("no template copy") << "no template";
+}
+
+void TestProtocolWorkbook::generatorRejects() {
+    QFETCH(QString, fault);
+    const int id = m_fixture.addSeries(kThreeValues);
+    ExcelProtocol(m_fixture.module(), {}).acGenerateProtocolExecute(id, 0); // files only
+    const QString folder = m_fixture.dataFolder();
+    const QString templateName = ExcelProtocol::templateFileName(1);
+    QVERIFY(QFile::copy(ExcelProtocol::templatesFolder() + templateName, folder + templateName));
+    QString generator = ExcelProtocol::templatesFolder() + output::kGeneratorFile;
+    QString macro = QStringLiteral("generator.ini!generateReport");
+
+    auto dropLastLine = [&](const char* name) {
+        QStringList lines = m_fixture.readLines(name);
+        lines.removeLast();
+        QFile file(folder + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(support::toWindows1252(lines.join("\r\n") + "\r\n"));
+    };
+    if (fault == "no generator")
+        generator = folder + "generator.ini";
+    if (fault == "not a generator")
+        generator = ExcelProtocol::templatesFolder() + templateName;
+    if (fault == "unknown macro")
+        macro = "generator.ini!deleteEverything";
+    if (fault == "short common")
+        dropLastLine(output::kCommonFile);
+    if (fault == "short channel")
+        dropLastLine(output::kChannel1File);
+    if (fault == "no template")
+        QVERIFY(QFile::remove(folder + templateName));
+
+    QStringList opened;
+    output::ProtocolGenerator excel([&opened](const QString& path) {
+        opened << path;
+        return true;
+    });
+    const bool openFails = fault == "no generator" || fault == "not a generator";
+    if (openFails) {
+        QVERIFY_THROWS_EXCEPTION(support::Error, excel.openWorkbook(generator));
+        return;
+    }
+    excel.openWorkbook(generator);
+    QVERIFY_THROWS_EXCEPTION(support::Error, excel.run(macro, folder, templateName));
+    excel.closeWorkbook();
+    excel.setVisible(true);
+    QVERIFY(opened.isEmpty());
+    QVERIFY(excel.protocolFile().isEmpty());
+    QVERIFY(QDir(folder).entryList({"*.xlsx*"}).isEmpty());
+}
+
+void TestProtocolWorkbook::missingGeneratorIsReported() {
+    // A program folder whose templates hold the language templates but no generator.
+    const QString program = m_fixture.dataFolder() + "../program";
+    QVERIFY(QDir().mkpath(program + "/templates"));
+    const QString templateName = ExcelProtocol::templateFileName(1);
+    QVERIFY(QFile::copy(ExcelProtocol::templatesFolder() + templateName,
+                        program + "/templates/" + templateName));
+    support::Folders::setProgramDir(program);
+    const int id = m_fixture.addSeries(kThreeValues);
+    OpenedFiles opened;
+
+    output::ui::acGenerateProtocolExecute(m_fixture.module(), id);
+
+    QCOMPARE(m_fixture.prompts().messages, QStringList{support::namedString("strERR_EXCL_OPEN")});
+    QVERIFY(opened.paths.isEmpty());
+    QVERIFY(QFile::exists(m_fixture.dataFolder() + output::kCommonFile));
+}
+
+void TestProtocolWorkbook::mainWindowAction() {
+    m_fixture.addSeries(kThreeValues);
+    app::TForm1 window;
+    window.setDataModule(&m_fixture.module());
+    QAction* action = window.action("acGenerateProtocol");
+    QVERIFY(action->isEnabled());
+    OpenedFiles opened;
+    action->trigger(); // no current series in the browser: nothing happens
+    QVERIFY(opened.paths.isEmpty());
+    QVERIFY(m_fixture.prompts().messages.isEmpty());
+    QVERIFY(!QDir(m_fixture.dataFolder()).exists());
+}
+
+QTEST_MAIN(TestProtocolWorkbook)
+#include "tst_protocolworkbook.moc"
