@@ -10,6 +10,8 @@
 #include "comm/ui/SettingsForm.h"
 #include "data/DataModule.h"
 #include "output/ChartRows.h"
+#include "output/ui/GenerateProtocol.h"
+#include "output/ui/SeriesOperations.h"
 #include "output/ui/ShowGraph.h"
 #include "support/Error.h"
 #include "output/ui/GenerateProtocol.h"
@@ -145,6 +147,7 @@ TForm1::TForm1(QWidget* parent)
     QAction* protocol = m_actions->get("acGenerateProtocol");
     protocol->setEnabled(true);
     connect(protocol, &QAction::triggered, this, &TForm1::acGenerateProtocolExecute);
+    m_seriesOperations = new output::ui::SeriesOperations(*m_actions, *this, this);
     retranslate();
 }
 
@@ -237,6 +240,12 @@ int TForm1::currentSeriesId() const { return 0; }
 
 QList<int> TForm1::selectedSeriesIds() const { return {}; }
 
+output::ValueRowKey TForm1::currentValueRow() const { return {}; }
+
+void TForm1::focusSeries(int) {}
+
+void TForm1::openCaptionEditor() {}
+
 void TForm1::setStatusbar(const QString& aline) { m_statusPanels[0]->setText(aline); }
 
 // A reader hands over a completed transfer here. The import of the text belongs in this place;
@@ -323,6 +332,7 @@ void TForm1::openDatabaseAndDatasets() {
         series.setFiltered(true); // the rows stay loaded: switching the filter reads nothing
         module.qcustomer().open();
         module.Lieferanten().open();
+        m_seriesOperations->setDataModule(&module);
     } catch (const support::Error& error) {
         support::prompts().message(QString(), error.text(), support::UserPrompts::Icon::Error);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/ReaderClient.h"
+#include "output/SeriesBrowser.h"
 
 #include <QMainWindow>
 
@@ -17,9 +18,11 @@ class QTreeView;
 namespace comm {
 class ReaderOwner;
 }
-
 namespace data {
 class TDataModule1;
+}
+namespace output::ui {
+class SeriesOperations;
 }
 
 namespace output {
@@ -33,7 +36,7 @@ class TMyPainter;
 
 // The main window: command tabs with the action buttons, industry picture, ruler strip,
 // measurement browser, received-text pane and a three-panel status bar.
-class TForm1 : public QMainWindow, public comm::ReaderClient {
+class TForm1 : public QMainWindow, public comm::ReaderClient, public output::SeriesBrowser {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -49,8 +52,14 @@ public:
 
     // The series the user works on in the browser: the focused row, and every selected row in
     // selection order. 0 / empty while no series is selected.
-    int currentSeriesId() const;
-    QList<int> selectedSeriesIds() const;
+    int currentSeriesId() const override;
+    QList<int> selectedSeriesIds() const override;
+    // The browser's side of the series operations (see output::SeriesBrowser).
+    output::ValueRowKey currentValueRow() const override;
+    void focusSeries(int measurementId) override;
+    void openCaptionEditor() override;
+    // Merge, clipboard, edit mode, deleting, business partners.
+    output::ui::SeriesOperations& seriesOperations() const { return *m_seriesOperations; }
 
     // Writes the protocol data files of the current series and builds its spreadsheet protocol.
     void acGenerateProtocolExecute();
@@ -98,6 +107,7 @@ private:
     MainActions* m_actions;
     output::ReportPrinting* m_printing;
     data::TDataModule1* m_dataModule = nullptr;
+    output::ui::SeriesOperations* m_seriesOperations = nullptr;
     TMyPainter* m_buttonLook; // the "Verholt" look of every button
     QTabWidget* m_tabs;
     QFrame* m_panels[3];
