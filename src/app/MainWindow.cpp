@@ -9,6 +9,7 @@
 #include "app/LanguageMenu.h"
 #include "app/MainActions.h"
 #include "app/MeasurementBrowser.h"
+#include "app/SeriesTreeModel.h"
 #include "app/VerholtStyle.h"
 #include "comm/ReaderOwner.h"
 #include "comm/RemoteCommands.h"
@@ -17,6 +18,8 @@
 #include "import/MeasurementImport.h"
 #include "output/ChartRows.h"
 #include "output/ui/GenerateProtocol.h"
+#include "output/ui/ReportPrinting.h"
+#include "output/ui/SeriesOperations.h"
 #include "output/ui/ShowGraph.h"
 #include "support/Error.h"
 #include "support/EventLog.h"
@@ -34,6 +37,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFrame>
+#include <QTreeView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -62,6 +66,7 @@ constexpr int kSettingsDelayMs = 2200;
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), m_actions(new MainActions(this)),
+      m_printing(new output::ReportPrinting(this)),
       m_buttonLook(new TMyPainter(QApplication::style()->name())),
       m_readers(std::make_unique<comm::ReaderOwner>(*this)) {
     m_buttonLook->setParent(this);
@@ -154,6 +159,13 @@ TForm1::TForm1(QWidget* parent)
     if (QFile::exists(icon))
         setWindowIcon(QIcon(icon));
 
+    connect(action("acPrint"), &QAction::triggered, this,
+            [this] { m_printing->acPrintExecute(m_dataModule, currentSeriesId()); });
+    connect(action("acPrintLayout"), &QAction::triggered, this,
+            [this] { m_printing->acPrintLayoutExecute(m_dataModule, currentSeriesId()); });
+    action("acPrint")->setEnabled(true);
+    action("acPrintLayout")->setEnabled(true);
+
     wireCommunication();
     wireImport();
     resize(1499, 874 + statusBar()->sizeHint().height());
@@ -167,6 +179,7 @@ TForm1::TForm1(QWidget* parent)
     QAction* protocol = m_actions->get("acGenerateProtocol");
     protocol->setEnabled(true);
     connect(protocol, &QAction::triggered, this, &TForm1::acGenerateProtocolExecute);
+    m_seriesOperations = new output::ui::SeriesOperations(*m_actions, *this, this);
     retranslate();
 }
 
@@ -305,6 +318,28 @@ void TForm1::acSelectBranchenExecute() {
     setColumnsForBranche(currentBranche());
 }
 
+output::ValueRowKey TForm1::currentValueRow() const {
+    const std::optional<data::ValueRow> row = m_browser->currentValueRow();
+    if (!row)
+        return {};
+    return {row->toInt(data::MValue::MEASUREMENTID), row->toInt(data::MValue::POS)};
+}
+
+void TForm1::focusSeries(int measurementId) {
+    if (m_browser->setCurrentSeries(measurementId))
+        m_browser->tree()->setFocus();
+}
+
+void TForm1::openCaptionEditor() {
+    const int row = m_browser->seriesTree().rowOfSeries(currentSeriesId());
+    if (row < 0)
+        return;
+    const GridView& master = m_browser->masterView();
+    output::ui::openEditorWithTextSelected(
+        *m_browser->tree(),
+        m_browser->seriesTree().index(row, master.section(master.indexOf("CAPTION1"))));
+}
+
 void TForm1::setStatusbar(const QString& aline) { m_statusPanels[0]->setText(aline); }
 
 // A reader hands over a completed transfer here. A new reader waits for the next transfer
@@ -421,6 +456,7 @@ bool TForm1::openDatasets() {
     series.setFiltered(true);
     dm.qcustomer().open();
     dm.Lieferanten().open();
+    m_seriesOperations->setDataModule(&dm);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "comm/ReaderClient.h"
 #include "import/ImportReport.h"
+#include "output/SeriesBrowser.h"
 
 #include <QMainWindow>
 
@@ -24,6 +25,12 @@ class TDataModule1;
 namespace importer {
 class MeasurementImport;
 }
+namespace output {
+class ReportPrinting;
+}
+namespace output::ui {
+class SeriesOperations;
+}
 namespace support {
 class IniFile;
 }
@@ -37,7 +44,7 @@ class TMyPainter;
 
 // The main window: command tabs with the action buttons, industry picture, ruler strip,
 // measurement browser, received-text pane and a three-panel status bar.
-class TForm1 : public QMainWindow, public comm::ReaderClient {
+class TForm1 : public QMainWindow, public comm::ReaderClient, public output::SeriesBrowser {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -54,8 +61,14 @@ public:
 
     // The series the user works on in the browser: the focused row, and every selected row in
     // selection order. 0 / empty while no series is selected.
-    int currentSeriesId() const;
-    QList<int> selectedSeriesIds() const;
+    int currentSeriesId() const override;
+    QList<int> selectedSeriesIds() const override;
+    // The browser's side of the series operations (see output::SeriesBrowser).
+    output::ValueRowKey currentValueRow() const override;
+    void focusSeries(int measurementId) override;
+    void openCaptionEditor() override;
+    // Merge, clipboard, edit mode, deleting, business partners.
+    output::ui::SeriesOperations& seriesOperations() const { return *m_seriesOperations; }
 
     // Industry profiles: the profile in force (the data module's CurrentBranche), its column
     // set, the profile of a sensor, the picture of the profile.
@@ -94,6 +107,8 @@ public:
 
     // Opens the chart window for the current series (acShowGraph).
     void acShowGraphExecute();
+    // Report printing and designing behind acPrint and acPrintLayout.
+    output::ReportPrinting& printing() const { return *m_printing; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -117,6 +132,9 @@ private:
     void acImportLogFileExecute();
 
     MainActions* m_actions;
+    output::ReportPrinting* m_printing;
+    output::ui::SeriesOperations* m_seriesOperations = nullptr;
+    data::TDataModule1* m_dataModule = nullptr;
     TMyPainter* m_buttonLook; // the "Verholt" look of every button
     QTabWidget* m_tabs;
     QFrame* m_panels[3];

@@ -241,6 +241,18 @@ void MeasurementBrowser::attach(data::TDataModule1& dm) {
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                 seriesChanged(topLeft.row(), bottomRight.row());
             });
+    // The additional data can be changed from the start of an edit until it is saved or
+    // discarded.
+    const auto lockCaptions = [this](bool locked) {
+        for (const char* name : {"CAPTION1", "CAPTION2", "CAPTION3"})
+            m_master->setReadOnly(m_master->indexOf(QString::fromLatin1(name)), locked);
+    };
+    connect(&dm.IBTMeasurement(), &data::SeriesModel::afterEdit, this,
+            [lockCaptions] { lockCaptions(false); });
+    connect(&dm.IBTMeasurement(), &data::SeriesModel::afterPost, this,
+            [lockCaptions] { lockCaptions(true); });
+    connect(&dm.IBTMeasurement(), &data::SeriesModel::afterCancel, this,
+            [lockCaptions] { lockCaptions(true); });
 }
 
 void MeasurementBrowser::setCharacteristics(const support::IniFile* characteristics) {

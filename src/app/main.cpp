@@ -1,3 +1,4 @@
+#include "app/DialogPrompts.h"
 #include "app/MainWindow.h"
 #include "app/SplashForm.h"
 #include "data/DataModule.h"
@@ -31,6 +32,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     support::getEventLog(); // the shared log exists from the start
     support::initialiseLanguage(); // translations and the interface language, before any window
+    app::DialogPrompts prompts; // every message and question from here on is a dialog
 
     const QString icon = support::Folders::programDir() + "/main.ico";
     if (QFile::exists(icon))

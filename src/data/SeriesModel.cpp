@@ -208,10 +208,27 @@ void SeriesModel::cancel() {
     emit afterCancel(r);
 }
 
+bool SeriesModel::isLockedColumn(int column) {
+    switch (column) {
+    case Series::MEASUREMENTID:
+    case Series::SERIENNUMMER:
+    case Series::SORTE:
+    case Series::SENSOR:
+    case Series::STARTTIME:
+    case Series::ENDTIME:
+    case Series::VAL1:
+    case Series::MANLOG:
+    case Series::KENNLINIE:
+        return true;
+    default:
+        return column >= Series::StoredCount;
+    }
+}
+
 Qt::ItemFlags SeriesModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = RowListModel<Series>::flags(index);
     if (index.isValid() && isEditing() && index.row() == editingRow() &&
-        index.column() < Series::StoredCount)
+        !isLockedColumn(index.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -65,6 +65,9 @@ public:
     void post();
     void cancel();
 
+    // Columns the user never changes: the identity, what the instrument recorded, the log kind
+    // and the aggregates. The others may be changed in the row being edited.
+    static bool isLockedColumn(int column);
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 

@@ -6,7 +6,9 @@
 #include "app/ValueTableModel.h"
 #include "support/RegionalFormat.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTableView>
@@ -226,6 +228,34 @@ private slots:
         QVERIFY(browser.setCurrentSeries(c));
         QCOMPARE(window.currentSeriesId(), c);
         QVERIFY(!browser.setCurrentSeries(4711));
+    }
+
+    // acEdit unlocks the additional data and opens the CAPTION1 editor with its text selected;
+    // saving or discarding locks them again. Locked columns never become editable.
+    void editingTheAdditionalData() {
+        BrowserCase testCase(m_sandbox);
+        testCase.addSeries("S", "alt", {1});
+        app::TForm1& window = testCase.start();
+        app::MeasurementBrowser& browser = window.browser();
+        const app::GridView& master = browser.masterView();
+        const app::SeriesTreeModel& tree = browser.seriesTree();
+        QVERIFY(master.isReadOnly(master.indexOf("CAPTION1")));
+
+        window.action("acEdit")->trigger();
+        QVERIFY(!master.isReadOnly(master.indexOf("CAPTION2")));
+        QVERIFY(tree.flags(tree.index(0, section(master, "CAPTION3"))) & Qt::ItemIsEditable);
+        QVERIFY(!(tree.flags(tree.index(0, section(master, "SERIENNUMMER"))) & Qt::ItemIsEditable));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->selectedText(), QString("alt"));
+        editor->setText("neu");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(masterText(window, 0, "CAPTION1"), QString("neu")); // committed queued
+
+        window.action("acCancel")->trigger();
+        QCOMPARE(masterText(window, 0, "CAPTION1"), QString("alt"));
+        QVERIFY(master.isReadOnly(master.indexOf("CAPTION1")));
+        QVERIFY(!(tree.flags(tree.index(0, section(master, "CAPTION1"))) & Qt::ItemIsEditable));
     }
 
     // Delete in the master view runs the delete action 10 ms later, only while browsing.

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+
+namespace data {
+class TDataModule1;
+}
+
+namespace output {
+
+enum class MergeOutcome {
+    Merged,
+    NothingSelected,
+    Refused,  // SORTE or units differ; the message has been shown
+    NotFound, // a source, or every value row, is no longer stored; nothing written
+};
+
+struct MergeResult {
+    MergeOutcome outcome = MergeOutcome::NothingSelected;
+    int measurementId = 0; // the new series after a merge
+};
+
+// Joins the value rows of the given series (in selection order) into one new merged series
+// (MANLOG 0): CAPTION1 to CAPTION3 "????", serial number, SORTE and SENSOR of the first source,
+// the earliest start and latest end of all sources, and a copy of every value row in MDATE
+// order numbered from POS 1. The sources stay untouched.
+//
+// Refused, with the German message strcomergeunits, when a SORTE differs from a non-empty SORTE
+// of an earlier source, or when the value rows (in MDATE order over all sources) do not share
+// one UNIT and one UNITTEMP. Everything is written in the shared transaction without
+// committing; a failure part-way undoes what the merge wrote and is thrown on.
+MergeResult mergeSeries(data::TDataModule1& dm, const QList<int>& sourceIds);
+
+} // namespace output

@@ -1,0 +1,55 @@
+#include "output/ui/ReportPrinting.h"
+
+#include "output/report/SeriesDatasets.h"
+#include "output/ui/ReportDesigner.h"
+#include "output/ui/ReportPreview.h"
+#include "support/Error.h"
+#include "support/Folders.h"
+#include "support/UserPrompts.h"
+
+#include <QFileInfo>
+#include <QWidget>
+
+namespace output {
+
+ReportPrinting::ReportPrinting(QWidget* window) : QObject(window), m_window(window) {}
+
+QString ReportPrinting::templateFilter() {
+    return QStringLiteral("Report Templates (*.FR3 *.fr3 *.Fr3)");
+}
+
+QString ReportPrinting::templateFolder(const QString& lastFile) {
+    return lastFile.isEmpty() ? support::Folders::programDir() + "/templates"
+                              : QFileInfo(lastFile).path();
+}
+
+void ReportPrinting::acPrintExecute(data::TDataModule1* dataModule, int measurementId) {
+    const QString file = support::prompts().chooseOpenFile(
+        tr("Druckvorlage öffnen"), templateFolder(m_fileName), templateFilter());
+    if (file.isEmpty())
+        return;
+    try {
+        report::SeriesDatasets datasets;
+        if (dataModule)
+            datasets.load(*dataModule, measurementId);
+        m_report = report::ReportTemplate::load(file);
+        m_fileName = file;
+        ReportPreviewDialog preview(report::prepareReport(m_report, datasets.all()), m_window);
+        preview.exec();
+    } catch (const support::Error& error) {
+        support::prompts().message(tr("Drucken"), error.text(), support::UserPrompts::Icon::Error);
+    }
+}
+
+void ReportPrinting::acPrintLayoutExecute(data::TDataModule1* dataModule, int measurementId) {
+    report::SeriesDatasets datasets;
+    if (dataModule)
+        datasets.load(*dataModule, measurementId);
+    ReportDesigner designer(m_report, m_fileName, datasets, m_window);
+    designer.exec();
+    // The designer works on the shared report: its changes stay, saved or not.
+    m_report = designer.report();
+    m_fileName = designer.fileName();
+}
+
+} // namespace output

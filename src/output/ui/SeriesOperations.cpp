@@ -1,0 +1,167 @@
+#include "output/ui/SeriesOperations.h"
+
+#include "app/MainActions.h"
+#include "data/DataModule.h"
+#include "output/ClipboardText.h"
+#include "output/SeriesBrowser.h"
+#include "output/SeriesDeletion.h"
+#include "output/SeriesMerge.h"
+#include "output/ui/CustomerDataForm.h"
+#include "support/EventLog.h"
+#include "support/UserPrompts.h"
+
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+
+namespace output::ui {
+namespace {
+
+// Database failures of an action are reported and the program goes on, as with every error
+// that reaches the application.
+template <typename Work> void reportFailures(Work work) {
+    try {
+        work();
+    } catch (const support::Error& error) {
+        support::writeLog(error.text());
+        support::prompts().message(QString(), error.text(), support::UserPrompts::Icon::Error);
+    }
+}
+
+} // namespace
+
+SeriesOperations::SeriesOperations(app::MainActions& actions, SeriesBrowser& browser,
+                                   QWidget* window)
+    : QObject(window), m_actions(actions), m_browser(browser), m_window(window) {
+    connectAction("acMergeMeasurements", &SeriesOperations::acMergeMeasurementsExecute);
+    connectAction("acCopyMeasurementToClipboard",
+                  &SeriesOperations::acCopyMeasurementToClipboardExecute);
+    connectAction("acMesswertkopieren", &SeriesOperations::acMesswertkopierenExecute);
+    connectAction("acEdit", &SeriesOperations::acEditExecute);
+    connectAction("acSave", &SeriesOperations::acSaveExecute);
+    connectAction("acCancel", &SeriesOperations::acCancelExecute);
+    connectAction("acDeleteMeasurement", &SeriesOperations::acDeleteMeasurementExecute);
+    connectAction("acDeleteMPoint", &SeriesOperations::acDeleteMPointExecute);
+    connectAction("acCustomerEdit", &SeriesOperations::acCustomerEditExecute);
+    updateEditActions();
+}
+
+void SeriesOperations::connectAction(const char* name, void (SeriesOperations::*execute)()) {
+    QAction* action = m_actions.get(QString::fromLatin1(name));
+    action->setEnabled(true);
+    connect(action, &QAction::triggered, this, [this, execute] {
+        if (m_dm)
+            reportFailures([&] { (this->*execute)(); });
+    });
+}
+
+void SeriesOperations::setDataModule(data::TDataModule1* dm) {
+    if (m_dm)
+        disconnect(&m_dm->IBTMeasurement(), nullptr, this, nullptr);
+    m_dm = dm;
+    if (m_dm) {
+        data::SeriesModel* series = &m_dm->IBTMeasurement();
+        for (auto signal : {&data::SeriesModel::afterEdit, &data::SeriesModel::afterPost,
+                            &data::SeriesModel::afterCancel})
+            connect(series, signal, this, &SeriesOperations::updateEditActions);
+        // Reloading or removing rows can end an edit without a notification.
+        connect(series, &QAbstractItemModel::modelReset, this,
+                &SeriesOperations::updateEditActions);
+        connect(series, &QAbstractItemModel::rowsRemoved, this,
+                &SeriesOperations::updateEditActions);
+    }
+    updateEditActions();
+}
+
+void SeriesOperations::updateEditActions() {
+    const bool editing = m_dm && m_dm->IBTMeasurement().isEditing();
+    m_actions.get("acEdit")->setEnabled(!editing);
+    m_actions.get("acSave")->setEnabled(editing);
+    m_actions.get("acCancel")->setEnabled(editing);
+}
+
+void SeriesOperations::acMergeMeasurementsExecute() {
+    const MergeResult result = mergeSeries(*m_dm, m_browser.selectedSeriesIds());
+    if (result.outcome == MergeOutcome::Merged)
+        m_browser.focusSeries(result.measurementId);
+}
+
+void SeriesOperations::acCopyMeasurementToClipboardExecute() {
+    const int id = m_browser.currentSeriesId();
+    if (id == 0)
+        return;
+    // The row as the browser shows it, with a pending edit; the stored row otherwise.
+    const data::SeriesModel& model = m_dm->IBTMeasurement();
+    const int row = model.rowOfId(id);
+    const std::optional<data::SeriesRow> series =
+        row >= 0 ? std::optional(model.row(row)) : m_dm->store().refreshSeries(id);
+    if (!series)
+        return;
+    QGuiApplication::clipboard()->setText(seriesClipboardText(*series, m_dm->store().values(id)));
+}
+
+void SeriesOperations::acMesswertkopierenExecute() {
+    const ValueRowKey key = m_browser.currentValueRow();
+    if (key.measurementId == 0)
+        return;
+    if (const std::optional<data::ValueRow> value =
+            m_dm->store().refreshValue(key.measurementId, key.pos))
+        QGuiApplication::clipboard()->setText(valueClipboardText(*value));
+}
+
+void SeriesOperations::acEditExecute() {
+    data::SeriesModel& model = m_dm->IBTMeasurement();
+    const int row = model.rowOfId(m_browser.currentSeriesId());
+    if (row < 0)
+        return;
+    model.edit(row);
+    m_browser.openCaptionEditor();
+}
+
+void SeriesOperations::acSaveExecute() {
+    m_dm->IBTMeasurement().post();
+}
+
+void SeriesOperations::acCancelExecute() {
+    m_dm->IBTMeasurement().cancel();
+}
+
+void SeriesOperations::acDeleteMeasurementExecute() {
+    deleteSeries(*m_dm, m_browser.selectedSeriesIds());
+}
+
+void SeriesOperations::acDeleteMPointExecute() {
+    deleteValue(*m_dm, m_browser.currentValueRow());
+}
+
+void SeriesOperations::acCustomerEditExecute() {
+    m_dm->qcustomer().close();
+    m_dm->Lieferanten().close();
+    // The pick lists and reports see the changes, also after a failure in the window.
+    const auto reopenLists = [this] {
+        m_dm->qcustomer().open();
+        m_dm->Lieferanten().open();
+    };
+    try {
+        TFCustomerData form(m_dm->store(), m_window);
+        form.TCUSTOMER().open();
+        form.exec();
+        form.TCUSTOMER().close();
+    } catch (const support::Error&) {
+        reopenLists();
+        throw;
+    }
+    reopenLists();
+}
+
+void openEditorWithTextSelected(QAbstractItemView& view, const QModelIndex& index) {
+    view.setFocus();
+    view.selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    view.edit(index);
+    if (auto* editor = qobject_cast<QLineEdit*>(view.indexWidget(index)))
+        editor->selectAll();
+}
+
+} // namespace output::ui

@@ -1,0 +1,278 @@
+#include "SeriesTestSupport.h"
+
+#include "app/MainActions.h"
+#include "output/ui/PartnerPickDelegate.h"
+#include "output/ui/SeriesOperations.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableView>
+#include <QtTest>
+
+using data::Series;
+
+// Edit mode and deleting on a real database: action states, locked columns, cancel and save,
+// the confirmation before deleting series and value rows, the partner pick lists, and that
+// closing the program keeps every change.
+class TestSeriesEdit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void editThenCancelRestoresTheCaptions();
+    void editThenSaveWritesTheRow();
+    void lockedColumns_data();
+    void lockedColumns();
+    void deleteSelectedSeries_data();
+    void deleteSelectedSeries();
+    void deleteValueRow();
+    void pickListsShowNamesAndStoreIds();
+    void captionEditorOpensWithTheTextSelected();
+    void closingTheProgramKeepsTheChanges();
+
+private:
+    QAction* action(const char* name) { return m_actions->get(name); }
+    bool editing() {
+        return !action("acEdit")->isEnabled() && action("acSave")->isEnabled() &&
+               action("acCancel")->isEnabled();
+    }
+    bool browsing() {
+        return action("acEdit")->isEnabled() && !action("acSave")->isEnabled() &&
+               !action("acCancel")->isEnabled();
+    }
+    void setCell(int id, int column, const QVariant& value) {
+        data::SeriesModel& model = m_db.dm().IBTMeasurement();
+        QVERIFY(model.setData(model.index(model.rowOfId(id), column), value));
+    }
+    data::SeriesRow stored(int id) { return *m_db.dm().store().refreshSeries(id); }
+
+    SeriesDatabase m_db;
+    PromptRecorder m_prompts;
+    FakeBrowser m_browser;
+    std::unique_ptr<QWidget> m_window;
+    app::MainActions* m_actions = nullptr;
+    output::ui::SeriesOperations* m_operations = nullptr;
+};
+
+void TestSeriesEdit::init() {
+    m_db.newDatabase();
+    m_prompts.shown.clear();
+    m_prompts.answer = support::UserPrompts::Answer::No;
+    m_browser = FakeBrowser();
+    m_window = std::make_unique<QWidget>();
+    m_actions = new app::MainActions(m_window.get());
+    m_operations = new output::ui::SeriesOperations(*m_actions, m_browser, m_window.get());
+    m_operations->setDataModule(&m_db.dm());
+}
+
+void TestSeriesEdit::cleanup() {
+    m_window.reset();
+}
+
+void TestSeriesEdit::editThenCancelRestoresTheCaptions() {
+    const int id = m_db.addSeries({{m_db.at(10, 0), 1}});
+    const data::SeriesRow before = stored(id);
+    QVERIFY(browsing());
+
+    m_browser.current = id;
+    action("acEdit")->trigger();
+    QVERIFY(editing());
+    QCOMPARE(m_browser.captionEditorOpened, 1);
+    setCell(id, Series::CAPTION1, "changed 1");
+    setCell(id, Series::CAPTION3, "changed 3");
+    data::SeriesModel& model = m_db.dm().IBTMeasurement();
+    QCOMPARE(model.row(model.rowOfId(id)).toString(Series::CAPTION1), QString("changed 1"));
+
+    action("acCancel")->trigger();
+    QVERIFY(browsing());
+    const data::SeriesRow shown = model.row(model.rowOfId(id));
+    for (const int caption : {Series::CAPTION1, Series::CAPTION2, Series::CAPTION3})
+        QCOMPARE(shown.value(caption), before.value(caption));
+    QCOMPARE(stored(id), before);
+    // Read-only again.
+    QVERIFY(!(model.flags(model.index(model.rowOfId(id), Series::CAPTION1)) & Qt::ItemIsEditable));
+}
+
+void TestSeriesEdit::editThenSaveWritesTheRow() {
+    const int id = m_db.addSeries({{m_db.at(10, 0), 1}, {m_db.at(10, 1), 3}});
+    m_browser.current = id;
+    action("acEdit")->trigger();
+    setCell(id, Series::CAPTION2, "Halle 4");
+    setCell(id, Series::CAPTION5, "long text");
+    setCell(id, Series::CUSTOMERID, 12);
+    setCell(id, Series::FIELD9, "f9");
+    action("acSave")->trigger();
+    QVERIFY(browsing());
+    const data::SeriesRow row = stored(id);
+    QCOMPARE(row.toString(Series::CAPTION2), QString("Halle 4"));
+    QCOMPARE(row.toString(Series::CAPTION5), QString("long text"));
+    QCOMPARE(row.value(Series::CUSTOMERID), QVariant(12));
+    QCOMPARE(row.toString(Series::FIELD9), QString("f9"));
+    data::SeriesModel& model = m_db.dm().IBTMeasurement();
+    QCOMPARE(model.row(model.rowOfId(id)).toInt(Series::AVGPOS), 2); // aggregates kept
+}
+
+void TestSeriesEdit::lockedColumns_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("editable");
+    for (const int locked :
+         {Series::MEASUREMENTID, Series::SERIENNUMMER, Series::SORTE, Series::SENSOR,
+          Series::STARTTIME, Series::ENDTIME, Series::VAL1, Series::MANLOG, Series::KENNLINIE,
+          Series::AVGVAL, Series::MINVAL, Series::MAXVAL, Series::AVGPOS, Series::AVGTEMP})
+        QTest::newRow(Series::names[locked]) << locked << false;
+    for (const int open :
+         {Series::CAPTION1, Series::CAPTION3, Series::CAPTION6, Series::FIELD14, Series::CUSTVAL8,
+          Series::CUSTOMERID, Series::SUPPLIERID, Series::RESULT_GAUGED, Series::VERSION})
+        QTest::newRow(Series::names[open]) << open << true;
+}
+
+void TestSeriesEdit::lockedColumns() {
+    QFETCH(int, column);
+    QFETCH(bool, editable);
+    const int id = m_db.addSeries({{m_db.at(10, 0), 1}});
+    data::SeriesModel& model = m_db.dm().IBTMeasurement();
+    const QModelIndex cell = model.index(model.rowOfId(id), column);
+    QVERIFY(!(model.flags(cell) & Qt::ItemIsEditable)); // browsing: nothing editable
+    m_browser.current = id;
+    action("acEdit")->trigger();
+    QCOMPARE(bool(model.flags(cell) & Qt::ItemIsEditable), editable);
+    if (!editable) {
+        const QVariant before = cell.data();
+        QVERIFY(!model.setData(cell, QVariant(QStringLiteral("7"))));
+        QCOMPARE(cell.data(), before);
+    }
+}
+
+void TestSeriesEdit::deleteSelectedSeries_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("remaining");
+    QTest::newRow("yes") << int(support::UserPrompts::Answer::Yes) << 1;
+    QTest::newRow("no") << int(support::UserPrompts::Answer::No) << 4;
+}
+
+void TestSeriesEdit::deleteSelectedSeries() {
+    QFETCH(int, answer);
+    QFETCH(int, remaining);
+    QList<int> ids;
+    for (int i = 0; i < 4; ++i)
+        ids << m_db.addSeries({{m_db.at(9, i), 1.0 + i}, {m_db.at(9, i, 30), 2.0 + i}});
+    m_browser.selected = {ids[3], ids[0], ids[2]};
+    m_prompts.answer = support::UserPrompts::Answer(answer);
+
+    action("acDeleteMeasurement")->trigger();
+    QCOMPARE(m_prompts.shown.size(), 1);
+    QCOMPARE(m_prompts.shown[0].caption, QString("CONFIRMATION"));
+    QCOMPARE(m_prompts.shown[0].text, QString("Wollen Sie die Messung wirklich löschen?"));
+    QCOMPARE(m_prompts.shown[0].icon, support::UserPrompts::Icon::Question);
+    QCOMPARE(m_db.count("MEASUREMENT"), remaining);
+    QCOMPARE(m_db.dm().IBTMeasurement().rowCount(), remaining);
+    QCOMPARE(m_db.count("MEASUREMENTVALUE"), 2 * remaining);
+    QVERIFY(m_db.dm().IBTMeasurement().rowOfId(ids[1]) >= 0);
+
+    // Nothing selected: nothing asked.
+    m_browser.selected = {};
+    action("acDeleteMeasurement")->trigger();
+    QCOMPARE(m_prompts.shown.size(), 1);
+}
+
+void TestSeriesEdit::deleteValueRow() {
+    const int id = m_db.addSeries({{m_db.at(8, 0), 1}, {m_db.at(8, 1), 5}});
+    data::SeriesModel& model = m_db.dm().IBTMeasurement();
+    m_browser.value = {id, 2};
+    action("acDeleteMPoint")->trigger(); // answered No
+    QCOMPARE(m_db.count("MEASUREMENTVALUE"), 2);
+    QCOMPARE(m_prompts.shown.last().caption, QString("CONFIRMATION"));
+    QCOMPARE(m_prompts.shown.last().text, QString("Wollen Sie den Messwert wirklich löschen?"));
+
+    m_prompts.answer = support::UserPrompts::Answer::Yes;
+    action("acDeleteMPoint")->trigger();
+    QCOMPARE(m_db.count("MEASUREMENTVALUE"), 1);
+    QCOMPARE(model.row(model.rowOfId(id)).toInt(Series::AVGPOS), 1);
+    QCOMPARE(model.row(model.rowOfId(id)).toDouble(Series::MAXVAL), 1.0);
+
+    // The last value row gone: the series leaves the browser.
+    m_browser.value = {id, 1};
+    action("acDeleteMPoint")->trigger();
+    QCOMPARE(model.rowOfId(id), -1);
+}
+
+void TestSeriesEdit::pickListsShowNamesAndStoreIds() {
+    data::Connection& connection = m_db.dm().IBDatabase1();
+    connection.execute("insert into CUSTOMER (CUSTOMERID, CUSTOMERNAME, CUSTOMERTYPE) "
+                       "values (5, 'Zeller', 1)");
+    connection.execute("insert into CUSTOMER (CUSTOMERID, CUSTOMERNAME, CUSTOMERTYPE) "
+                       "values (9, 'Abel', 1)");
+    connection.execute("insert into CUSTOMER (CUSTOMERID, CUSTOMERNAME, CUSTOMERTYPE) "
+                       "values (7, 'Lieferant A', 2)");
+    m_db.dm().qcustomer().open();
+    const int id = m_db.addSeries({{m_db.at(8, 0), 1}});
+    data::SeriesModel& model = m_db.dm().IBTMeasurement();
+    QTableView view;
+    view.setModel(&model);
+    output::ui::PartnerPickDelegate customers(m_db.dm().qcustomer());
+    view.setItemDelegateForColumn(Series::CUSTOMERID, &customers);
+
+    QCOMPARE(customers.nameOf(9), QString("Abel"));
+    QCOMPARE(customers.nameOf(7), QString()); // a supplier is no customer
+    QCOMPARE(customers.nameOf(QVariant()), QString());
+
+    m_browser.current = id;
+    action("acEdit")->trigger();
+    const QModelIndex cell = model.index(model.rowOfId(id), Series::CUSTOMERID);
+    view.edit(cell);
+    auto* box = qobject_cast<QComboBox*>(view.indexWidget(cell));
+    QVERIFY(box);
+    QCOMPARE(box->count(), 2);
+    QCOMPARE(box->itemText(0), QString("Abel")); // by name
+    QCOMPARE(box->currentIndex(), -1);
+    box->setCurrentIndex(1);
+    customers.setModelData(box, &model, cell);
+    QCOMPARE(cell.data(Qt::EditRole), QVariant(5));
+    action("acSave")->trigger();
+    QCOMPARE(stored(id).value(Series::CUSTOMERID), QVariant(5));
+}
+
+void TestSeriesEdit::captionEditorOpensWithTheTextSelected() {
+    const int id = m_db.addSeries({{m_db.at(8, 0), 1}});
+    data::SeriesModel& model = m_db.dm().IBTMeasurement();
+    QTableView view;
+    view.setModel(&model);
+    view.show();
+    m_browser.current = id;
+    action("acEdit")->trigger();
+    const QModelIndex caption = model.index(model.rowOfId(id), Series::CAPTION1);
+    output::ui::openEditorWithTextSelected(view, caption);
+    auto* editor = qobject_cast<QLineEdit*>(view.indexWidget(caption));
+    QVERIFY(editor);
+    QCOMPARE(view.currentIndex(), caption);
+    QCOMPARE(editor->selectedText(), QStringLiteral("first %1").arg(id));
+}
+
+void TestSeriesEdit::closingTheProgramKeepsTheChanges() {
+    const int kept = m_db.addSeries({{m_db.at(7, 0), 1}});
+    const int deleted = m_db.addSeries({{m_db.at(7, 1), 2}});
+    m_db.dm().commit();
+    m_browser.current = kept;
+    action("acEdit")->trigger();
+    setCell(kept, Series::CAPTION1, "saved");
+    action("acSave")->trigger();
+    m_browser.selected = {kept};
+    action("acMergeMeasurements")->trigger();
+    const int merged = m_browser.focused;
+    QVERIFY(merged > deleted);
+    m_prompts.answer = support::UserPrompts::Answer::Yes;
+    m_browser.selected = {deleted};
+    action("acDeleteMeasurement")->trigger();
+    QVERIFY(m_db.dm().IBDatabase1().inTransaction()); // nothing committed by the actions
+
+    m_operations->setDataModule(nullptr);
+    m_db.reopen(); // the data module closes the connection as the program ends
+    QCOMPARE(stored(kept).toString(Series::CAPTION1), QString("saved"));
+    QVERIFY(m_db.dm().store().refreshSeries(merged));
+    QVERIFY(!m_db.dm().store().refreshSeries(deleted));
+    QCOMPARE(m_db.count("MEASUREMENTVALUE"), 2);
+}
+
+QTEST_MAIN(TestSeriesEdit)
+#include "tst_seriesedit.moc"
