@@ -54,6 +54,9 @@ const ActionText kActionTexts[] = {
      QT_TRANSLATE_NOOP("MainActions", "Send last man log"), QStyle::SP_ArrowDown},
     {"acDeleteAllManuellLogs", QT_TRANSLATE_NOOP("MainActions", "Lösche alle manuellen Logs"),
      QT_TRANSLATE_NOOP("MainActions", "Delete Man Log"), QStyle::SP_TrashIcon},
+    {"acImportLogFile", QT_TRANSLATE_NOOP("MainActions", "Log-Datei importieren…"),
+     QT_TRANSLATE_NOOP("MainActions", "Gespeicherte Log-Datei des Messgeräts importieren"),
+     QStyle::SP_DialogOpenButton},
     {"acSpeech", QT_TRANSLATE_NOOP("MainActions", "Sprache"),
      QT_TRANSLATE_NOOP("MainActions", "Sprache der Oberfläche wählen"), QStyle::SP_ComputerIcon},
     {"acSettings", QT_TRANSLATE_NOOP("MainActions", "Einstellungen"),
@@ -138,7 +141,8 @@ const QStringList& MainActions::startPanel() {
 const QStringList& MainActions::communicationPanel() {
     static const QStringList names{"acSendAllAutoLogs",    "acSendLastAutoLog",
                                    "acDeleteAllAutoLogs",  "acSendAllManuellLogs",
-                                   "acSendlastmanuallog",  "acDeleteAllManuellLogs"};
+                                   "acSendlastmanuallog",  "acDeleteAllManuellLogs",
+                                   "acImportLogFile"};
     return names;
 }
 

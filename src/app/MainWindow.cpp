@@ -9,6 +9,7 @@
 #include "comm/RemoteCommands.h"
 #include "comm/ui/SettingsForm.h"
 #include "data/DataModule.h"
+#include "import/MeasurementImport.h"
 #include "output/ChartRows.h"
 #include "output/ui/GenerateProtocol.h"
 #include "output/ui/SeriesOperations.h"
@@ -136,6 +137,7 @@ TForm1::TForm1(QWidget* parent)
     action("acPrintLayout")->setEnabled(true);
 
     wireCommunication();
+    wireImport();
     resize(1499, 874 + statusBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -248,12 +250,19 @@ void TForm1::openCaptionEditor() {}
 
 void TForm1::setStatusbar(const QString& aline) { m_statusPanels[0]->setText(aline); }
 
-// A reader hands over a completed transfer here. The import of the text belongs in this place;
-// until it is wired the text is only shown. A new reader waits for the next transfer either way.
+// A reader hands over a completed transfer here. A new reader waits for the next transfer
+// whatever the import did.
 void TForm1::setResult(const QString& asl) {
     if (asl.size() > 3)
-        m_memo1->setPlainText(asl);
+        importReceivedText(asl);
     startReader();
+}
+
+// Only the profile itself so far; the industry picture and the column set follow it with the
+// browser.
+void TForm1::setBrancheFromSensor(const QString& sensor) {
+    if (m_dataModule)
+        m_dataModule->SetCurrentBranche(data::TDataModule1::getBrancheFromSensor(sensor));
 }
 
 void TForm1::startReader() { m_readers->startReader(); }

@@ -2,6 +2,7 @@
 
 #include "comm/ReaderClient.h"
 #include "output/SeriesBrowser.h"
+#include "import/ImportReport.h"
 
 #include <QMainWindow>
 
@@ -18,6 +19,10 @@ class QTreeView;
 namespace comm {
 class ReaderOwner;
 }
+namespace importer {
+class MeasurementImport;
+}
+
 namespace data {
 class TDataModule1;
 }
@@ -44,9 +49,9 @@ public:
 
     MainActions& actions() const { return *m_actions; }
 
-    // The data module whose database the show handler opens; without one the window works
-    // without a database.
-    void setDataModule(data::TDataModule1* module) { m_dataModule = module; }
+    // The data module whose database the show handler opens and the import fills; without one
+    // the window works without a database and imports nothing.
+    void setDataModule(data::TDataModule1* dm);
     data::TDataModule1* dataModule() const { return m_dataModule; }
     QAction* action(const QString& name) const;
 
@@ -65,7 +70,13 @@ public:
     void acGenerateProtocolExecute();
 
     void setStatusbar(const QString& aline) override;
+    // A reader's hand-over: a text of more than 3 characters is imported; the reader is
+    // restarted in every case.
     void setResult(const QString& asl) override;
+    // Shows the raw text, imports it and refreshes the window; the reader is left alone.
+    importer::ImportReport importReceivedText(const QString& asl);
+    // Sets the industry profile from a sensor name.
+    void setBrancheFromSensor(const QString& sensor);
 
     // Ends the current reader thread and starts one for the stored connection settings.
     void startReader();
@@ -103,6 +114,8 @@ private:
     void retranslate();
     void wireCommunication();
     void acSettingsExecute();
+    void wireImport();
+    void acImportLogFileExecute();
 
     MainActions* m_actions;
     output::ReportPrinting* m_printing;
@@ -119,6 +132,7 @@ private:
     QTimer* m_deletetimer;
     bool m_shown = false;
     std::unique_ptr<comm::ReaderOwner> m_readers; // holds _readingthread
+    std::unique_ptr<importer::MeasurementImport> m_import;
 };
 
 } // namespace app

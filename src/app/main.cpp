@@ -2,14 +2,33 @@
 #include "app/MainWindow.h"
 #include "app/SplashForm.h"
 #include "data/DataModule.h"
+#include "import/HeadlessImport.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
 #include "support/Language.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QTextStream>
+
+namespace {
+
+// quillbox --import FILE [--database PATH]: the import without any window.
+int runHeadless(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    support::getEventLog();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return importer::runHeadlessImport(QCoreApplication::arguments(), out, err);
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--import") == 0)
+            return runHeadless(argc, argv);
+
     QApplication application(argc, argv);
     support::getEventLog(); // the shared log exists from the start
     support::initialiseLanguage(); // translations and the interface language, before any window

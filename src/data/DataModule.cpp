@@ -181,7 +181,7 @@ void TDataModule1::copyDatabase() {
         QFile::remove(partial);
 }
 
-bool TDataModule1::openDatabase() {
+bool TDataModule1::openDatabase(const QString& databaseName) {
     m_appliedSteps.clear();
     copyDatabase();
     const QString folder = defaultFolder();
@@ -192,7 +192,9 @@ bool TDataModule1::openDatabase() {
                                                userDefault.isEmpty() ? "sysdba" : userDefault);
         m_password = support::Settings::readString(kGeneral, "PASSWD", defaultSetting("PASSWD"));
         m_databaseName =
-            support::Settings::readString(kGeneral, "DATABASENAME", defaultDatabasePath());
+            !databaseName.isEmpty()
+                ? databaseName
+                : support::Settings::readString(kGeneral, "DATABASENAME", defaultDatabasePath());
         support::writeLog(folder);
         m_connection.open(m_databaseName, m_user, m_password);
         m_connection.startTransaction();

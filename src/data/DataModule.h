@@ -33,8 +33,9 @@ public:
     // copyDatabase, settings (DEBUG, USER, PASSWD, DATABASENAME), connect, transaction, the
     // fourteen upgrade steps. A failure to connect is shown through support::prompts() as
     // strERR_DB_OPEN followed by Firebird's text; the result is then false and the connection
-    // stays closed. Upgrade steps never fail it.
-    bool openDatabase();
+    // stays closed. Upgrade steps never fail it. A non-empty databaseName replaces the setting
+    // DATABASENAME (the headless import's --database).
+    bool openDatabase(const QString& databaseName = QString());
     // The upgrade steps (1 to 14) that changed the schema in the last openDatabase.
     const QList<int>& appliedUpgradeSteps() const { return m_appliedSteps; }
     // Closes the connection (committing) and connects again to the same database. Throws

@@ -132,7 +132,8 @@ int SeriesModel::loadNewSeries() {
         store(row);
     }
     // Series appended since the last load that still have no value rows leave the model.
-    for (const int id : QSet<int>(m_pending).subtract(arrived))
+    const QSet<int> withoutValues = QSet<int>(m_pending).subtract(arrived);
+    for (const int id : withoutValues)
         forget(id);
     m_pending.clear();
     return int(fresh.size());

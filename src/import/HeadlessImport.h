@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QTextStream;
+
+namespace importer {
+
+// A saved instrument log (log text or JSON document) as the import receives it: the bytes
+// decoded as Windows-1252, like the instrument's own transfer. Raises support::Error when the
+// file cannot be read or is larger than the import accepts.
+QString readLogFile(const QString& path);
+
+// quillbox --import FILE [--database PATH]: opens the database as the window's start-up does
+// (industry profile from the newest series, series filter on), imports the file through the
+// same path as a transfer, prints one line per stored or refused series and a summary on out,
+// and messages (duplicates, errors) on err. The result is the exit code: 0 when the import ran
+// to its end, 1 when an error ended it, 2 when it could not start.
+int runHeadlessImport(const QStringList& arguments, QTextStream& out, QTextStream& err);
+
+} // namespace importer

@@ -1,0 +1,327 @@
+#include "import/LogReaders.h"
+
+#include "import/ImportTrace.h"
+#include "import/LogText.h"
+#include "import/SeriesStore.h"
+#include "support/Error.h"
+
+#include <optional>
+
+namespace importer {
+namespace {
+
+constexpr int kManualLog = 1;
+constexpr int kAutomaticLog = 2;
+
+// The number of fields splitLogFields would give, without building them.
+qsizetype fieldCount(QStringView text) {
+    if (text.isEmpty())
+        return 0;
+    return text.count(u'\t') + 1 - (text.endsWith(u'\t') ? 1 : 0);
+}
+
+} // namespace
+
+void takeSerialNumber(LineList& lines, ImportState& state) {
+    const QString& line = lines.first();
+    const qsizetype at = line.indexOf(kSerialEnd); // 0-based; its 1-based position is at + 1
+    state.serialNumber = at >= 3 ? line.mid(1, at - 2) : QString();
+    if (at >= 0)
+        lines.replaceFirst(line.mid(at));
+}
+
+// What distinguishes the six readers: how a header is read and stored, and how a value line
+// is prepared, accepted and turned into a value row.
+class SeriesFormat {
+public:
+    SeriesFormat(int kind, QString countLabel, QString lineLabel)
+        : m_kind(kind), m_countLabel(std::move(countLabel)), m_lineLabel(std::move(lineLabel)) {}
+    virtual ~SeriesFormat() = default;
+
+    int kind() const { return m_kind; }
+    bool automatic() const { return m_kind == kAutomaticLog; }
+    const QString& countLabel() const { return m_countLabel; }
+    const QString& lineLabel() const { return m_lineLabel; }
+
+    // Legacy headers carry no serial number; the following header of a chain is prepared as
+    // the dispatch prepares the first only in the marked and column formats.
+    virtual bool hasSerialNumber() const { return true; }
+    // Legacy value rows that the database refuses end the import; the others are skipped.
+    virtual bool guardsValueRows() const { return true; }
+
+    // Reads and stores the header at the front. nullopt: no header of this reader, nothing
+    // consumed. Otherwise the stored series (id 0: refused as a duplicate), with the header
+    // lines consumed as the format does.
+    virtual std::optional<StoredSeries> readHeader(LineList& lines, SeriesStore& store) = 0;
+    // The part of value line number `index` that is split into fields.
+    virtual QStringView valuePart(const QString& line, int index) const = 0;
+    virtual bool acceptsValueFields(qsizetype count) const = 0;
+    virtual void fillRow(const QStringList& fields, ValueRow& row) const = 0;
+
+private:
+    int m_kind;
+    QString m_countLabel;
+    QString m_lineLabel;
+};
+
+namespace {
+
+class LegacyFormat : public SeriesFormat {
+public:
+    LegacyFormat(int kind, QString countLabel)
+        : SeriesFormat(kind, std::move(countLabel), QStringLiteral("inmanlog: ")) {}
+
+    bool hasSerialNumber() const override { return false; }
+    bool guardsValueRows() const override { return false; }
+
+    std::optional<StoredSeries> readHeader(LineList& lines, SeriesStore& store) override {
+        const QStringList fields = splitLogFields(lines.first());
+        if (fields.size() != 11)
+            return std::nullopt;
+        const StoredSeries stored = store.addOverViewLinetoDB(fields, kind());
+        lines.removeFirst();
+        return stored;
+    }
+    QStringView valuePart(const QString& line, int) const override { return line; }
+    bool acceptsValueFields(qsizetype count) const override {
+        return count == (automatic() ? 2 : 5);
+    }
+    void fillRow(const QStringList& fields, ValueRow& row) const override {
+        const int at = automatic() ? 0 : 3;
+        if (!automatic())
+            row.mdate = parseLogDateTime(fields[1], fields[2]);
+        row.pos = parsePositionText(fields[at], 5);
+        const LegacyMeasurement measured = parseLegacyMeasurement(fields[at + 1]);
+        row.mval = measured.moisture;
+        row.mtemp = measured.temperature;
+        row.unit = QStringLiteral("% F");
+        row.unitTemp = QStringLiteral("\u00B0 C");
+    }
+};
+
+class MarkedFormat : public SeriesFormat {
+public:
+    MarkedFormat(int kind, QString countLabel, QString lineLabel, const UnitConversionTable& units)
+        : SeriesFormat(kind, std::move(countLabel), std::move(lineLabel)), m_units(units) {}
+
+    std::optional<StoredSeries> readHeader(LineList& lines, SeriesStore& store) override {
+        const QStringList fields = splitLogFields(QStringView(lines.first()).mid(1));
+        const qsizetype count = fields.size();
+        if (automatic()) {
+            if (count != 11 && count != 12)
+                return std::nullopt;
+            // A refused automatic header stays in the list; the dispatch drops it.
+            const StoredSeries stored = store.addMarkedOverViewLinetoDB(fields, kind());
+            if (stored.id != 0)
+                lines.removeFirst();
+            return stored;
+        }
+        if (count != 11 && count != 17)
+            return std::nullopt;
+        m_longLayout = count == 17;
+        lines.removeFirst();
+        return m_longLayout ? store.addLongOverViewLinetoDB(fields, kind())
+                            : store.addMarkedOverViewLinetoDB(fields, kind());
+    }
+    QStringView valuePart(const QString& line, int) const override {
+        return QStringView(line).mid(1);
+    }
+    bool acceptsValueFields(qsizetype count) const override {
+        if (automatic())
+            return count == 2;
+        return count == (m_longLayout ? 9 : 4);
+    }
+    void fillRow(const QStringList& fields, ValueRow& row) const override {
+        if (automatic()) {
+            row.pos = parsePositionText(fields[0], 5);
+            setCombined(fields[1], row);
+            return;
+        }
+        row.mdate = parseLogDateTime(fields[0], fields[1]);
+        row.pos = parsePositionText(fields[2], 5);
+        if (!m_longLayout) {
+            setCombined(fields[3], row);
+            return;
+        }
+        const QString moistureText = fields[3].isEmpty() ? fields[6] : trimBlanks(fields[3]);
+        const MeasuredValue moisture = splitValueAndUnit(moistureText, m_units);
+        row.mval = moisture.value;
+        row.unit = moisture.unit;
+        const MeasuredValue temperature = splitValueAndUnit(trimBlanks(fields[4]), m_units);
+        row.mtemp = temperature.value;
+        row.unitTemp = withDegreeSign(temperature.unit);
+    }
+
+private:
+    void setCombined(const QString& field, ValueRow& row) const {
+        const CombinedMeasurement measured = parseCombinedMeasurement(field, m_units);
+        row.mval = measured.moisture.value;
+        row.unit = measured.moisture.unit;
+        row.mtemp = measured.temperature.value;
+        row.unitTemp = measured.temperature.unit;
+    }
+
+    const UnitConversionTable& m_units;
+    bool m_longLayout = false;
+};
+
+class ColumnFormat : public SeriesFormat {
+public:
+    ColumnFormat(int kind, ImportState& state, const UnitConversionTable& units)
+        : SeriesFormat(kind, QStringLiteral("olcount: "), QStringLiteral("inmanlog: ")),
+          m_state(state), m_units(units) {}
+
+    std::optional<StoredSeries> readHeader(LineList& lines, SeriesStore& store) override {
+        const QString header = lines.first();
+        if (!QStringView(header).mid(1).contains(kSerialEnd))
+            return std::nullopt;
+        lines.removeFirst();
+        const StoredSeries stored = store.addColumnOverViewLinetoDB(header, kind());
+        if (stored.id == 0)
+            return stored;
+        m_state.currentHeader = lines.isEmpty() ? QString() : lines.first();
+        if (!lines.isEmpty())
+            lines.removeFirst();
+        m_names = splitLogFields(QStringView(m_state.currentHeader).mid(1));
+        return stored;
+    }
+    QStringView valuePart(const QString& line, int index) const override {
+        // The manual log's value lines start with two characters that are not data; in the
+        // automatic log only its first value line does, the later ones with one.
+        return QStringView(line).mid(automatic() && index > 0 ? 1 : 2);
+    }
+    bool acceptsValueFields(qsizetype count) const override {
+        return count >= (automatic() ? 3 : 4) && count <= 9;
+    }
+    void fillRow(const QStringList& fields, ValueRow& row) const override {
+        qsizetype first = 1;
+        qsizetype last = 6;
+        if (automatic()) {
+            row.pos = parsePositionText(fields[0], 4);
+        } else {
+            const SpaceCut cut = cutAtFirstSpace(fields[0], 1000);
+            row.mdate = parseLogDateTime(trimBlanks(cut.before), trimBlanks(cut.after));
+            row.pos = parsePositionText(fields[1], 5);
+            first = 2;
+            last = 7;
+        }
+        for (qsizetype i = first; i <= last && i < fields.size(); ++i)
+            setMeasured(i, fields[i], row);
+    }
+
+private:
+    void setMeasured(qsizetype index, const QString& field, ValueRow& row) const {
+        if (index >= m_names.size())
+            throw support::Error(QStringLiteral("Value field %1 has no column name").arg(index));
+        MeasuredValue measured = splitValueAndUnit(trimBlanks(field), m_units);
+        measured.unit = withDegreeSign(measured.unit);
+        // The columns a measured field can fill; a field under another name is read only.
+        struct NamedColumn {
+            QStringView name;
+            std::optional<double> ValueRow::*value;
+            QString ValueRow::*unit;
+        };
+        static constexpr NamedColumn kColumns[] = {
+            {u"moisture", &ValueRow::mval, &ValueRow::unit},
+            {u"temp", &ValueRow::mtemp, &ValueRow::unitTemp},
+            {u"weight", &ValueRow::weight, &ValueRow::weightUnit},
+            {u"bulk", &ValueRow::bulk, &ValueRow::bulkUnit},
+            {u"atro", &ValueRow::atro, &ValueRow::atroUnit},
+        };
+        for (const NamedColumn& column : kColumns) {
+            if (m_names[index] == column.name) {
+                row.*column.value = measured.value;
+                row.*column.unit = measured.unit;
+            }
+        }
+    }
+
+    ImportState& m_state;
+    const UnitConversionTable& m_units;
+    QStringList m_names;
+};
+
+} // namespace
+
+LogReaders::LogReaders(SeriesStore& store) : m_store(store) {}
+
+void LogReaders::readLegacyManualLog(LineList& lines) {
+    LegacyFormat format(kManualLog, QStringLiteral("olcount: "));
+    readChain(lines, format);
+}
+
+void LogReaders::readLegacyAutoLog(LineList& lines) {
+    LegacyFormat format(kAutomaticLog, QStringLiteral("olmancount: "));
+    readChain(lines, format);
+}
+
+void LogReaders::readMarkedManualLog(LineList& lines) {
+    MarkedFormat format(kManualLog, QStringLiteral("olcount: "), QStringLiteral("inmanlog: "),
+                        m_store.units());
+    readChain(lines, format);
+}
+
+void LogReaders::readMarkedAutoLog(LineList& lines) {
+    MarkedFormat format(kAutomaticLog, QStringLiteral("olmancount: "),
+                        QStringLiteral("inhautolog: "), m_store.units());
+    readChain(lines, format);
+}
+
+void LogReaders::readColumnManualLog(LineList& lines) {
+    ColumnFormat format(kManualLog, m_store.state(), m_store.units());
+    readChain(lines, format);
+}
+
+void LogReaders::readColumnAutoLog(LineList& lines) {
+    ColumnFormat format(kAutomaticLog, m_store.state(), m_store.units());
+    readChain(lines, format);
+}
+
+void LogReaders::readChain(LineList& lines, SeriesFormat& format) {
+    for (;;) {
+        const std::optional<StoredSeries> stored = format.readHeader(lines, m_store);
+        if (!stored || stored->id == 0)
+            return; // not a header of this reader, or refused: the chain goes on unfinished
+
+        // The value lines of the series: counted first, so that an automatic log knows the
+        // times of its rows before they are saved.
+        qsizetype count = 0;
+        while (count < lines.size() &&
+               format.acceptsValueFields(fieldCount(format.valuePart(lines.at(count), int(count)))))
+            ++count;
+        if (tracing())
+            trace(format.countLabel() +
+                  QString::number(
+                      lines.isEmpty() ? 0 : fieldCount(format.valuePart(lines.first(), 0))));
+        std::optional<AutoLogTimes> times;
+        if (format.automatic())
+            times = m_store.spreadAutoLogTimes(int(count), stored->start.msecsTo(stored->end),
+                                               stored->start);
+
+        for (int row = 0; row < count; ++row) {
+            const QStringList fields = splitLogFields(format.valuePart(lines.first(), row));
+            if (tracing())
+                trace(fieldsTrace(format.lineLabel(), fields));
+            ValueRow value;
+            value.measurementId = stored->id;
+            format.fillRow(fields, value);
+            if (times) {
+                value.mdate = times->timeOf(row);
+                if (tracing())
+                    trace(QString::number(row));
+            }
+            m_store.saveValueRow(value, format.guardsValueRows());
+            lines.removeFirst();
+        }
+
+        if (lines.size() >= 2 && lines.first().size() > 10) {
+            if (format.hasSerialNumber())
+                takeSerialNumber(lines, m_store.state());
+            continue;
+        }
+        m_store.endChain();
+        return;
+    }
+}
+
+} // namespace importer

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "import/ImportReport.h"
+#include "import/ImportRows.h"
+
+#include <QString>
+
+namespace data {
+class TDataModule1;
+}
+
+namespace importer {
+
+class SeriesStore;
+
+// The import of received text into the data module's database: log text by the six readers,
+// JSON documents by the JSON import. Keeps the import state between imports, as long as the
+// data module lives.
+class MeasurementImport {
+public:
+    explicit MeasurementImport(data::TDataModule1& dm);
+
+    // The import half of the main window's setResult: a text of more than 3 characters goes to
+    // the JSON import when it contains "measurements" in double quotation marks, otherwise to
+    // the log text import. An error that ends the import is written to the event log and
+    // returned in the report. Whatever was stored, also before an error, is committed.
+    ImportReport importText(const QString& asl);
+
+    // The sensor of the newest series (empty for an empty database), after bringing the series
+    // dataset and the customers up to date; the window sets its industry profile from it.
+    QString refreshAfterImport();
+
+    // Opens the series dataset as the window's start-up does: filtered to the industry profile
+    // of the newest series' sensor. The duplicate test searches this dataset.
+    void openSeriesForImport();
+
+    // Log text; raises the error that ends the import.
+    void addMeasurements(const QString& asl, SeriesStore& store);
+    // A JSON document; writes the error that ends the import to the event log and returns it
+    // (empty when none did).
+    QString addJSONMeasurements(const QString& asl, SeriesStore& store);
+
+    const ImportState& state() const { return m_state; }
+
+private:
+    data::TDataModule1& m_dm;
+    ImportState m_state;
+};
+
+} // namespace importer

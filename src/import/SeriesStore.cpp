@@ -1,0 +1,297 @@
+#include "import/SeriesStore.h"
+
+#include "data/DataModule.h"
+#include "data/Firebird.h"
+#include "import/ImportTrace.h"
+#include "import/LogDateTime.h"
+#include "import/LogText.h"
+#include "support/Error.h"
+#include "support/EventLog.h"
+#include "support/Language.h"
+#include "support/RegionalFormat.h"
+#include "support/UserPrompts.h"
+
+#include <cmath>
+
+namespace importer {
+namespace {
+
+const QString& fieldAt(const QStringList& fields, int index) {
+    if (index >= fields.size())
+        throw support::Error(QStringLiteral("The header line has too few fields"));
+    return fields[index];
+}
+
+// The log count of a header: an integer text directly followed by "logs". It is not stored,
+// but a header without it is malformed.
+void checkLogCount(const QString& field) {
+    const qsizetype logs = field.indexOf(QLatin1String("logs"));
+    parseIntegerText(logs < 0 ? QStringView() : QStringView(field).left(logs));
+}
+
+QVariant textOrNull(const QString& text) {
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+template <typename T> QVariant optionalValue(const std::optional<T>& value) {
+    return value ? QVariant(*value) : QVariant();
+}
+
+data::SeriesRow toDataRow(const SeriesRow& row) {
+    using data::Series;
+    data::SeriesRow out;
+    out.setValue(Series::MEASUREMENTID, row.measurementId);
+    out.setValue(Series::SERIENNUMMER, textOrNull(row.serialNumber));
+    out.setValue(Series::CAPTION1, textOrNull(row.caption1));
+    out.setValue(Series::CAPTION2, textOrNull(row.caption2));
+    out.setValue(Series::CAPTION3, textOrNull(row.caption3));
+    out.setValue(Series::SORTE, textOrNull(row.sorte));
+    out.setValue(Series::SENSOR, textOrNull(row.sensor));
+    out.setValue(Series::STARTTIME, toDatabaseTime(row.startTime));
+    out.setValue(Series::ENDTIME, toDatabaseTime(row.endTime));
+    out.setValue(Series::MANLOG, row.manlog);
+    out.setValue(Series::VERSION, optionalValue(row.version));
+    out.setValue(Series::RESULT_GAUGED, optionalValue(row.resultGauged));
+    return out;
+}
+
+// The value columns the import fills; the others stay NULL. Most rows have only the first
+// seven, and the engine's work grows with every parameter, so those go through a shorter
+// statement.
+const char* const kBasicValueInsert =
+    "insert into MEASUREMENTVALUE (MEASUREMENTID, POS, MDATE, MVAL, UNIT, MTEMP, UNITTEMP) "
+    "values (?, ?, ?, ?, ?, ?, ?)";
+const char* const kFullValueInsert =
+    "insert into MEASUREMENTVALUE (MEASUREMENTID, POS, MDATE, MVAL, UNIT, MTEMP, UNITTEMP, "
+    "WEIGHT, WEIGHTUNIT, BULK, BULKUNIT, ATRO, ATROIUNIT, HEKTOLITER, HEKTOLITERUNIT, BARCODE) "
+    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+bool hasOnlyBasicColumns(const ValueRow& row) {
+    return !row.weight && !row.bulk && !row.atro && !row.hektoliter && row.weightUnit.isEmpty() &&
+           row.bulkUnit.isEmpty() && row.atroUnit.isEmpty() && row.hektoliterUnit.isEmpty() &&
+           row.barcode.isEmpty();
+}
+
+void bindText(data::Statement& statement, int index, const QString& text) {
+    if (text.isEmpty())
+        statement.setNull(index);
+    else
+        statement.setString(index, text);
+}
+
+void bindNumber(data::Statement& statement, int index, const std::optional<double>& value) {
+    if (value)
+        statement.setDouble(index, *value);
+    else
+        statement.setNull(index);
+}
+
+// Typed binding straight from the parsed row: this runs once per value line.
+void bindValueRow(data::Statement& statement, const ValueRow& row, bool basic) {
+    if (row.measurementId != 0)
+        statement.setInt(0, row.measurementId);
+    else
+        statement.setNull(0);
+    statement.setInt(1, row.pos);
+    statement.setDateTime(2, row.mdate); // its wall-clock date and time; invalid binds NULL
+    bindNumber(statement, 3, row.mval);
+    bindText(statement, 4, row.unit);
+    bindNumber(statement, 5, row.mtemp);
+    bindText(statement, 6, row.unitTemp);
+    if (basic)
+        return;
+    bindNumber(statement, 7, row.weight);
+    bindText(statement, 8, row.weightUnit);
+    bindNumber(statement, 9, row.bulk);
+    bindText(statement, 10, row.bulkUnit);
+    bindNumber(statement, 11, row.atro);
+    bindText(statement, 12, row.atroUnit);
+    bindNumber(statement, 13, row.hektoliter);
+    bindText(statement, 14, row.hektoliterUnit);
+    bindText(statement, 15, row.barcode);
+}
+
+// Start and end as wall-clock milliseconds: equal keys mean equal times, whatever the zone of
+// the date-time objects.
+SeriesStore::TimesKey timesKey(const QDateTime& start, const QDateTime& end) {
+    const auto wallClock = [](const QDateTime& t) {
+        return QDateTime(t.date(), t.time(), Qt::UTC).toMSecsSinceEpoch();
+    };
+    return {wallClock(start), wallClock(end)};
+}
+
+} // namespace
+
+AutoLogTimes::AutoLogTimes(QDateTime start, qint64 durationMs, int count)
+    : m_start(std::move(start)), m_durationMs(durationMs), m_count(count) {}
+
+QDateTime AutoLogTimes::timeOf(int row) const {
+    if (m_count <= 1)
+        return m_start;
+    const double offset = double(row) * double(m_durationMs) / double(m_count - 1);
+    return m_start.addMSecs(std::llround(offset));
+}
+
+// Where a header layout keeps what the storing reads; -1 where it has nothing.
+struct SeriesStore::HeaderLayout {
+    bool duplicateTest;
+    bool serialNumber;
+    bool convertSort;
+    int captions[3];
+    int sort;
+    int sensor;
+    int startDate, startTime, endDate, endTime;
+    int logCount;
+};
+
+SeriesStore::SeriesStore(data::TDataModule1& dm, ImportState& state, UnitConversionTable units,
+                         ImportReport& report)
+    : m_dm(dm), m_state(state), m_units(std::move(units)), m_report(report) {}
+
+SeriesStore::~SeriesStore() = default;
+
+StoredSeries SeriesStore::addOverViewLinetoDB(const QStringList& fields, int kind) {
+    static constexpr HeaderLayout legacy{false, false, false, {1, 2, 3}, 4, 5, 6, 7, 9, 10, 8};
+    return storeHeader(fields, legacy, kind);
+}
+
+StoredSeries SeriesStore::addMarkedOverViewLinetoDB(const QStringList& fields, int kind) {
+    static constexpr HeaderLayout marked{true, true, true, {1, 2, 3}, 4, 5, 6, 7, 9, 10, 8};
+    return storeHeader(fields, marked, kind);
+}
+
+StoredSeries SeriesStore::addLongOverViewLinetoDB(const QStringList& fields, int kind) {
+    static constexpr HeaderLayout longLayout{true, true, true, {1, 2, 3}, 4, 5, 6, 7, 8, 9, -1};
+    return storeHeader(fields, longLayout, kind);
+}
+
+StoredSeries SeriesStore::addColumnOverViewLinetoDB(const QString& header, int kind) {
+    static constexpr HeaderLayout column{true, true, true, {0, -1, -1}, 1, 2, 3, 4, 5, 6, -1};
+    // The header is 0x01, part A, 0x01, part B; part A is only traced.
+    const QStringView text = QStringView(header).mid(1);
+    const qsizetype split = text.indexOf(kSerialEnd);
+    const StoredSeries stored = storeHeader(splitLogFields(text.mid(split + 1)), column, kind);
+    if (stored.id != 0 && tracing())
+        trace(
+            fieldsTrace(QStringLiteral("addOverViewLinetoDB: "), splitLogFields(text.left(split))));
+    return stored;
+}
+
+StoredSeries SeriesStore::storeHeader(const QStringList& fields, const HeaderLayout& layout,
+                                      int kind) {
+    StoredSeries stored;
+    stored.start =
+        parseLogDateTime(fieldAt(fields, layout.startDate), fieldAt(fields, layout.startTime));
+    stored.end = parseLogDateTime(fieldAt(fields, layout.endDate), fieldAt(fields, layout.endTime));
+    if (layout.duplicateTest && isDuplicate(stored.start, stored.end)) {
+        reportDuplicate(stored.start, stored.end, true);
+        return stored;
+    }
+
+    // From here on the id is drawn: a malformed log count below loses it.
+    SeriesRow row;
+    row.measurementId = getNewMeasurementiD();
+    if (layout.serialNumber)
+        row.serialNumber = m_state.serialNumber;
+    row.caption1 = fieldAt(fields, layout.captions[0]);
+    if (layout.captions[1] >= 0) {
+        row.caption2 = fieldAt(fields, layout.captions[1]);
+        row.caption3 = fieldAt(fields, layout.captions[2]);
+    }
+    const QString& sort = fieldAt(fields, layout.sort);
+    row.sorte = layout.convertSort ? convertValue(sort) : sort;
+    row.sensor = fieldAt(fields, layout.sensor);
+    row.startTime = stored.start;
+    if (layout.logCount >= 0)
+        checkLogCount(fieldAt(fields, layout.logCount));
+    row.endTime = stored.end;
+    row.manlog = kind;
+    appendSeries(row);
+    stored.id = row.measurementId;
+
+    if (!layout.serialNumber)
+        support::writeLog(row.sensor);
+    if (layout.captions[1] >= 0 && tracing()) // the column storing traces part A instead
+        trace(fieldsTrace(QStringLiteral("addOverViewLinetoDB: "), fields));
+    return stored;
+}
+
+QString SeriesStore::convertValue(const QString& asourcevalue) const {
+    return m_units.convert(asourcevalue);
+}
+
+void SeriesStore::insertValueRow(const ValueRow& row) {
+    const bool basic = hasOnlyBasicColumns(row);
+    std::unique_ptr<data::Statement>& statement = basic ? m_insertBasicValue : m_insertFullValue;
+    if (!statement)
+        statement = std::make_unique<data::Statement>(
+            m_dm.IBDatabase1(), QString::fromLatin1(basic ? kBasicValueInsert : kFullValueInsert));
+    bindValueRow(*statement, row, basic);
+    statement->execute();
+}
+
+void SeriesStore::saveValueRow(const ValueRow& row, bool guarded) {
+    if (!guarded) {
+        insertValueRow(row);
+        return;
+    }
+    try {
+        insertValueRow(row);
+    } catch (const std::exception& e) {
+        support::writeLog(QStringLiteral("in save ") + QString::fromUtf8(e.what()));
+    }
+}
+
+AutoLogTimes SeriesStore::spreadAutoLogTimes(int count, qint64 durationMs,
+                                             const QDateTime& start) const {
+    support::writeLog(support::formatDateTime(start));
+    return AutoLogTimes(m_state.lastTime, durationMs, count);
+}
+
+void SeriesStore::endChain() {
+    m_listedTimes.reset(); // the series list changes below
+    m_dm.commit();
+    if (m_dm.IBTMeasurement().isOpen())
+        m_dm.IBTMeasurement().loadNewSeries();
+}
+
+void SeriesStore::openSeries() {
+    if (!m_dm.IBTMeasurement().isOpen())
+        m_dm.IBTMeasurement().open();
+}
+
+bool SeriesStore::isDuplicate(const QDateTime& start, const QDateTime& end) {
+    openSeries();
+    if (!m_listedTimes) {
+        using data::Series;
+        m_listedTimes.emplace();
+        for (const data::SeriesRow& row : m_dm.IBTMeasurement().rows())
+            m_listedTimes->insert(
+                timesKey(row.toDateTime(Series::STARTTIME), row.toDateTime(Series::ENDTIME)));
+    }
+    return m_listedTimes->contains(timesKey(start, end));
+}
+
+void SeriesStore::reportDuplicate(const QDateTime& start, const QDateTime& end, bool showMessage) {
+    m_report.series.append({0, start, end, QString()});
+    if (showMessage)
+        support::prompts().message(QString(),
+                                   support::namedString(QStringLiteral("strcomessunghere")),
+                                   support::UserPrompts::Icon::Error);
+}
+
+int SeriesStore::getNewMeasurementiD() {
+    return m_dm.getNewMeasurementiD();
+}
+
+void SeriesStore::appendSeries(const SeriesRow& row) {
+    openSeries();
+    m_state.lastTime = row.startTime;
+    m_dm.IBTMeasurement().appendSeries(toDataRow(row));
+    // The series list shows the new series unless the profile filter hides it.
+    if (m_listedTimes && m_dm.IBTMeasurement().rowOfId(row.measurementId) >= 0)
+        m_listedTimes->insert(timesKey(row.startTime, row.endTime));
+    m_report.series.append({row.measurementId, row.startTime, row.endTime, row.sensor});
+}
+
+} // namespace importer

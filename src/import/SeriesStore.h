@@ -1,0 +1,104 @@
+#pragma once
+
+#include "import/ImportReport.h"
+#include "import/ImportRows.h"
+#include "import/UnitConversionTable.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QStringList>
+
+#include <QSet>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace data {
+class Statement;
+class TDataModule1;
+} // namespace data
+
+namespace importer {
+
+// The start and end of a stored series and its new id; id 0 when the series was refused as
+// a duplicate.
+struct StoredSeries {
+    int id = 0;
+    QDateTime start;
+    QDateTime end;
+};
+
+// The times of the value rows of an automatic log, spread evenly from the start of the series
+// to its end: row 0 at the start, the last row at the end, one row at the start.
+class AutoLogTimes {
+public:
+    AutoLogTimes(QDateTime start, qint64 durationMs, int count);
+    QDateTime timeOf(int row) const;
+
+private:
+    QDateTime m_start;
+    qint64 m_durationMs;
+    int m_count;
+};
+
+// Stores what the readers parse, through the data module's series dataset and statements:
+// series headers with the duplicate test, value rows, the time spread and the end of an
+// import chain. One object serves one import.
+class SeriesStore {
+public:
+    using TimesKey = std::pair<qint64, qint64>;
+
+    SeriesStore(data::TDataModule1& dm, ImportState& state, UnitConversionTable units,
+                ImportReport& report);
+    ~SeriesStore();
+
+    ImportState& state() const { return m_state; }
+    const UnitConversionTable& units() const { return m_units; }
+    ImportReport& report() const { return m_report; }
+
+    // The four header storings; each returns the new id (0: refused) with start and end.
+    StoredSeries addOverViewLinetoDB(const QStringList& fields, int kind);
+    StoredSeries addMarkedOverViewLinetoDB(const QStringList& fields, int kind);
+    StoredSeries addLongOverViewLinetoDB(const QStringList& fields, int kind);
+    StoredSeries addColumnOverViewLinetoDB(const QString& header, int kind);
+
+    // The sort name through the unit conversion table.
+    QString convertValue(const QString& asourcevalue) const;
+
+    // A guarded save logs a refused row and drops it; an unguarded one raises.
+    void saveValueRow(const ValueRow& row, bool guarded);
+
+    // Logs the start; the times come from the STARTTIME of the series stored last.
+    AutoLogTimes spreadAutoLogTimes(int count, qint64 durationMs, const QDateTime& start) const;
+
+    // Commits the shared transaction, so everything stored so far is durable, and brings the
+    // series dataset up to date: series of the chain without value rows leave it. Ends every
+    // import chain, and every import however it ended.
+    void endChain();
+
+    // For the JSON import: the same steps the header storings take.
+    bool isDuplicate(const QDateTime& start, const QDateTime& end);
+    void reportDuplicate(const QDateTime& start, const QDateTime& end, bool showMessage);
+    int getNewMeasurementiD();
+    void appendSeries(const SeriesRow& row);
+
+private:
+    struct HeaderLayout;
+    StoredSeries storeHeader(const QStringList& fields, const HeaderLayout& layout, int kind);
+    void openSeries();
+    void insertValueRow(const ValueRow& row);
+
+    data::TDataModule1& m_dm;
+    ImportState& m_state;
+    UnitConversionTable m_units;
+    ImportReport& m_report;
+    // Prepared on first use and kept for the import.
+    std::unique_ptr<data::Statement> m_insertBasicValue;
+    std::unique_ptr<data::Statement> m_insertFullValue;
+    // Start and end of every row of the series list, gathered for the duplicate test on its
+    // first use and kept up to date until the list changes at the end of a chain.
+    std::optional<QSet<TimesKey>> m_listedTimes;
+};
+
+} // namespace importer

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace importer {
+
+// The name=value list that maps the instrument's raw unit texts and sort names to clean texts.
+// The name is everything before the first "=", the value everything after it; spaces are
+// significant. A name is looked up without regard to letter case; the first line with that
+// name decides, and an empty value there means no conversion.
+class UnitConversionTable {
+public:
+    UnitConversionTable() = default;
+    explicit UnitConversionTable(QStringView list);
+
+    std::optional<QString> lookup(QStringView name) const;
+    // The converted text, or the name itself when the table has no value for it.
+    QString convert(const QString& name) const;
+
+private:
+    // Case-folded name -> value of the first line with that name (empty: no conversion).
+    QHash<QString, QString> m_values;
+    // Raw texts already looked up; instruments repeat a handful of units on every line.
+    mutable QHash<QString, std::optional<QString>> m_seen;
+};
+
+} // namespace importer

@@ -1,0 +1,193 @@
+// The two ways into the import: the main window's hand-over and file action, and the headless
+// command line `quillbox --import FILE [--database PATH]`.
+#include "ImportTestSupport.h"
+
+#include "app/MainActions.h"
+#include "app/MainWindow.h"
+#include "comm/Windows1252.h"
+#include "support/Language.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QProcess>
+
+namespace {
+
+QString markedSeries(const QString& day) {
+    return logText("X4711Y<1>\tM1\t\t\tBuche\tMS1\t" + day + "\t11:00:00\t2logs\t" + day +
+                   "\t11:05:00\n"
+                   "<2>" +
+                   day +
+                   "\t11:00:00\tNr.: 1\t12.4% 27.8\u00F8C\n"
+                   "<2>" +
+                   day + "\t11:05:00\tNr.: 2\t13.0% 28.1\u00F8C\n");
+}
+
+QString badSecondSeries() {
+    return markedSeries("18.03.05") + logText("X4711Y<1>\tM1\t\t\tBuche\tMS1\t18.13.05\t11:00:00"
+                                              "\t2logs\t18.03.05\t11:05:00\n"
+                                              "<2>18.03.05\t11:00:00\tNr.: 1\t1% 2\u00F8C\n");
+}
+
+// Answers the file dialog with a prepared path and records the messages.
+class FilePrompts : public RecordingPrompts {
+public:
+    QString file;
+    QString chooseOpenFile(const QString&, const QString&, const QString&) override { return file; }
+};
+
+struct Run {
+    int exitCode = -1;
+    QStringList out;
+    QStringList err;
+};
+
+} // namespace
+
+class TestImportEntry : public QObject {
+    Q_OBJECT
+    DataCases m_cases;
+
+    QString writeFile(const QString& name, const QString& text) {
+        const QString path = m_cases.filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(comm::toWindows1252(text));
+        return path;
+    }
+
+    // The program itself, started as a user would start it.
+    Run quillbox(const QStringList& arguments) {
+        QProcess process;
+        process.setProgram(QStringLiteral(QUILLBOX_TEST_PROGRAM_DIR) + "/quillbox");
+        process.setArguments(arguments);
+        process.start();
+        process.waitForFinished(120000);
+        const auto lines = [](const QByteArray& bytes) {
+            return QString::fromLocal8Bit(bytes).split(u'\n', Qt::SkipEmptyParts);
+        };
+        return {process.exitCode(), lines(process.readAllStandardOutput()),
+                lines(process.readAllStandardError())};
+    }
+
+private slots:
+    void initTestCase() { support::getEventLog().setLineMemory(1 << 20); }
+
+    void handOverImportsAndRefreshes() {
+        ImportCase db(m_cases);
+        FilePrompts prompts;
+        app::TForm1 window;
+        QVERIFY(!window.action("acImportLogFile")->isEnabled());
+        window.setDataModule(&db.dm);
+        QVERIFY(window.action("acImportLogFile")->isEnabled());
+
+        // Three characters or fewer: nothing shown, nothing imported.
+        window.setResult(QStringLiteral("ab\n"));
+        QVERIFY(window.memo()->toPlainText().isEmpty());
+        QVERIFY(db.series().isEmpty());
+
+        const QString text = markedSeries("18.03.05");
+        window.setResult(text);
+        QCOMPARE(window.memo()->toPlainText(), QString(text).replace("\r\n", "\n"));
+        QCOMPARE(db.series().size(), 1);
+        QCOMPARE(db.dm.IBTMeasurement().rowCount(), 1);
+        QVERIFY(!window.gridArea()->isHidden());
+
+        // The same series again, then one with month 13: nothing new, the window usable.
+        const QStringList before = db.series();
+        window.setResult(badSecondSeries());
+        QCOMPARE(db.series(), before);
+        QVERIFY(!window.gridArea()->isHidden());
+        QVERIFY(prompts.messages.contains(
+            QStringLiteral("Messreihe ist bereits vorhanden und kann nicht in DB eingelesen "
+                           "werden.")));
+    }
+
+    void logFileAction() {
+        ImportCase db(m_cases);
+        FilePrompts prompts;
+        app::TForm1 window;
+        window.setDataModule(&db.dm);
+
+        prompts.file = writeFile("log.txt", markedSeries("18.03.07"));
+        window.action("acImportLogFile")->trigger();
+        QCOMPARE(db.values().size(), 2);
+        QCOMPARE(db.values().first(), "1|1|2018-03-07 11:00:00|12.4|%|27.8|\u00B0C");
+
+        prompts.file = m_cases.filePath("missing.txt");
+        window.action("acImportLogFile")->trigger();
+        QCOMPARE(prompts.messages.size(), 1);
+        QVERIFY(prompts.messages.first().contains("missing.txt"));
+
+        // The windows hear of a change of language through posted events.
+        support::setActiveLanguage(support::English);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(window.action("acImportLogFile")->text(), QStringLiteral("Import log file\u2026"));
+        support::setActiveLanguage(support::German);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(window.action("acImportLogFile")->text(),
+                 QStringLiteral("Log-Datei importieren\u2026"));
+    }
+
+    void headless_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("repeat"); // imports of the same file before the checked one
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("out");
+        QTest::addColumn<QString>("err"); // contained in the error output
+        QTest::newRow("stored")
+            << markedSeries("18.03.05") << 0 << 0
+            << QStringList{"stored 1 2018-03-05 11:00:00 - 2018-03-05 11:05:00 MS1",
+                           "1 series stored, 0 refused"}
+            << QString();
+        QTest::newRow("duplicate reported on the error output")
+            << markedSeries("18.03.05") << 1 << 0
+            << QStringList{"refused 2018-03-05 11:00:00 - 2018-03-05 11:05:00 (already stored)",
+                           "0 series stored, 1 refused"}
+            << "strcomessunghere";
+        QTest::newRow("error ends the import")
+            << badSecondSeries() << 0 << 1
+            << QStringList{"stored 1 2018-03-05 11:00:00 - 2018-03-05 11:05:00 MS1",
+                           "1 series stored, 0 refused"}
+            << "The import ended with an error: '18.13.05' is not a valid date";
+        QTest::newRow("JSON document") << QStringLiteral("{\"measurements\": []}") << 0 << 0
+                                       << QStringList{"0 series stored, 0 refused"} << QString();
+    }
+    void headless() {
+        QFETCH(QString, text);
+        QFETCH(int, repeat);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, out);
+        QFETCH(QString, err);
+        m_cases.next();
+        const QString database = m_cases.filePath("headless.gdb");
+        QFile::copy(support::Folders::programDir() + "/leer.gdb", database);
+        QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+        const QString file = writeFile("log.txt", text);
+        for (int i = 0; i < repeat; ++i)
+            QCOMPARE(quillbox({"--import", file, "--database", database}).exitCode, 0);
+
+        const Run run = quillbox({"--import", file, "--database", database});
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(run.out, out);
+        // The program picks its language from the locale on its first start.
+        const QString errors = run.err.join('\n');
+        if (err == u"strcomessunghere")
+            QVERIFY2(errors.contains(support::namedString(err, support::German)) ||
+                         errors.contains(support::namedString(err, support::English)),
+                     qPrintable(errors));
+        else if (!err.isEmpty())
+            QVERIFY2(errors.contains(err), qPrintable(errors));
+    }
+
+    void headlessCannotStart() {
+        m_cases.next();
+        QCOMPARE(quillbox({"--import"}).exitCode, 2);
+        const Run missing = quillbox({"--import", m_cases.filePath("none.txt")});
+        QCOMPARE(missing.exitCode, 2);
+        QVERIFY(missing.err.join('\n').contains("none.txt"));
+    }
+};
+
+QTEST_MAIN(TestImportEntry)
+#include "tst_importentry.moc"

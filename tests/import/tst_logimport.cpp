@@ -1,0 +1,430 @@
+// Whole log texts through the real import into a real embedded database: the six readers, the
+// dispatch, chains, the duplicate test, the time spread and what malformed text leaves behind.
+#include "ImportTestSupport.h"
+
+#include "support/Folders.h"
+#include "support/Language.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+namespace {
+
+const QString kDuplicate =
+    QStringLiteral("Messreihe ist bereits vorhanden und kann nicht in DB eingelesen werden.");
+
+// The instrument's example of a manual log in the legacy format, as it stands.
+QString legacyManual() {
+    return logText("\t\t\t\tRkferenz\t25\t05.03.02\t00:13:47\t4logs  79.8%\t05.03.02\t00:13:53\n"
+                   "\t05.03.02\t00:13:48\tNr.: 1\t  79.8%  27.8\u00F8C\n");
+}
+
+QString legacyAuto(const QString& start = "10:00:00", const QString& end = "10:00:30") {
+    return logText("\tA\tB\tC\tFichte\tHF1\t18.03.05\t" + start + "\t4logs\t18.03.05\t" + end +
+                   "\n"
+                   "Nr.: 1\t79.8%  27.8\u00F8C\n"
+                   "Nr.: 2\t79.6%  27.8\u00F8C\n"
+                   "Nr.: 3\t79.4%  27.9\u00F8C\n"
+                   "Nr.: 4\t79.2%  28.0\u00F8C\n");
+}
+
+QString markedAutoHeader(const QString& serial, const QString& day, const QString& start,
+                         const QString& end, const QString& sort = "\u02DC frei     % ",
+                         const QString& sensor = "MS1") {
+    return "X" + serial + "Y<1>\tP1\tP2\tP3\t" + sort + "\t" + sensor + "\t" + day + "\t" + start +
+           "\t2logs\t" + day + "\t" + end + "\tignored\n";
+}
+
+QString markedAuto() {
+    return logText(markedAutoHeader("4711", "18.03.05", "10:00:00", "10:00:30") +
+                   "<3>Nr.: 1\t12.4% 27.8\u00F8C\n"
+                   "<3>Nr.: 2\t12.6% 27.9\u00F8C\n");
+}
+
+QString markedManual() {
+    return logText("X4711Y<1>\tM1\t\t\tBuche\tMS1\t18.03.05\t11:00:00\t2logs\t18.03.05\t11:05:00\n"
+                   "<2>18.03.05\t11:00:00\tNr.: 1\t12.4% 27.8\u00F8C\n"
+                   "<2>18.03.05\t11:05:00\tNr.: 2\t 13.0% 28.1\u00F8C \n");
+}
+
+QString markedManualLong() {
+    return logText("X4711Y<1>\tL1\tL2\tL3\tBuche\tMS2\t18.03.05\t12:00:00\t18.03.05\t12:01:00"
+                   "\tx\tx\tx\tx\tx\tx\tx\n"
+                   "<2>18.03.05\t12:00:00\tNr.: 1\t 12.4% \t27.8\u00F8C\ta\tb\tc\td\n"
+                   "<2>18.03.05\t12:01:00\tNr.: 2\t\t28.0\u00F8C\ta\t12.0%\tc\td\n");
+}
+
+QString columnManual() {
+    return logText("X12345Y<1>A1\tA2<1>Kopf\t\u02DCaF Testl % \tCS1\t18.03.05\t13:00:00\t18.03.05"
+                   "\t13:10:00\textra\n"
+                   "<2>datetime\tpos\tmoisture\ttemp\tweight\tbulk\tatro\tother\n"
+                   "<2> 18.03.05 13:00:00\tNr.: 1\t12.4%\t27.8\u00F8C\t3.2kg\t450g/m\u00FE\t14.2%"
+                   "\t9x\tnever\n"
+                   "<2> 18.03.05 13:10:00\tNr.: 2\t12.8%\t28.1\u00F8C\n"
+                   "<5>\n");
+}
+
+QString columnAuto() {
+    return logText("X12345Y<1>A1<1>Auto\tBuche\tCS2\t18.03.05\t14:00:00\t18.03.05\t14:00:20\n"
+                   "<3>pos\tmoisture\ttemp\n"
+                   "<3> Nr. 1\t12.4%\t27.8\u00F8C\n"
+                   " Nr. 2\t12.5%\t27.9\u00F8C\n"
+                   " Nr. 3\t12.6%\t28.0\u00F8C\n"
+                   "<5>\n");
+}
+
+// Two automatic series in the marked format, the second header right after the first's values.
+QString markedChain() {
+    return logText(markedAutoHeader("4711", "18.03.05", "10:00:00", "10:00:30") +
+                   "<3>Nr.: 1\t12.4% 27.8\u00F8C\n"
+                   "<3>Nr.: 2\t12.6% 27.9\u00F8C\n" +
+                   markedAutoHeader("4712", "18.03.06", "09:00:00", "09:00:00", "Buche") +
+                   "<3>Nr.: 1\t11.0% 20.0\u00F8C\n");
+}
+
+} // namespace
+
+class TestLogImport : public QObject {
+    Q_OBJECT
+    DataCases m_cases;
+    RecordingPrompts m_prompts;
+
+private slots:
+    void initTestCase() { support::getEventLog().setLineMemory(1 << 20); }
+    void init() { m_prompts.messages.clear(); }
+
+    void readers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("series");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("further"); // value columns beyond the basic ones
+
+        QTest::newRow("legacy manual, the instrument's example")
+            << legacyManual()
+            << QStringList{"1|-|-|-|-|Rkferenz|25|2005-03-02 00:13:47|2005-03-02 00:13:53|1"}
+            << QStringList{"1|1|2005-03-02 00:13:48|79.8|% F|27.8|\u00B0 C"} << QString();
+        QTest::newRow("legacy automatic, times spread over 4 rows")
+            << legacyAuto()
+            << QStringList{"1|-|A|B|C|Fichte|HF1|2018-03-05 10:00:00|2018-03-05 10:00:30|2"}
+            << QStringList{"1|1|2018-03-05 10:00:00|79.8|% F|27.8|\u00B0 C",
+                           "1|2|2018-03-05 10:00:10|79.6|% F|27.8|\u00B0 C",
+                           "1|3|2018-03-05 10:00:20|79.4|% F|27.9|\u00B0 C",
+                           "1|4|2018-03-05 10:00:30|79.2|% F|28|\u00B0 C"}
+            << QString();
+        QTest::newRow("marked automatic, 12-field header, sort name converted")
+            << markedAuto()
+            << QStringList{"1|4711|P1|P2|P3|frei|MS1|2018-03-05 10:00:00|2018-03-05 10:00:30|2"}
+            << QStringList{"1|1|2018-03-05 10:00:00|12.4|%|27.8|\u00B0C",
+                           "1|2|2018-03-05 10:00:30|12.6|%|27.9|\u00B0C"}
+            << QString();
+        QTest::newRow("marked manual, 11-field header")
+            << markedManual()
+            << QStringList{"1|4711|M1|-|-|Buche|MS1|2018-03-05 11:00:00|2018-03-05 11:05:00|1"}
+            << QStringList{"1|1|2018-03-05 11:00:00|12.4|%|27.8|\u00B0C",
+                           "1|2|2018-03-05 11:05:00|13|%|28.1|\u00B0C"}
+            << QString();
+        QTest::newRow("marked manual, 17-field header, empty field 3 falls back to 6")
+            << markedManualLong()
+            << QStringList{"1|4711|L1|L2|L3|Buche|MS2|2018-03-05 12:00:00|2018-03-05 12:01:00|1"}
+            << QStringList{"1|1|2018-03-05 12:00:00|12.4|%|27.8|\u00B0C",
+                           "1|2|2018-03-05 12:01:00|12|%|28|\u00B0C"}
+            << QString();
+        QTest::newRow("column manual, fields by column name, field 8 never stored")
+            << columnManual()
+            << QStringList{"1|12345|Kopf|-|-|abs. Feuchte Testliner|CS1|2018-03-05 13:00:00|"
+                           "2018-03-05 13:10:00|1"}
+            << QStringList{"1|1|2018-03-05 "
+                           "13:00:00|12.4|%|27.8|\u00B0C|3.2|kg|450|g/m\u00B3|14.2|%",
+                           "1|2|2018-03-05 13:10:00|12.8|%|28.1|\u00B0C|-|-|-|-|-|-"}
+            << QStringLiteral("WEIGHT, WEIGHTUNIT, BULK, BULKUNIT, ATRO, ATROIUNIT");
+        QTest::newRow("column automatic, times spread over 3 rows")
+            << columnAuto()
+            << QStringList{"1|12345|Auto|-|-|Buche|CS2|2018-03-05 14:00:00|2018-03-05 14:00:20|2"}
+            << QStringList{"1|1|2018-03-05 14:00:00|12.4|%|27.8|\u00B0C",
+                           "1|2|2018-03-05 14:00:10|12.5|%|27.9|\u00B0C",
+                           "1|3|2018-03-05 14:00:20|12.6|%|28|\u00B0C"}
+            << QString();
+        QTest::newRow("chain of two marked series, one serial number each")
+            << markedChain()
+            << QStringList{"1|4711|P1|P2|P3|frei|MS1|2018-03-05 10:00:00|2018-03-05 10:00:30|2",
+                           "2|4712|P1|P2|P3|Buche|MS1|2018-03-06 09:00:00|2018-03-06 09:00:00|2"}
+            << QStringList{"1|1|2018-03-05 10:00:00|12.4|%|27.8|\u00B0C",
+                           "1|2|2018-03-05 10:00:30|12.6|%|27.9|\u00B0C",
+                           "2|1|2018-03-06 09:00:00|11|%|20|\u00B0C"}
+            << QString();
+        QTest::newRow("automatic log ending before it starts")
+            << legacyAuto("10:00:30", "10:00:00")
+            << QStringList{"1|-|A|B|C|Fichte|HF1|2018-03-05 10:00:30|2018-03-05 10:00:00|2"}
+            << QStringList{"1|1|2018-03-05 10:00:30|79.8|% F|27.8|\u00B0 C",
+                           "1|2|2018-03-05 10:00:20|79.6|% F|27.8|\u00B0 C",
+                           "1|3|2018-03-05 10:00:10|79.4|% F|27.9|\u00B0 C",
+                           "1|4|2018-03-05 10:00:00|79.2|% F|28|\u00B0 C"}
+            << QString();
+        QTest::newRow("uneven spread rounds to the millisecond")
+            << logText(markedAutoHeader("1", "18.03.05", "10:00:00", "10:00:01") +
+                       "<3>Nr.: 1\t1% 2\u00F8C\n<3>Nr.: 2\t1% 2\u00F8C\n<3>Nr.: 3\t1% 2\u00F8C\n"
+                       "<3>Nr.: 4\t1% 2\u00F8C\n")
+            << QStringList{"1|1|P1|P2|P3|frei|MS1|2018-03-05 10:00:00|2018-03-05 10:00:01|2"}
+            << QStringList{"1|1|2018-03-05 10:00:00|1|%|2|\u00B0C",
+                           "1|2|2018-03-05 10:00:00.333|1|%|2|\u00B0C",
+                           "1|3|2018-03-05 10:00:00.667|1|%|2|\u00B0C",
+                           "1|4|2018-03-05 10:00:01|1|%|2|\u00B0C"}
+            << QString();
+    }
+    void readers() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, series);
+        QFETCH(QStringList, values);
+        QFETCH(QString, further);
+        ImportCase db(m_cases);
+        const importer::ImportReport report = db.run(text);
+        QVERIFY2(!report.failed(), qPrintable(report.error));
+        QCOMPARE(db.series(), series);
+        QCOMPARE(db.values(further), values);
+        QVERIFY(m_prompts.messages.isEmpty());
+    }
+
+    void dispatch_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("series"); // MEASUREMENTID|MANLOG|number of value rows
+        const QString legacyAutoSeries = legacyAuto().section("\r\n", 0, 2) + "\r\n";
+        QTest::newRow("3 characters") << QStringLiteral("a\r\n") << QStringList{};
+        QTest::newRow("one line") << legacyAuto().section("\r\n", 0, 0) + "\r\n" << QStringList{};
+        QTest::newRow("legacy, second line of 3 fields") << logText("a\tb\tc\na\tb\tc\n"
+                                                                    "a\tb\tc\n")
+                                                         << QStringList{};
+        QTest::newRow("0x05 in the last line: a marked series is skipped")
+            << markedAuto() + QChar(5) << QStringList{};
+        QTest::newRow("legacy manual first: a later automatic series is read as manual")
+            << legacyManual() + legacyAutoSeries << QStringList{"1|1|1", "2|1|0"};
+        QTest::newRow("lines before a series drop out one by one")
+            << logText("noise\nmore noise\n") + markedAuto() << QStringList{"1|2|2"};
+        QTest::newRow("a single last line is never read")
+            << markedAuto() + logText("\tA\tB\tC\tFichte\tHF1\t18.03.05\t10:00:00\t4logs\t18")
+            << QStringList{"1|2|2"};
+        QTest::newRow("NUL ends the text") << markedAuto().section("\r\n", 0, 1) + QChar(0) +
+                                                  "\r\n" + markedAuto().section("\r\n", 2)
+                                           << QStringList{"1|2|1"};
+        QTest::newRow("column header without its second 0x01 is skipped")
+            << logText("X12345Y<1>Kopf\tBuche\tCS1\t18.03.05\t13:00:00\t18.03.05\t13:10:00\n"
+                       "<2>datetime\tpos\tmoisture\ttemp\n"
+                       "<2> 18.03.05 13:00:00\tNr.: 1\t12.4%\t28.1\u00F8C\n<5>\n")
+            << QStringList{};
+        QTest::newRow("a series without values is stored nonetheless")
+            << logText(markedAutoHeader("1", "18.03.05", "10:00:00", "10:00:30") + "<3>x\n")
+            << QStringList{"1|2|0"};
+    }
+    void dispatch() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, series);
+        ImportCase db(m_cases);
+        const importer::ImportReport report = db.run(text);
+        QVERIFY2(!report.failed(), qPrintable(report.error));
+        QCOMPARE(db.rows("select m.MEASUREMENTID, m.MANLOG, (select count(*) from "
+                         "MEASUREMENTVALUE v where v.MEASUREMENTID = m.MEASUREMENTID) "
+                         "from MEASUREMENT m order by 1"),
+                 series);
+    }
+
+    void duplicatesAreRefusedOncePerSeries_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("seriesCount");
+        QTest::newRow("marked chain") << markedChain() << 2;
+        QTest::newRow("column") << columnManual() << 1;
+        QTest::newRow("marked manual") << markedManual() << 1;
+    }
+    void duplicatesAreRefusedOncePerSeries() {
+        QFETCH(QString, text);
+        QFETCH(int, seriesCount);
+        ImportCase db(m_cases);
+        db.run(text);
+        const QStringList series = db.series();
+        const QStringList values = db.values();
+        db.refreshLikeTheWindow();
+
+        const importer::ImportReport again = db.run(text);
+        QCOMPARE(again.storedCount(), 0);
+        QCOMPARE(again.refusedCount(), seriesCount);
+        QCOMPARE(m_prompts.messages, QStringList(seriesCount, kDuplicate));
+        QCOMPARE(db.series(), series);
+        QCOMPARE(db.values(), values);
+
+        // The refused series drew no id: the next new series takes the next number.
+        db.run(legacyManual());
+        QCOMPARE(db.series().last().section(u'|', 0, 0).toInt(), seriesCount + 1);
+    }
+
+    void duplicateMessageFollowsTheLanguage() {
+        ImportCase db(m_cases);
+        db.run(markedManual());
+        support::setActiveLanguage(support::English);
+        db.run(markedManual());
+        support::setActiveLanguage(support::German);
+        QCOMPARE(m_prompts.messages,
+                 QStringList{"Mesuring row already exists and can not be read into DB."});
+    }
+
+    void legacyLogsAreStoredEveryTime() {
+        ImportCase db(m_cases);
+        db.run(legacyManual());
+        db.refreshLikeTheWindow();
+        db.run(legacyManual());
+        QCOMPARE(db.rows("select MEASUREMENTID, STARTTIME from MEASUREMENT"),
+                 (QStringList{"1|2005-03-02 00:13:47", "2|2005-03-02 00:13:47"}));
+        QVERIFY(m_prompts.messages.isEmpty());
+    }
+
+    void duplicateTestSearchesTheSeriesListOnly() {
+        // A sensor of profile 3 first, then one of profile 1 (unlisted) becomes the newest.
+        const QString programDir = programDirWithSensors(m_cases, "KLIMA=4\n");
+        ImportCase db(m_cases, programDir);
+        const QString climate =
+            logText(markedAutoHeader("1", "18.03.05", "10:00:00", "10:00:30", "Luft", "KLIMA") +
+                    "<3>Nr.: 1\t1% 2\u00F8C\n");
+        QCOMPARE(db.run(climate).storedCount(), 1);
+        db.refreshLikeTheWindow();
+        QCOMPARE(db.dm.CurrentBranche(), 3);
+        QCOMPARE(db.run(markedManual()).storedCount(), 1);
+        db.refreshLikeTheWindow();
+        QCOMPARE(db.dm.CurrentBranche(), 1);
+        // Profile 1 hides the climate series: the duplicate test does not find it.
+        QCOMPARE(db.run(climate).storedCount(), 1);
+        // A series stored without value rows does not block a later one with its times.
+        const QString bare =
+            logText(markedAutoHeader("2", "18.04.05", "10:00:00", "10:00:30") + "<3>x\n");
+        QCOMPARE(db.run(bare).storedCount(), 1);
+        db.refreshLikeTheWindow();
+        QCOMPARE(db.run(bare).storedCount(), 1);
+        QVERIFY(m_prompts.messages.isEmpty());
+    }
+
+    void sameTimesInOneImportAreDuplicates() {
+        // Two instruments, same start and end: the second series is refused, whatever its
+        // sensor and serial number.
+        ImportCase db(m_cases);
+        const QString text = logText(
+            markedAutoHeader("1", "18.03.05", "10:00:00", "10:00:30") + "<3>Nr.: 1\t1% 2\u00F8C\n" +
+            markedAutoHeader("2", "18.03.05", "10:00:00", "10:00:30", "Buche", "MS9") +
+            "<3>Nr.: 1\t3% 4\u00F8C\n");
+        const importer::ImportReport report = db.run(text);
+        QCOMPARE(report.storedCount(), 1);
+        QCOMPARE(report.refusedCount(), 1);
+        QCOMPARE(db.values(), QStringList{"1|1|2018-03-05 10:00:00|1|%|2|\u00B0C"});
+    }
+
+    void malformedTextEndsTheImport_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("kept"); // MEASUREMENTID|POS of the value rows kept
+        QTest::addColumn<int>("nextId");       // id of the next series stored
+        QTest::newRow("second series in month 13")
+            << legacyManual() +
+                   logText("\t\t\t\tRkferenz\t25\t05.13.02\t00:13:47\t4logs\t05.03.02\t00:13:53\n"
+                           "\t05.03.02\t00:13:48\tNr.: 1\t  79.8%  27.8\u00F8C\n")
+            << "'05.13.02' is not a valid date" << QStringList{"1|1"} << 2;
+        QTest::newRow("legacy log count without its number draws an id")
+            << logText("\t\t\t\tRkferenz\t25\t05.03.02\t00:13:47\tlogs\t05.03.02\t00:13:53\n"
+                       "\t05.03.02\t00:13:48\tNr.: 1\t  79.8%  27.8\u00F8C\n")
+            << "'' is not a valid integer value" << QStringList{} << 2;
+        QTest::newRow("position not an integer")
+            << logText(markedAutoHeader("1", "18.03.05", "10:00:00", "10:00:30") +
+                       "<3>Nr.: 1\t1% 2\u00F8C\n<3>Nr.: x\t1% 2\u00F8C\n")
+            << "'x' is not a valid integer value" << QStringList{"1|1"} << 2;
+        QTest::newRow("column header with too few fields")
+            << logText("X12345Y<1>A1<1>Kopf\tBuche\tCS1\t18.03.05\t13:00:00\n"
+                       "<2>datetime\tpos\tmoisture\n<5>\n")
+            << "too few fields" << QStringList{} << 1;
+        QTest::newRow("a measured field without a column name")
+            << logText("X12345Y<1>A1<1>Kopf\tBuche\tCS1\t18.03.05\t13:00:00\t18.03.05\t13:10:00\n"
+                       "<2>datetime\tpos\tmoisture\ttemp\n"
+                       "<2> 18.03.05 13:00:00\tNr.: 1\t12.4%\t28.1\u00F8C\n"
+                       "<2> 18.03.05 13:10:00\tNr.: 2\t12.8%\t28.1\u00F8C\t3kg\n<5>\n")
+            << "has no column name" << QStringList{"1|1"} << 2;
+        QTest::newRow("legacy value row refused by the database")
+            << legacyManual() + logText("\t05.03.02\t00:13:49\tNr.: 1\t  1%  2\u00F8C\n")
+            << "PK_MEASUREMENTVALUE" << QStringList{"1|1"} << 2;
+    }
+    void malformedTextEndsTheImport() {
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        QFETCH(QStringList, kept);
+        QFETCH(int, nextId);
+        ImportCase db(m_cases);
+        const qsizetype logged = eventCount();
+        const importer::ImportReport report = db.run(text);
+        QVERIFY(report.failed());
+        QVERIFY2(report.error.contains(error), qPrintable(report.error));
+        QCOMPARE(loggedSince(logged, report.error), 1);
+        QCOMPARE(db.rows("select MEASUREMENTID, POS from MEASUREMENTVALUE order by 1, 2"), kept);
+
+        // What was stored is committed: a second attachment sees it.
+        data::Connection other;
+        other.open(db.dm.IBDatabase1().databaseName(), "sysdba", "any");
+        data::Statement count(other, "select count(*) from MEASUREMENTVALUE");
+        count.open();
+        QVERIFY(count.next());
+        QCOMPARE(count.toInt(0), kept.size());
+        other.close();
+
+        QVERIFY(!db.run(legacyManual()).failed());
+        QCOMPARE(db.series().last().section(u'|', 0, 0).toInt(), nextId);
+    }
+
+    void refusedValueRowsAreSkippedInMarkedFormat() {
+        ImportCase db(m_cases);
+        const qsizetype logged = eventCount();
+        const importer::ImportReport report = db.run(
+            logText(markedAutoHeader("1", "18.03.05", "10:00:00", "10:00:20") +
+                    "<3>Nr.: 1\t1% 2\u00F8C\n<3>Nr.: 1\t3% 4\u00F8C\n<3>Nr.: 2\t5% 6\u00F8C\n"));
+        QVERIFY(!report.failed());
+        QCOMPARE(loggedSince(logged, "in save "), 1);
+        // The refused row keeps its place in the spread.
+        QCOMPARE(db.values(), (QStringList{"1|1|2018-03-05 10:00:00|1|%|2|\u00B0C",
+                                           "1|2|2018-03-05 10:00:20|5|%|6|\u00B0C"}));
+    }
+
+    void garbageNeverCrashes_data() {
+        QTest::addColumn<QString>("text");
+        QRandomGenerator random(20180305);
+        QByteArray bytes(200000, Qt::Uninitialized);
+        for (char& byte : bytes)
+            byte = char(random.bounded(256));
+        QString noise;
+        for (const char byte : bytes)
+            noise += QChar(uchar(byte));
+        QTest::newRow("binary noise") << noise;
+        QTest::newRow("binary noise, column format") << noise + QChar(5);
+        QString markers;
+        for (int i = 0; i < 20000; ++i) {
+            markers += QChar(1 + random.bounded(5));
+            markers += QStringLiteral("\t\r\n").at(random.bounded(3));
+        }
+        QTest::newRow("markers and separators") << markers;
+    }
+    void garbageNeverCrashes() {
+        QFETCH(QString, text);
+        ImportCase db(m_cases);
+        db.run(text);
+        // The database and the import stay usable.
+        QCOMPARE(db.run(markedManual()).storedCount(), 1);
+    }
+
+    void hugeLinesNeverCrash() {
+        ImportCase db(m_cases);
+        const QString huge(50 * 1024 * 1024, u'9');
+        // A line of 50 MB before a series drops out; the series is read.
+        QCOMPARE(db.run(huge + logText("\n") + markedAuto()).storedCount(), 1);
+        // A header field of 50 MB does not fit its column: the import ends with an error.
+        const QStringList around =
+            logText(markedAutoHeader("1", "18.03.06", "10:00:00", "10:00:30", "@") +
+                    "<3>Nr.: 1\t1%\n")
+                .split(u'@');
+        const importer::ImportReport report = db.run(around[0] + huge + around[1]);
+        QVERIFY(report.failed());
+        QCOMPARE(db.run(markedManual()).storedCount(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogImport)
+#include "tst_logimport.moc"

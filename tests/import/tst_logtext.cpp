@@ -1,0 +1,274 @@
+// The grammar of the instrument's log text: lines, fields, dates, measured values, units.
+#include "TestSandbox.h"
+#include "import/LogText.h"
+#include "import/UnitConversionTable.h"
+#include "support/Error.h"
+#include "support/Language.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace importer;
+
+namespace {
+const QString ctrl1 = QString(QChar(1));
+
+UnitConversionTable programTable() {
+    return UnitConversionTable(support::namedString(QStringLiteral("strunitconvertlist")));
+}
+} // namespace
+
+class TestLogText : public QObject {
+    Q_OBJECT
+    TestSandbox m_sandbox;
+
+private slots:
+    void lines_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("empty") << QString() << QStringList{};
+        QTest::newRow("CR LF") << "a\r\nb\r\n" << QStringList{"a", "b"};
+        QTest::newRow("lone CR and LF") << "a\rb\nc" << QStringList{"a", "b", "c"};
+        QTest::newRow("LF CR is two breaks") << "a\n\rb" << QStringList{"a", "", "b"};
+        QTest::newRow("empty line inside") << "a\r\n\r\nb" << QStringList{"a", "", "b"};
+        QTest::newRow("only a break") << "\r\n" << QStringList{""};
+        QTest::newRow("two breaks at the end") << "a\n\n" << QStringList{"a", ""};
+        QTest::newRow("NUL ends the text")
+            << QString("a\nb") + QChar(0) + "c\nd" << QStringList{"a", "b"};
+    }
+    void lines() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QCOMPARE(splitLogLines(text), lines);
+    }
+
+    void fields_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<int>("legacyKind");
+        QTest::newRow("empty") << QString() << QStringList{} << 0;
+        QTest::newRow("one tab") << "\t" << QStringList{""} << 0;
+        QTest::newRow("final tab dropped") << "a\tb\t" << QStringList{"a", "b"} << 2;
+        QTest::newRow("two final tabs") << "a\t\t" << QStringList{"a", ""} << 2;
+        QTest::newRow("leading empty field") << "\ta" << QStringList{"", "a"} << 2;
+        QTest::newRow("manual legacy line")
+            << "\t05.03.02\t00:13:48\tNr.: 1\t  79.8%  27.8\u00F8C"
+            << QStringList{"", "05.03.02", "00:13:48", "Nr.: 1", "  79.8%  27.8\u00F8C"} << 1;
+        QTest::newRow("three fields") << "a\tb\tc" << QStringList{"a", "b", "c"} << 0;
+    }
+    void fields() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, fields);
+        QFETCH(int, legacyKind);
+        QCOMPARE(splitLogFields(text), fields);
+        QCOMPARE(getLegacyLogKind(text), legacyKind);
+    }
+
+    void dateTime_data() {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QDateTime>("expected"); // invalid: the import ends with an error
+        const QDateTime newYearsEve(QDate(2018, 12, 31), QTime(23, 59, 59), Qt::UTC);
+        QTest::newRow("separate texts") << "18.12.31"
+                                        << "23:59:59" << newYearsEve;
+        QTest::newRow("separators not looked at") << "18-12/31"
+                                                  << "23.59,59" << newYearsEve;
+        QTest::newRow("date of one space") << " "
+                                           << "18.12.31 23:59:59" << newYearsEve;
+        QTest::newRow("date of one space, padded") << " "
+                                                   << " 18.12.31   23:59:59 " << QDateTime();
+        QTest::newRow("legacy example")
+            << "05.03.02"
+            << "00:13:47" << QDateTime(QDate(2005, 3, 2), QTime(0, 13, 47), Qt::UTC);
+        QTest::newRow("month 13") << "18.13.01"
+                                  << "10:00:00" << QDateTime();
+        QTest::newRow("hour 25") << "18.12.01"
+                                 << "25:00:00" << QDateTime();
+        QTest::newRow("29 February of a leap year")
+            << "20.02.29"
+            << "00:00:00" << QDateTime(QDate(2020, 2, 29), QTime(0, 0), Qt::UTC);
+        QTest::newRow("29 February otherwise") << "19.02.29"
+                                               << "00:00:00" << QDateTime();
+        QTest::newRow("letters") << "ab.12.01"
+                                 << "10:00:00" << QDateTime();
+        QTest::newRow("short date") << "18.12"
+                                    << "10:00:00" << QDateTime();
+        QTest::newRow("empty time") << "18.12.01"
+                                    << "" << QDateTime();
+    }
+    void dateTime() {
+        QFETCH(QString, date);
+        QFETCH(QString, time);
+        QFETCH(QDateTime, expected);
+        if (!expected.isValid()) {
+            QVERIFY_THROWS_EXCEPTION(support::Error, parseLogDateTime(date, time));
+            return;
+        }
+        QCOMPARE(parseLogDateTime(date, time), expected);
+    }
+
+    void numbersAndPositions_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("firstChar"); // 0: a number text, otherwise a position text
+        QTest::addColumn<double>("expected");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("number") << "12.4" << 0 << 12.4 << true;
+        QTest::newRow("negative") << "-3.5" << 0 << -3.5 << true;
+        QTest::newRow("empty reads 0") << "" << 0 << 0.0 << true;
+        QTest::newRow("two points") << "1.2.3" << 0 << 0.0 << false;
+        QTest::newRow("lone minus") << "-" << 0 << 0.0 << false;
+        QTest::newRow("comma") << "12,4" << 0 << 0.0 << false;
+        QTest::newRow("minus inside") << "1-2" << 0 << 0.0 << false;
+        QTest::newRow("lone point") << "." << 0 << 0.0 << false;
+        QTest::newRow("point at the ends") << "-.5" << 0 << -0.5 << true;
+        QTest::newRow("long fraction rounds as the general conversion")
+            << "0.1234567890123456789" << 0 << 0.1234567890123456789 << true;
+        QTest::newRow("fifteen digits") << "123456789.012345" << 0 << 123456789.012345 << true;
+        QTest::newRow("position from the 5th") << "Nr.: 17" << 5 << 17.0 << true;
+        QTest::newRow("position trimmed") << "Nr.:   3  " << 5 << 3.0 << true;
+        QTest::newRow("position from the 4th") << "Nr. 8" << 4 << 8.0 << true;
+        QTest::newRow("position not an integer") << "Nr.: x1" << 5 << 0.0 << false;
+        QTest::newRow("position missing") << "Nr.:" << 5 << 0.0 << false;
+        QTest::newRow("position too large") << "Nr.: 99999999999" << 5 << 0.0 << false;
+    }
+    void numbersAndPositions() {
+        QFETCH(QString, text);
+        QFETCH(int, firstChar);
+        QFETCH(double, expected);
+        QFETCH(bool, valid);
+        const auto parse = [&] {
+            return firstChar == 0 ? parseNumberText(text) : parsePositionText(text, firstChar);
+        };
+        if (!valid) {
+            QVERIFY_THROWS_EXCEPTION(support::Error, parse());
+            return;
+        }
+        QCOMPARE(parse(), expected);
+    }
+
+    void numbersAreCorrectlyRounded() {
+        // The same double as the general conversion, bit for bit, for every form of number.
+        QRandomGenerator random(12345);
+        for (int i = 0; i < 20000; ++i) {
+            const int digits = 1 + int(random.bounded(17));
+            QString text = random.bounded(2) ? QStringLiteral("-") : QString();
+            const int point = int(random.bounded(digits + 1));
+            for (int d = 0; d < digits; ++d) {
+                if (d == point)
+                    text += u'.';
+                text += QChar(u'0' + random.bounded(10));
+            }
+            QVERIFY2(parseNumberText(text) == text.toDouble(), qPrintable(text)); // exactly
+        }
+    }
+
+    void valueAndUnit_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("degree C") << "27.8\u00F8C" << 27.8 << "\u00B0C";
+        QTest::newRow("degree F") << "-3.5\u00F8F" << -3.5 << "\u00B0F";
+        QTest::newRow("capital O slash") << "27.8\u00D8C" << 27.8 << "\u00B0C";
+        QTest::newRow("cubic metre") << "12.1g/m\u00FE" << 12.1 << "g/m\u00B3";
+        QTest::newRow("percent, not in the table") << "79.8%" << 79.8 << "%";
+        QTest::newRow("no unit") << "45" << 45.0 << "";
+        QTest::newRow("lone percent") << "%" << 0.0 << "%";
+        QTest::newRow("empty") << "" << 0.0 << "";
+        QTest::newRow("line 1 keeps its blank") << "12\u00B0 C" << 12.0 << " \u00B0C";
+        QTest::newRow("unit cut at 100") << "1" + QString(120, 'x') << 1.0 << QString(100, 'x');
+    }
+    void valueAndUnit() {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QFETCH(QString, unit);
+        const MeasuredValue measured = splitValueAndUnit(text, programTable());
+        QCOMPARE(measured.value, value);
+        QCOMPARE(measured.unit, unit);
+    }
+
+    void measurementFields_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("legacy");
+        QTest::addColumn<double>("moisture");
+        QTest::addColumn<QString>("moistureUnit");
+        QTest::addColumn<double>("temperature");
+        QTest::addColumn<QString>("temperatureUnit");
+        QTest::newRow("legacy") << "  79.8%  27.8\u00F8C" << true << 79.8 << "" << 27.8 << "";
+        QTest::newRow("legacy without blanks")
+            << "79.8%27.8\u00F8C" << true << 79.8 << "" << 27.8 << "";
+        QTest::newRow("legacy without %") << "27.8\u00F8C" << true << 0.0 << "" << 27.8 << "";
+        QTest::newRow("combined") << " 12.4% 27.8\u00F8C " << false << 12.4 << "%" << 27.8
+                                  << "\u00B0C";
+        QTest::newRow("combined, unit off the table keeps ø→°")
+            << "12.4% 27.8\u00F8K" << false << 12.4 << "%" << 27.8 << "\u00B0K";
+        QTest::newRow("combined without a space")
+            << "27.8\u00F8C" << false << 0.0 << "" << 27.8 << "\u00B0C";
+    }
+    void measurementFields() {
+        QFETCH(QString, field);
+        QFETCH(bool, legacy);
+        QFETCH(double, moisture);
+        QFETCH(QString, moistureUnit);
+        QFETCH(double, temperature);
+        QFETCH(QString, temperatureUnit);
+        if (legacy) {
+            const LegacyMeasurement measured = parseLegacyMeasurement(field);
+            QCOMPARE(measured.moisture, moisture);
+            QCOMPARE(measured.temperature, temperature);
+            return;
+        }
+        const CombinedMeasurement measured = parseCombinedMeasurement(field, programTable());
+        QCOMPARE(measured.moisture.value, moisture);
+        QCOMPARE(measured.moisture.unit, moistureUnit);
+        QCOMPARE(measured.temperature.value, temperature);
+        QCOMPARE(measured.temperature.unit, temperatureUnit);
+    }
+
+    void conversionTable_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("converted"); // the name itself when there is no conversion
+        const QString program = support::namedString(QStringLiteral("strunitconvertlist"));
+        QTest::newRow("sort name with ˜") << program << "\u02DC frei     % "
+                                          << "frei";
+        QTest::newRow("relative humidity") << program << "relFeuchte % "
+                                           << "relative Feuchte";
+        QTest::newRow("letter case ignored") << program << "relfeuchte % "
+                                             << "relative Feuchte";
+        QTest::newRow("trailing blank is part of the name") << program << "abs F   g/m\u00FE "
+                                                            << "absolute Feuchte";
+        QTest::newRow("not in the table") << program << "Fichte"
+                                          << "Fichte";
+        QTest::newRow("value with a leading blank") << program << "Ugl bois   % "
+                                                    << " EMC Bois";
+        QTest::newRow("first line decides") << "a=1\nA=2"
+                                            << "a"
+                                            << "1";
+        QTest::newRow("empty value means no conversion") << "a=\na=2"
+                                                         << "a"
+                                                         << "a";
+        QTest::newRow("value keeps its =") << "a=b=c"
+                                           << "a"
+                                           << "b=c";
+    }
+    void conversionTable() {
+        QFETCH(QString, list);
+        QFETCH(QString, name);
+        QFETCH(QString, converted);
+        const UnitConversionTable table(list);
+        QCOMPARE(table.convert(name), converted);
+        QCOMPARE(table.convert(name), converted); // the second lookup is served from memory
+    }
+
+    void programTableHasItsLines() {
+        QCOMPARE(splitLogLines(support::namedString(QStringLiteral("strunitconvertlist"))).size(),
+                 23);
+        // Every language carries the same table (the German one).
+        for (int language = 2; language <= 5; ++language)
+            QCOMPARE(support::namedString(QStringLiteral("strunitconvertlist"), language),
+                     support::namedString(QStringLiteral("strunitconvertlist"), 1));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogText)
+#include "tst_logtext.moc"
