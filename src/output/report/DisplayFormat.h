@@ -1,16 +1,15 @@
 #pragma once
 
+#include "support/DisplayFormat.h"
+
 #include <QLocale>
 #include <QString>
 #include <QVariant>
 
 namespace output::report {
 
-// A number in a display format of the "#,##0.00#" kind, with the locale's separators:
-//   0  a digit that is always shown      #  a digit shown when it matters
-//   .  the decimal point                 ,  (in the integer part) thousands grouping
-// Text before the first and after the last placeholder is kept as it stands ("#0.0 %").
-QString formatNumber(double value, const QString& format, const QLocale& locale = QLocale());
+// Numbers in a display format of the "#,##0.00#" kind, as the grids show them.
+using support::formatNumber;
 
 // A field value as a report shows it: numbers through formatNumber, dates and times through
 // the QLocale date-time format (e.g. "dd.MM.yyyy hh:mm"), text as it stands. Without a format,
