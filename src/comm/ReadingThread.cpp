@@ -3,7 +3,7 @@
 #include "comm/ReaderClient.h"
 #include "comm/SerialChannel.h"
 #include "comm/SerialDialogue.h"
-#include "comm/Windows1252.h"
+#include "support/Windows1252.h"
 #include "support/EventLog.h"
 
 #include <QCoreApplication>
@@ -103,7 +103,7 @@ void TReadingThread::idle() {
             if (!_commandlist.isEmpty()) {
                 const QString command = _commandlist.first();
                 _commandlist.clear(); // later commands are dropped
-                _ser->send(toWindows1252(command), m_timing.byteMs);
+                _ser->send(support::toWindows1252(command), m_timing.byteMs);
                 _ser->recvByte(m_timing.byteMs); // the instrument's two answer bytes
                 _ser->recvByte(m_timing.byteMs);
                 commandCounter += 10;
@@ -181,7 +181,7 @@ void TReadingThread::collect(const QByteArray& line) {
     if (lines.isEmpty())
         return;
     for (const QByteArray& collected : lines)
-        _sl.append(fromWindows1252(collected));
+        _sl.append(support::fromWindows1252(collected));
     const QString last = _sl.last();
     callClient([&last](ReaderClient& client) { client.setStatusbar(last); });
 }

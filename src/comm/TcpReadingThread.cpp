@@ -1,7 +1,7 @@
 #include "comm/TcpReadingThread.h"
 
 #include "comm/ReaderClient.h"
-#include "comm/Windows1252.h"
+#include "support/Windows1252.h"
 #include "support/EventLog.h"
 
 #include <QDeadlineTimer>
@@ -101,7 +101,7 @@ void TTCPReadingThread::exchange(QTcpSocket& socket, const QString& command) {
         return;
     }
     const QByteArray greeting = receive(socket, length, m_timing.greetingTextMs);
-    writeLog("Connected \"" + fromWindows1252(greeting) + '"');
+    writeLog("Connected \"" + support::fromWindows1252(greeting) + '"');
 
     if (command == QLatin1String("&L")) {
         m_lastRequest = kLastRequest;
@@ -130,7 +130,7 @@ void TTCPReadingThread::receiveReply(QTcpSocket& socket) {
         } else {
             const QByteArray bytes = receive(socket, length, m_timing.replyTextMs);
             if (bytes.size() == qsizetype(length))
-                reply = fromWindows1252(bytes);
+                reply = support::fromWindows1252(bytes);
             else // a cut reply would only fail in the import: hand over nothing instead
                 writeLog(QStringLiteral("reply incomplete, %1 of %2 bytes received")
                              .arg(bytes.size())

@@ -1,6 +1,6 @@
 #include "import/HeadlessImport.h"
 
-#include "comm/Windows1252.h"
+#include "support/Windows1252.h"
 #include "data/DataModule.h"
 #include "import/MeasurementImport.h"
 #include "support/Error.h"
@@ -78,7 +78,7 @@ QString readLogFile(const QString& path) {
                                  .arg(path)
                                  .arg(file.size())
                                  .arg(kMaxLogFileSize));
-    return comm::fromWindows1252(file.readAll());
+    return support::fromWindows1252(file.readAll());
 }
 
 int runHeadlessImport(const QStringList& arguments, QTextStream& out, QTextStream& err) {

@@ -1,5 +1,5 @@
 #include "comm/SerialDialogue.h"
-#include "comm/Windows1252.h"
+#include "support/Windows1252.h"
 
 #include <QtTest>
 
@@ -108,13 +108,13 @@ private slots:
         QByteArray all;
         for (int b = 0; b < 256; ++b)
             all.append(char(b));
-        const QString text = comm::fromWindows1252(all);
+        const QString text = support::fromWindows1252(all);
         QCOMPARE(text.size(), 256);
-        QCOMPARE(comm::toWindows1252(text), all);
+        QCOMPARE(support::toWindows1252(text), all);
         QCOMPARE(text.at(0xF8), QChar(0x00F8)); // the instrument's degree sign: ø
         QCOMPARE(text.at(0x98), QChar(0x02DC)); // ˜
         QCOMPARE(text.at(0x80), QChar(0x20AC)); // €
-        QCOMPARE(comm::toWindows1252(QStringLiteral("Grüße €漢😀")), QByteArray("Gr\xFC\xDF"
+        QCOMPARE(support::toWindows1252(QStringLiteral("Grüße €漢😀")), QByteArray("Gr\xFC\xDF"
                                                                                "e \x80??"));
     }
 };

@@ -4,7 +4,7 @@
 
 #include "app/MainActions.h"
 #include "app/MainWindow.h"
-#include "comm/Windows1252.h"
+#include "support/Windows1252.h"
 #include "support/Language.h"
 
 #include <QAction>
@@ -52,7 +52,7 @@ class TestImportEntry : public QObject {
         const QString path = m_cases.filePath(name);
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
-            file.write(comm::toWindows1252(text));
+            file.write(support::toWindows1252(text));
         return path;
     }
 
