@@ -1,9 +1,15 @@
 #include "app/MainWindow.h"
 
+#include "app/BranchenSelectForm.h"
+#include "app/FormStorageGrid.h"
+#include "app/GridView.h"
 #include "app/HeaderColor.h"
 #include "app/HelpMenu.h"
+#include "app/IndustryProfiles.h"
 #include "app/LanguageMenu.h"
 #include "app/MainActions.h"
+#include "app/MeasurementBrowser.h"
+#include "app/SeriesTreeModel.h"
 #include "app/VerholtStyle.h"
 #include "comm/ReaderOwner.h"
 #include "comm/RemoteCommands.h"
@@ -12,6 +18,7 @@
 #include "import/MeasurementImport.h"
 #include "output/ChartRows.h"
 #include "output/ui/GenerateProtocol.h"
+#include "output/ui/ReportPrinting.h"
 #include "output/ui/SeriesOperations.h"
 #include "output/ui/ShowGraph.h"
 #include "support/Error.h"
@@ -19,14 +26,20 @@
 #include "output/ui/ReportPrinting.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
+#include "support/IniFile.h"
+#include "support/Language.h"
 #include "support/UserPrompts.h"
 #include "support/VersionInfo.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QEvent>
 #include <QFile>
 #include <QFrame>
+#include <QTreeView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -93,6 +106,8 @@ TForm1::TForm1(QWidget* parent)
     m_gridArea->setObjectName("cxgrid1");
     auto* gridLayout = new QVBoxLayout(m_gridArea);
     gridLayout->setContentsMargins(0, 0, 0, 0);
+    m_browser = new MeasurementBrowser(*m_actions, m_gridArea);
+    gridLayout->addWidget(m_browser);
     column->addWidget(m_gridArea, 1);
 
     m_memo1 = new QPlainTextEdit(central);
@@ -124,6 +139,23 @@ TForm1::TForm1(QWidget* parent)
     m_deletetimer->setObjectName("deletetimer");
     m_deletetimer->setInterval(10);
     m_deletetimer->setSingleShot(true);
+    // The deletion runs after the key event has been handled, not inside it.
+    connect(m_browser, &MeasurementBrowser::deleteKeyPressed, m_deletetimer,
+            qOverload<>(&QTimer::start));
+    connect(m_deletetimer, &QTimer::timeout, this, [this] {
+        m_deletetimer->stop();
+        action("acDeleteMeasurement")->trigger();
+    });
+
+    QDir().mkpath(QFileInfo(mainFormLayoutFile()).path());
+    m_formStorage = std::make_unique<TFormStorageGrid>(this, mainFormLayoutFile(),
+                                                       QStringLiteral("MAINFORM"));
+    m_formStorage->addView(&m_browser->masterView());
+    m_formStorage->addView(&m_browser->detailView());
+
+    QAction* selectBranchen = action("acSelectBranchen");
+    selectBranchen->setEnabled(true);
+    connect(selectBranchen, &QAction::triggered, this, &TForm1::acSelectBranchenExecute);
 
     const QString icon = support::Folders::programDir() + "/main.ico";
     if (QFile::exists(icon))
@@ -238,15 +270,77 @@ void TForm1::applyHeaderColor(int windowsColor) {
     }
 }
 
-int TForm1::currentSeriesId() const { return 0; }
+void TForm1::setDataModule(data::TDataModule1* dm) {
+    m_dataModule = dm;
+    m_import.reset(dm ? new importer::MeasurementImport(*dm) : nullptr);
+    action("acImportLogFile")->setEnabled(dm != nullptr);
+    if (dm)
+        m_browser->attach(*dm);
+}
 
-QList<int> TForm1::selectedSeriesIds() const { return {}; }
+int TForm1::currentSeriesId() const { return m_browser->currentSeriesId(); }
 
-output::ValueRowKey TForm1::currentValueRow() const { return {}; }
+QList<int> TForm1::selectedSeriesIds() const { return m_browser->selectedSeriesIds(); }
 
-void TForm1::focusSeries(int) {}
+int TForm1::currentBranche() const { return m_dataModule ? m_dataModule->CurrentBranche() : 0; }
 
-void TForm1::openCaptionEditor() {}
+void TForm1::setCurrentBranche(int branche) {
+    if (m_dataModule)
+        m_dataModule->SetCurrentBranche(branche); // the series filter follows at once
+}
+
+void TForm1::setColumnsForBranche(int abrancheid) {
+    app::setColumnsForBranche(m_browser->masterView(), m_browser->detailView(), abrancheid);
+}
+
+// A sensor whose mask names no profile 1 to 8 leaves the profile in force.
+void TForm1::setBrancheFromSensor(const QString& sensor) {
+    const SensorEntry entry = readSensorEntry(sensor);
+    action("acSelectBranchen")->setVisible(!entry.hideButton);
+    if (const int profile = profileOfMask(entry.mask))
+        setCurrentBranche(profile);
+    showBrancheImage();
+    setColumnsForBranche(currentBranche());
+}
+
+void TForm1::showBrancheImage() {
+    const QString path = industryPicturePath(currentBranche());
+    if (!path.isEmpty())
+        m_cxImage1->setPixmap(QPixmap(path));
+}
+
+void TForm1::acSelectBranchenExecute() {
+    int chosen = 0;
+    {
+        TBranchenSelectForm form(this);
+        chosen = form.exec();
+    }
+    setCurrentBranche(chosen);
+    showBrancheImage();
+    setColumnsForBranche(currentBranche());
+}
+
+output::ValueRowKey TForm1::currentValueRow() const {
+    const std::optional<data::ValueRow> row = m_browser->currentValueRow();
+    if (!row)
+        return {};
+    return {row->toInt(data::MValue::MEASUREMENTID), row->toInt(data::MValue::POS)};
+}
+
+void TForm1::focusSeries(int measurementId) {
+    if (m_browser->setCurrentSeries(measurementId))
+        m_browser->tree()->setFocus();
+}
+
+void TForm1::openCaptionEditor() {
+    const int row = m_browser->seriesTree().rowOfSeries(currentSeriesId());
+    if (row < 0)
+        return;
+    const GridView& master = m_browser->masterView();
+    output::ui::openEditorWithTextSelected(
+        *m_browser->tree(),
+        m_browser->seriesTree().index(row, master.section(master.indexOf("CAPTION1"))));
+}
 
 void TForm1::setStatusbar(const QString& aline) { m_statusPanels[0]->setText(aline); }
 
@@ -256,13 +350,6 @@ void TForm1::setResult(const QString& asl) {
     if (asl.size() > 3)
         importReceivedText(asl);
     startReader();
-}
-
-// Only the profile itself so far; the industry picture and the column set follow it with the
-// browser.
-void TForm1::setBrancheFromSensor(const QString& sensor) {
-    if (m_dataModule)
-        m_dataModule->SetCurrentBranche(data::TDataModule1::getBrancheFromSensor(sensor));
 }
 
 void TForm1::startReader() { m_readers->startReader(); }
@@ -298,53 +385,81 @@ void TForm1::showEvent(QShowEvent* event) {
     if (m_shown)
         return;
     m_shown = true;
+    m_formStorage->restore();
     FormShow();
 }
 
 void TForm1::FormShow() {
+    try {
+        showSteps();
+    } catch (const support::Error& error) {
+        // What a step did not handle ends the start-up here; the window stays open with what
+        // was done so far.
+        support::writeLog(error.text());
+        support::prompts().message(QString(), error.text(), support::UserPrompts::Icon::Error);
+    }
+}
+
+void TForm1::showSteps() {
     support::TGetVersionInfoFromFile versionInfo;
     versionInfo.setFileName(QCoreApplication::applicationFilePath());
     if (versionInfo.VersionStrings().size() > 2)
         m_statusPanels[1]->setText("v " + versionInfo.VersionStrings().at(2));
     support::writeDebugLog(255, QStringLiteral("Started"));
-    if (m_dataModule)
-        openDatabaseAndDatasets();
+
+    if (m_dataModule && !openDatasets())
+        return;
+    startReader();
+
+    const int language = support::activeLanguage();
+    action(MainActions::languageMenu().at(language - 1))->setChecked(true);
+
+    GridView& master = m_browser->masterView();
+    for (const char* name : {"CAPTION4", "CAPTION5", "CAPTION6"})
+        master.setVisible(master.indexOf(QString::fromLatin1(name)), false);
+    master.setVisible(master.indexOf("SERIENNUMMER"), true);
+    for (const char* name : {"CAPTION1", "CAPTION2", "CAPTION3"})
+        master.setReadOnly(master.indexOf(QString::fromLatin1(name)), true);
+    m_browser->focusFirstRow();
+    for (const char* name : {"acDeleteMeasurement", "acDeleteMPoint", "acMergeMeasurements", "acEdit"})
+        action(name)->setEnabled(true);
 
     const QString programDir = support::Folders::programDir();
-    // A missing ruler picture is only logged: it must not cost the header colour and the
-    // column set applied after it.
+    // A missing ruler picture is only logged: it must not cost the language, the header colour
+    // and the column set applied after it.
     const QString rulerPath = programDir + "/maintenance/lineal.png";
     const QPixmap rulerPicture(rulerPath);
     if (rulerPicture.isNull())
         support::writeLog("Cannot load " + rulerPath, false);
     m_cxImage2->setPixmap(rulerPicture);
+
+    retranslate();
+    QGuiApplication::setApplicationDisplayName(windowTitle());
     applyHeaderColor(readHeaderColor(programDir));
-    startReader();
+    setColumnsForBranche(currentBranche());
+    _kennlinientranslator = std::make_unique<support::IniFile>(programDir + "/characteristics.ini");
+    m_browser->setCharacteristics(_kennlinientranslator.get());
 }
 
-// Opens the database and the shared datasets and takes the industry profile from the newest
-// series. A database that cannot be opened has already been reported by openDatabase; the
-// window then stays up with empty grids and nothing touches the database.
-void TForm1::openDatabaseAndDatasets() {
-    data::TDataModule1& module = *m_dataModule;
-    if (!module.openDatabase())
-        return;
-    try {
-        module.reconnect(); // closing commits the upgrade steps
-        data::SeriesModel& series = module.IBTMeasurement();
-        series.setFiltered(false);
-        series.open();
-        if (series.rowCount() > 0) {
-            const QString sensor = series.row(series.rowCount() - 1).toString(data::Series::SENSOR);
-            module.SetCurrentBranche(data::TDataModule1::getBrancheFromSensor(sensor));
-        }
-        series.setFiltered(true); // the rows stay loaded: switching the filter reads nothing
-        module.qcustomer().open();
-        module.Lieferanten().open();
-        m_seriesOperations->setDataModule(&module);
-    } catch (const support::Error& error) {
-        support::prompts().message(QString(), error.text(), support::UserPrompts::Icon::Error);
-    }
+// Opens the database and the shared datasets, and takes the industry profile from the newest
+// series. The series are read once: the profile filter needs no second reading. The value rows
+// are read per series when needed, never as a whole. False when the database cannot be opened
+// (the data module has told the user).
+bool TForm1::openDatasets() {
+    data::TDataModule1& dm = *m_dataModule;
+    if (!dm.openDatabase())
+        return false;
+    dm.reconnect(); // commits the upgrade steps
+    data::SeriesModel& series = dm.IBTMeasurement();
+    series.setFiltered(false);
+    series.open();
+    if (!series.allSeries().isEmpty())
+        setBrancheFromSensor(series.allSeries().last().toString(data::Series::SENSOR));
+    series.setFiltered(true);
+    dm.qcustomer().open();
+    dm.Lieferanten().open();
+    m_seriesOperations->setDataModule(&dm);
+    return true;
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -353,6 +468,13 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::placeIndustryPicture() { m_cxImage1->move(width() - kPictureRightOffset, 0); }
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    m_formStorage->save();
+    m_browser->setCharacteristics(nullptr);
+    _kennlinientranslator.reset();
+    QMainWindow::closeEvent(event);
+}
 
 void TForm1::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)

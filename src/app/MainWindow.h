@@ -1,8 +1,8 @@
 #pragma once
 
 #include "comm/ReaderClient.h"
-#include "output/SeriesBrowser.h"
 #include "import/ImportReport.h"
+#include "output/SeriesBrowser.h"
 
 #include <QMainWindow>
 
@@ -19,24 +19,27 @@ class QTreeView;
 namespace comm {
 class ReaderOwner;
 }
+namespace data {
+class TDataModule1;
+}
 namespace importer {
 class MeasurementImport;
 }
-
-namespace data {
-class TDataModule1;
+namespace output {
+class ReportPrinting;
 }
 namespace output::ui {
 class SeriesOperations;
 }
-
-namespace output {
-class ReportPrinting;
+namespace support {
+class IniFile;
 }
 
 namespace app {
 
 class MainActions;
+class MeasurementBrowser;
+class TFormStorageGrid;
 class TMyPainter;
 
 // The main window: command tabs with the action buttons, industry picture, ruler strip,
@@ -48,12 +51,13 @@ public:
     ~TForm1() override;
 
     MainActions& actions() const { return *m_actions; }
+    QAction* action(const QString& name) const;
 
-    // The data module whose database the show handler opens and the import fills; without one
-    // the window works without a database and imports nothing.
+    // The data module whose database the window opens when it is shown, whose datasets the
+    // browser shows and the import fills; without one the window stays an empty shell.
     void setDataModule(data::TDataModule1* dm);
     data::TDataModule1* dataModule() const { return m_dataModule; }
-    QAction* action(const QString& name) const;
+    MeasurementBrowser& browser() const { return *m_browser; }
 
     // The series the user works on in the browser: the focused row, and every selected row in
     // selection order. 0 / empty while no series is selected.
@@ -66,6 +70,13 @@ public:
     // Merge, clipboard, edit mode, deleting, business partners.
     output::ui::SeriesOperations& seriesOperations() const { return *m_seriesOperations; }
 
+    // Industry profiles: the profile in force (the data module's CurrentBranche), its column
+    // set, the profile of a sensor, the picture of the profile.
+    int currentBranche() const;
+    void setColumnsForBranche(int abrancheid);
+    void setBrancheFromSensor(const QString& sensor);
+    void showBrancheImage();
+
     // Writes the protocol data files of the current series and builds its spreadsheet protocol.
     void acGenerateProtocolExecute();
 
@@ -73,10 +84,9 @@ public:
     // A reader's hand-over: a text of more than 3 characters is imported; the reader is
     // restarted in every case.
     void setResult(const QString& asl) override;
+
     // Shows the raw text, imports it and refreshes the window; the reader is left alone.
     importer::ImportReport importReceivedText(const QString& asl);
-    // Sets the industry profile from a sensor name.
-    void setBrancheFromSensor(const QString& sensor);
 
     // Ends the current reader thread and starts one for the stored connection settings.
     void startReader();
@@ -104,10 +114,14 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormShow();
-    void openDatabaseAndDatasets();
+    void showSteps();
+    bool openDatasets();
+    void acSelectBranchenExecute();
+    void setCurrentBranche(int branche);
     QFrame* buildPanel(const QString& name, const QStringList& actionNames);
     QToolButton* buildButton(QAction* action, QWidget* parent);
     void placeIndustryPicture();
@@ -119,14 +133,17 @@ private:
 
     MainActions* m_actions;
     output::ReportPrinting* m_printing;
-    data::TDataModule1* m_dataModule = nullptr;
     output::ui::SeriesOperations* m_seriesOperations = nullptr;
+    data::TDataModule1* m_dataModule = nullptr;
     TMyPainter* m_buttonLook; // the "Verholt" look of every button
     QTabWidget* m_tabs;
     QFrame* m_panels[3];
     QLabel* m_cxImage1;
     QLabel* m_cxImage2;
     QWidget* m_gridArea;
+    MeasurementBrowser* m_browser;
+    std::unique_ptr<TFormStorageGrid> m_formStorage;
+    std::unique_ptr<support::IniFile> _kennlinientranslator; // characteristics.ini while shown
     QPlainTextEdit* m_memo1;
     QLabel* m_statusPanels[3];
     QTimer* m_deletetimer;

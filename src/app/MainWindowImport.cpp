@@ -29,12 +29,6 @@ void TForm1::wireImport() {
     connect(action("acImportLogFile"), &QAction::triggered, this, &TForm1::acImportLogFileExecute);
 }
 
-void TForm1::setDataModule(data::TDataModule1* dm) {
-    m_dataModule = dm;
-    m_import.reset(dm ? new importer::MeasurementImport(*dm) : nullptr);
-    action("acImportLogFile")->setEnabled(dm != nullptr);
-}
-
 importer::ImportReport TForm1::importReceivedText(const QString& asl) {
     // The browser stays hidden while the import appends rows.
     gridArea()->hide();

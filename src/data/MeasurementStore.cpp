@@ -108,6 +108,9 @@ struct MeasurementStore::Statements {
           valuesOfSeries(c, QStringLiteral("select %1 from MEASUREMENTVALUE "
                                            "where MEASUREMENTID = ? order by POS")
                                 .arg(columnList<MValue>())),
+          valuesPage(c, QStringLiteral("select %1 from MEASUREMENTVALUE "
+                                       "where MEASUREMENTID = ? and POS > ? order by POS rows ?")
+                            .arg(columnList<MValue>())),
           allValues(c, QStringLiteral("select %1 from MEASUREMENTVALUE "
                                       "order by MEASUREMENTID, POS")
                            .arg(columnList<MValue>())),
@@ -124,7 +127,7 @@ struct MeasurementStore::Statements {
     Statement newId, insertSeries, updateSeries, deleteSeries, refreshSeries;
     Statement allSeries, seriesAbove, oneSeries;
     Statement insertValue, updateValue, deleteValue, refreshValue;
-    Statement valuesOfSeries, allValues, valuesByDate;
+    Statement valuesOfSeries, valuesPage, allValues, valuesByDate;
     Statement customersOfType, allCustomers, newestSensor;
 };
 
@@ -224,6 +227,14 @@ QList<ValueRow> MeasurementStore::values(int measurementId) {
         return withClimate(readAll<MValue>(statements().allValues));
     Statement& s = statements().valuesOfSeries;
     s.setInt(0, measurementId);
+    return withClimate(readAll<MValue>(s));
+}
+
+QList<ValueRow> MeasurementStore::values(int measurementId, int afterPos, int limit) {
+    Statement& s = statements().valuesPage;
+    s.setInt(0, measurementId);
+    s.setInt(1, afterPos);
+    s.setInt(2, limit);
     return withClimate(readAll<MValue>(s));
 }
 

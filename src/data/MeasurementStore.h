@@ -43,6 +43,9 @@ public:
     std::optional<ValueRow> refreshValue(int measurementId, int pos);
     // The value rows of one series by POS; 0 gives every value row of every series.
     QList<ValueRow> values(int measurementId);
+    // One page of the value rows of a series: at most `limit` rows with a POS above `afterPos`,
+    // by POS (a browser reads a long series page by page).
+    QList<ValueRow> values(int measurementId, int afterPos, int limit);
     // The value rows of one series by MDATE with MEASUREMENTID, POS, MDATE, MVAL, MTEMP only.
     QList<ValueRow> valuesByDate(int measurementId);
 

@@ -1,0 +1,154 @@
+#include "app/ValueTableModel.h"
+
+#include "data/MeasurementStore.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
+namespace app {
+
+using data::MValue;
+
+ValueTableModel::ValueTableModel(data::MeasurementStore& store, int measurementId,
+                                 const MoistureFormat& moisture, QObject* parent)
+    : QAbstractTableModel(parent), m_store(store), m_measurementId(measurementId),
+      m_moisture(moisture) {
+    reload();
+}
+
+void ValueTableModel::setSorte(const QString& sorte) {
+    if (m_sorte == sorte)
+        return;
+    m_sorte = sorte;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+QList<data::ValueRow> ValueTableModel::readPage(int limit) {
+    const int lastPos =
+        m_rows.isEmpty() ? std::numeric_limits<int>::min() : m_rows.last().toInt(MValue::POS);
+    QList<data::ValueRow> page = m_store.values(m_measurementId, lastPos, limit);
+    m_complete = page.size() < limit;
+    return page;
+}
+
+void ValueTableModel::reload() {
+    beginResetModel();
+    m_rows.clear();
+    m_complete = false;
+    m_rows = readsInPosOrder() ? readPage(kPageRows) : readPage(std::numeric_limits<int>::max());
+    applySort();
+    endResetModel();
+}
+
+bool ValueTableModel::readsInPosOrder() const {
+    return m_sortColumn < 0 || (detailColumns()[m_sortColumn].field == MValue::POS &&
+                                m_sortOrder == Qt::AscendingOrder);
+}
+
+bool ValueTableModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !m_complete;
+}
+
+void ValueTableModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent))
+        return;
+    const QList<data::ValueRow> page = readPage(kPageRows);
+    if (page.isEmpty())
+        return;
+    // Only while the rows are shown by POS: any other order reads every row at once.
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + page.size() - 1));
+    for (const data::ValueRow& row : page) {
+        m_order.append(int(m_rows.size()));
+        m_rows.append(row);
+    }
+    endInsertRows();
+}
+
+void ValueTableModel::applySort() {
+    m_order.resize(m_rows.size());
+    std::iota(m_order.begin(), m_order.end(), 0);
+    if (readsInPosOrder())
+        return;
+    const int field = detailColumns()[m_sortColumn].field;
+    const bool ascending = m_sortOrder == Qt::AscendingOrder;
+    // Null values first, then by value; equal values keep the POS order.
+    std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+        const QVariant& x = m_rows[a].value(field);
+        const QVariant& y = m_rows[b].value(field);
+        if (x.isNull() || y.isNull())
+            return ascending ? x.isNull() && !y.isNull() : y.isNull() && !x.isNull();
+        const QPartialOrdering c = QVariant::compare(x, y);
+        return ascending ? c == QPartialOrdering::Less : c == QPartialOrdering::Greater;
+    });
+}
+
+void ValueTableModel::sort(int column, Qt::SortOrder order) {
+    if (column >= columnCount())
+        column = -1;
+    if (column == m_sortColumn && order == m_sortOrder)
+        return;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    if (!m_complete && !readsInPosOrder()) {
+        reload(); // every row, sorted
+        return;
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList old = persistentIndexList();
+    QList<int> rowsOfOld;
+    for (const QModelIndex& index : old)
+        rowsOfOld.append(m_order[index.row()]);
+    applySort();
+    QList<int> position(m_order.size());
+    for (int row = 0; row < m_order.size(); ++row)
+        position[m_order[row]] = row;
+    QModelIndexList now;
+    for (int i = 0; i < old.size(); ++i)
+        now.append(index(position[rowsOfOld[i]], old[i].column()));
+    changePersistentIndexList(old, now);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int ValueTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_order.size());
+}
+
+int ValueTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(detailColumns().size());
+}
+
+QVariant ValueTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    const GridColumn& column = detailColumns()[index.column()];
+    const QVariant& value = m_rows[m_order[index.row()]].value(column.field);
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QString text = cellText(column, value);
+        return column.field == MValue::MVAL && !text.isEmpty() ? m_moisture.apply(text, m_sorte)
+                                                               : text;
+    }
+    case Qt::EditRole:
+        return value;
+    case Qt::TextAlignmentRole:
+        return isNumeric(column) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant ValueTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= columnCount())
+        return {};
+    const GridColumn& column = detailColumns()[section];
+    return columnCaption(column, QString::fromLatin1(MValue::names[column.field]));
+}
+
+void ValueTableModel::retranslate() {
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+} // namespace app

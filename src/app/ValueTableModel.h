@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/GridColumns.h"
+#include "data/Rows.h"
+
+#include <QAbstractTableModel>
+
+namespace data {
+class MeasurementStore;
+}
+
+namespace app {
+
+// The value rows of one series as the detail view shows them: the detail view's columns as
+// display texts (moisture by the series' calibration curve), sortable by any column's value.
+// Rows are read page by page, by POS, as the table scrolls towards them, so a series of
+// 100,000 values shows its first rows at once; sorting by another column reads them all.
+class ValueTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kPageRows = 500;
+
+    ValueTableModel(data::MeasurementStore& store, int measurementId,
+                    const MoistureFormat& moisture, QObject* parent = nullptr);
+
+    int measurementId() const { return m_measurementId; }
+    // The calibration curve (SORTE) of the series, for the moisture display rule.
+    void setSorte(const QString& sorte);
+    // Reads the first page again.
+    void reload();
+    const data::ValueRow& valueRow(int row) const { return m_rows[m_order[row]]; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    void retranslate();
+
+private:
+    QList<data::ValueRow> readPage(int limit);
+    bool readsInPosOrder() const;
+    void applySort();
+
+    data::MeasurementStore& m_store;
+    int m_measurementId;
+    const MoistureFormat& m_moisture;
+    QString m_sorte;
+    QList<data::ValueRow> m_rows; // by POS
+    bool m_complete = false;
+    QList<int> m_order; // display row → row of m_rows
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+};
+
+} // namespace app
