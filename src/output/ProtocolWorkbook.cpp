@@ -181,21 +181,21 @@ QString writeProtocolWorkbook(const ProtocolData& data, const ProtocolLayout& la
     }
 
     const bool withChart = !times.isEmpty();
-    LineChartSpec spec;
+    LineChartLayout chartLayout;
     if (withChart) {
         const int first = headingRow + 1;
         const int last = headingRow + int(times.size());
-        spec.title = layout.title;
-        spec.categoriesRange = absoluteRange(layout.sheet, first, 0, last);
+        chartLayout.title = layout.title;
+        chartLayout.categoriesRange = absoluteRange(layout.sheet, first, 0, last);
         if (allDates)
-            spec.categoryNumbers = serials;
+            chartLayout.categoryNumbers = serials;
         else
-            spec.categoryTexts = times;
-        spec.categoryFormat = layout.dateTimeFormat;
-        spec.axes[0] = {data.parameter("LEFTAXISTITLE"),
+            chartLayout.categoryTexts = times;
+        chartLayout.categoryFormat = layout.dateTimeFormat;
+        chartLayout.axes[0] = {data.parameter("LEFTAXISTITLE"),
                         data.parameter("LEFTAXISMINIMUM").toDouble(),
                         data.parameter("LEFTAXISMAXIMUM").toDouble()};
-        spec.axes[1] = {data.parameter("RIGHTAXISTITLE"),
+        chartLayout.axes[1] = {data.parameter("RIGHTAXISTITLE"),
                         data.parameter("RIGHTAXISMINIMUM").toDouble(),
                         data.parameter("RIGHTAXISMAXIMUM").toDouble()};
         // libxlsxwriter places and sizes the chart; its chart part is replaced afterwards by
@@ -204,8 +204,8 @@ QString writeProtocolWorkbook(const ProtocolData& data, const ProtocolLayout& la
         for (int c = 0; c < data.channels.size(); ++c) {
             const ProtocolChannel& channel = data.channels[c];
             const QString values = absoluteRange(layout.sheet, first, c + 1, last);
-            spec.lines.append({channel.caption, channel.rgb, channel.axis, values, channel.values});
-            chart_add_series(chart, spec.categoriesRange.toUtf8().constData(),
+            chartLayout.lines.append({channel.caption, channel.rgb, channel.axis, values, channel.values});
+            chart_add_series(chart, chartLayout.categoriesRange.toUtf8().constData(),
                              values.toUtf8().constData());
         }
         lxw_chart_options options{};
@@ -219,7 +219,7 @@ QString writeProtocolWorkbook(const ProtocolData& data, const ProtocolLayout& la
 
     QFile::remove(target);
     if (withChart)
-        copyZipReplacing(partial, target, QString::fromLatin1(kChartPart), lineChartXml(spec));
+        copyZipReplacing(partial, target, QString::fromLatin1(kChartPart), lineChartXml(chartLayout));
     else if (!QFile::rename(partial, target)) {
         throw support::Error(QStringLiteral("Cannot write %1").arg(target));
     }

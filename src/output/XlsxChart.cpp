@@ -25,7 +25,7 @@ class ChartWriter {
 public:
     explicit ChartWriter(QByteArray* out) : m_xml(out) {}
 
-    void write(const LineChartSpec& spec) {
+    void write(const LineChartLayout& chartLayout) {
         m_xml.writeStartDocument(QStringLiteral("1.0"), true);
         m_xml.writeNamespace(kChartNs, QStringLiteral("c"));
         m_xml.writeNamespace(kDrawingNs, QStringLiteral("a"));
@@ -33,13 +33,13 @@ public:
         m_xml.writeStartElement(kChartNs, QStringLiteral("chartSpace"));
         value(QStringLiteral("lang"), QStringLiteral("en-US"));
         m_xml.writeStartElement(kChartNs, QStringLiteral("chart"));
-        if (!spec.title.isEmpty())
-            title(spec.title, false);
+        if (!chartLayout.title.isEmpty())
+            title(chartLayout.title, false);
         m_xml.writeStartElement(kChartNs, QStringLiteral("plotArea"));
         m_xml.writeEmptyElement(kChartNs, QStringLiteral("layout"));
 
         bool used[2] = {false, false};
-        for (const LineChartSpec::Line& line : spec.lines)
+        for (const LineChartLayout::Line& line : chartLayout.lines)
             used[line.axis == 1 ? 1 : 0] = true;
         int index = 0;
         for (int axis = 0; axis < 2; ++axis) {
@@ -47,20 +47,20 @@ public:
                 continue;
             m_xml.writeStartElement(kChartNs, QStringLiteral("lineChart"));
             value(QStringLiteral("grouping"), QStringLiteral("standard"));
-            for (const LineChartSpec::Line& line : spec.lines)
+            for (const LineChartLayout::Line& line : chartLayout.lines)
                 if ((line.axis == 1 ? 1 : 0) == axis)
-                    series(spec, line, index++);
+                    series(chartLayout, line, index++);
             value(QStringLiteral("marker"), QStringLiteral("1"));
             value(QStringLiteral("axId"), QString::number(kAxisIds[axis][0]));
             value(QStringLiteral("axId"), QString::number(kAxisIds[axis][1]));
             m_xml.writeEndElement();
         }
-        categoryAxis(spec, 0, false);
-        valueAxis(spec.axes[0], 0);
+        categoryAxis(chartLayout, 0, false);
+        valueAxis(chartLayout.axes[0], 0);
         if (used[1]) {
             // The right lines need their own pair of axes; their category axis stays hidden.
-            valueAxis(spec.axes[1], 1);
-            categoryAxis(spec, 1, true);
+            valueAxis(chartLayout.axes[1], 1);
+            categoryAxis(chartLayout, 1, true);
         }
         m_xml.writeEndElement(); // plotArea
 
@@ -143,7 +143,7 @@ private:
         m_xml.writeEndElement(); // strRef
     }
 
-    void series(const LineChartSpec& spec, const LineChartSpec::Line& line, int index) {
+    void series(const LineChartLayout& chartLayout, const LineChartLayout::Line& line, int index) {
         m_xml.writeStartElement(kChartNs, QStringLiteral("ser"));
         value(QStringLiteral("idx"), QString::number(index));
         value(QStringLiteral("order"), QString::number(index));
@@ -163,10 +163,10 @@ private:
         value(QStringLiteral("symbol"), QStringLiteral("none"));
         m_xml.writeEndElement();
         m_xml.writeStartElement(kChartNs, QStringLiteral("cat"));
-        if (spec.categoryTexts.isEmpty())
-            numbers(spec.categoriesRange, spec.categoryNumbers, spec.categoryFormat);
+        if (chartLayout.categoryTexts.isEmpty())
+            numbers(chartLayout.categoriesRange, chartLayout.categoryNumbers, chartLayout.categoryFormat);
         else
-            strings(spec.categoriesRange, spec.categoryTexts);
+            strings(chartLayout.categoriesRange, chartLayout.categoryTexts);
         m_xml.writeEndElement();
         m_xml.writeStartElement(kChartNs, QStringLiteral("val"));
         numbers(line.valuesRange, line.values, QStringLiteral("General"));
@@ -175,7 +175,7 @@ private:
         m_xml.writeEndElement(); // ser
     }
 
-    void categoryAxis(const LineChartSpec& spec, int axis, bool hidden) {
+    void categoryAxis(const LineChartLayout& chartLayout, int axis, bool hidden) {
         m_xml.writeStartElement(kChartNs, QStringLiteral("catAx"));
         value(QStringLiteral("axId"), QString::number(kAxisIds[axis][0]));
         m_xml.writeStartElement(kChartNs, QStringLiteral("scaling"));
@@ -183,9 +183,9 @@ private:
         m_xml.writeEndElement();
         value(QStringLiteral("delete"), hidden ? QStringLiteral("1") : QStringLiteral("0"));
         value(QStringLiteral("axPos"), QStringLiteral("b"));
-        if (spec.categoryTexts.isEmpty()) {
+        if (chartLayout.categoryTexts.isEmpty()) {
             m_xml.writeEmptyElement(kChartNs, QStringLiteral("numFmt"));
-            m_xml.writeAttribute(QStringLiteral("formatCode"), spec.categoryFormat);
+            m_xml.writeAttribute(QStringLiteral("formatCode"), chartLayout.categoryFormat);
             m_xml.writeAttribute(QStringLiteral("sourceLinked"), QStringLiteral("1"));
         }
         value(QStringLiteral("tickLblPos"), QStringLiteral("nextTo"));
@@ -197,22 +197,22 @@ private:
         m_xml.writeEndElement();
     }
 
-    void valueAxis(const LineChartSpec::Axis& spec, int axis) {
+    void valueAxis(const LineChartLayout::Axis& chartLayout, int axis) {
         m_xml.writeStartElement(kChartNs, QStringLiteral("valAx"));
         value(QStringLiteral("axId"), QString::number(kAxisIds[axis][1]));
         m_xml.writeStartElement(kChartNs, QStringLiteral("scaling"));
         value(QStringLiteral("orientation"), QStringLiteral("minMax"));
-        if (spec.maximum > spec.minimum) {
-            value(QStringLiteral("max"), QString::number(spec.maximum, 'g', 17));
-            value(QStringLiteral("min"), QString::number(spec.minimum, 'g', 17));
+        if (chartLayout.maximum > chartLayout.minimum) {
+            value(QStringLiteral("max"), QString::number(chartLayout.maximum, 'g', 17));
+            value(QStringLiteral("min"), QString::number(chartLayout.minimum, 'g', 17));
         }
         m_xml.writeEndElement();
         value(QStringLiteral("delete"), QStringLiteral("0"));
         value(QStringLiteral("axPos"), axis == 0 ? QStringLiteral("l") : QStringLiteral("r"));
         if (axis == 0)
             m_xml.writeEmptyElement(kChartNs, QStringLiteral("majorGridlines"));
-        if (!spec.title.isEmpty())
-            title(spec.title, true);
+        if (!chartLayout.title.isEmpty())
+            title(chartLayout.title, true);
         m_xml.writeEmptyElement(kChartNs, QStringLiteral("numFmt"));
         m_xml.writeAttribute(QStringLiteral("formatCode"), QStringLiteral("General"));
         m_xml.writeAttribute(QStringLiteral("sourceLinked"), QStringLiteral("1"));
@@ -247,9 +247,9 @@ struct ZipCloser {
 
 } // namespace
 
-QByteArray lineChartXml(const LineChartSpec& spec) {
+QByteArray lineChartXml(const LineChartLayout& chartLayout) {
     QByteArray out;
-    ChartWriter(&out).write(spec);
+    ChartWriter(&out).write(chartLayout);
     return out;
 }
 

@@ -10,7 +10,7 @@ namespace output {
 // A line chart of a worksheet with a left and a right value axis, written as the chart part
 // (xl/charts/chartN.xml) of an .xlsx file. The lines refer to cell ranges and carry the values
 // as a cache, so a reader shows them before it recalculates.
-struct LineChartSpec {
+struct LineChartLayout {
     struct Axis {
         QString title;
         double minimum = 0;
@@ -34,7 +34,7 @@ struct LineChartSpec {
     Axis axes[2];
 };
 
-QByteArray lineChartXml(const LineChartSpec& spec);
+QByteArray lineChartXml(const LineChartLayout& chartLayout);
 
 // A cell range in A1 notation with absolute references on a named sheet ('Sheet'!$A$1:$A$9);
 // rows and columns count from 0.

@@ -69,14 +69,14 @@ public:
         row.setValue(data::Series::VAL1, 0.25);
         row.setValue(data::Series::CUSTVAL9, 1.5);
         m_module->store().insertSeries(row);
-        for (const ValueSpec& spec : values) {
+        for (const ValueSpec& wanted : values) {
             data::ValueRow value;
             value.setValue(data::MValue::MEASUREMENTID, id);
-            value.setValue(data::MValue::POS, spec.pos);
-            value.setValue(data::MValue::MDATE, kStart.addSecs(spec.seconds));
-            value.setValue(data::MValue::MVAL, spec.mval);
-            value.setValue(data::MValue::MTEMP, spec.mtemp);
-            value.setValue(data::MValue::UNIT, spec.unit);
+            value.setValue(data::MValue::POS, wanted.pos);
+            value.setValue(data::MValue::MDATE, kStart.addSecs(wanted.seconds));
+            value.setValue(data::MValue::MVAL, wanted.mval);
+            value.setValue(data::MValue::MTEMP, wanted.mtemp);
+            value.setValue(data::MValue::UNIT, wanted.unit);
             value.setValue(data::MValue::UNITTEMP, QStringLiteral("°C"));
             m_module->store().insertValue(value);
         }
