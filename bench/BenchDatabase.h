@@ -18,8 +18,8 @@
 namespace bench {
 
 using data::Connection;
+using data::DataModule;
 using data::Statement;
-using data::TDataModule1;
 
 // Points the program's data folders at `folder`, where the database lives (DATA.gdb).
 inline void useFolder(const QString& folder) {
@@ -32,9 +32,9 @@ inline void useFolder(const QString& folder) {
 inline const char* const kSensors[] = {"HM8-WS1", "HM8-WS2", "HM8-KL", "HM8-BMT", "HM8-ST"};
 
 // Stores one series of `values` rows through reused statements.
-inline void storeSeries(TDataModule1& module, Statement& series, Statement& value, int values) {
+inline void storeSeries(DataModule& module, Statement& series, Statement& value, int values) {
     auto* random = QRandomGenerator::global();
-    const int id = module.getNewMeasurementiD();
+    const int id = module.newMeasurementId();
     const QDateTime start = QDateTime(QDate(2020, 1, 1), QTime(8, 0)).addSecs(qint64(id) * 3600);
     series.setInt(0, id);
     series.setString(1, QStringLiteral("Probe %1").arg(id));
@@ -68,8 +68,8 @@ inline const char* const kValueInsert =
     "insert into MEASUREMENTVALUE (MEASUREMENTID, POS, MDATE, MVAL, MTEMP, UNIT, UNITTEMP, "
     "BULK) values (?, ?, ?, ?, ?, ?, ?, ?)";
 
-inline void fill(TDataModule1& module, int seriesCount, int valuesPerSeries) {
-    Connection& connection = module.IBDatabase1();
+inline void fill(DataModule& module, int seriesCount, int valuesPerSeries) {
+    Connection& connection = module.connection();
     Statement series(connection, kSeriesInsert);
     Statement value(connection, kValueInsert);
     QElapsedTimer timer;

@@ -36,22 +36,22 @@ double msSince(const QElapsedTimer& timer) {
 }
 
 // Lets the window lay out and paint what is visible now.
-void settle(app::TForm1& window) {
+void settle(app::MainWindow& window) {
     QApplication::processEvents();
     window.browser().tree()->viewport()->repaint();
 }
 
 void prepareDatabase(int seriesCount, int valuesPerSeries) {
-    TDataModule1 module;
-    const bool existed = QFile::exists(TDataModule1::defaultDatabasePath());
+    DataModule module;
+    const bool existed = QFile::exists(DataModule::defaultDatabasePath());
     if (!module.openDatabase())
         std::exit(1);
     module.reconnect(); // commits the upgrade steps
     if (existed)
         return;
     fill(module, seriesCount, valuesPerSeries);
-    Statement series(module.IBDatabase1(), kSeriesInsert);
-    Statement value(module.IBDatabase1(), kValueInsert);
+    Statement series(module.connection(), kSeriesInsert);
+    Statement value(module.connection(), kValueInsert);
     storeSeries(module, series, value, kBigSeries);
     module.commit();
 }
@@ -89,16 +89,16 @@ int main(int argc, char* argv[]) {
     int listed = 0;
     for (int i = 0; i < kRepeats; ++i) {
         {
-            TDataModule1 module;
+            DataModule module;
             module.openDatabase();
             module.reconnect();
             QElapsedTimer timer;
             timer.start();
-            module.IBTMeasurement().open();
+            module.seriesModel().open();
             load.push_back(msSince(timer));
         }
-        TDataModule1 module;
-        app::TForm1 window;
+        DataModule module;
+        app::MainWindow window;
         window.setDataModule(&module);
         QElapsedTimer timer;
         timer.start();
@@ -109,16 +109,16 @@ int main(int argc, char* argv[]) {
         window.close();
     }
 
-    TDataModule1 module;
-    app::TForm1 window;
+    DataModule module;
+    app::MainWindow window;
     window.setDataModule(&module);
     window.show();
     settle(window);
     app::MeasurementBrowser& browser = window.browser();
 
     std::vector<double> storing, refresh;
-    Statement series(module.IBDatabase1(), kSeriesInsert);
-    Statement value(module.IBDatabase1(), kValueInsert);
+    Statement series(module.connection(), kSeriesInsert);
+    Statement value(module.connection(), kValueInsert);
     for (int i = 0; i < kRepeats; ++i) {
         QElapsedTimer timer;
         timer.start();
@@ -126,11 +126,11 @@ int main(int argc, char* argv[]) {
         module.commit();
         storing.push_back(msSince(timer));
         timer.restart();
-        data::SeriesModel& model = module.IBTMeasurement();
+        data::SeriesModel& model = module.seriesModel();
         model.loadNewSeries();
-        module.qcustomer().open();
-        module.Lieferanten().open();
-        window.setBrancheFromSensor(model.allSeries().last().toString(data::Series::SENSOR));
+        module.customers().open();
+        module.suppliers().open();
+        window.setProfileFromSensor(model.allSeries().last().toString(data::Series::SENSOR));
         settle(window);
         refresh.push_back(msSince(timer));
         const int id = model.allSeries().last().toInt(data::Series::MEASUREMENTID);
@@ -138,7 +138,7 @@ int main(int argc, char* argv[]) {
             std::printf("MISMATCH: new series %d not listed\n", id);
     }
 
-    const int big = biggestSeries(module.IBTMeasurement());
+    const int big = biggestSeries(module.seriesModel());
     QElapsedTimer timer;
     timer.start();
     browser.setCurrentSeries(big);

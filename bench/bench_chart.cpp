@@ -11,7 +11,7 @@
 
 #include "data/DataModule.h"
 #include "output/ChartRows.h"
-#include "output/ui/ChartForm.h"
+#include "output/ui/ChartWindow.h"
 #include "support/Folders.h"
 
 #include <QAction>
@@ -30,8 +30,8 @@ using namespace data;
 
 namespace {
 
-void storeSeries(TDataModule1& module, int id, int values) {
-    Connection& connection = module.IBDatabase1();
+void storeSeries(DataModule& module, int id, int values) {
+    Connection& connection = module.connection();
     Statement series(connection, "insert into MEASUREMENT (MEASUREMENTID, SENSOR, STARTTIME, "
                                  "ENDTIME, MANLOG) values (?, ?, ?, ?, 2)");
     Statement value(connection, "insert into MEASUREMENTVALUE (MEASUREMENTID, POS, MDATE, MVAL, "
@@ -99,18 +99,18 @@ int main(int argc, char* argv[]) {
     support::Folders::setUserDataDir(folder.filePath("config"));
     support::Folders::setSharedDocumentsDir(folder.filePath("config"));
 
-    TDataModule1 module;
+    DataModule module;
     if (!module.openDatabase())
         return 1;
     module.reconnect(); // commits the upgrade steps
-    const int id = module.getNewMeasurementiD();
+    const int id = module.newMeasurementId();
     storeSeries(module, id, values);
     module.reconnect(); // a cold attachment for the timings
-    Connection& connection = module.IBDatabase1();
+    Connection& connection = module.connection();
 
     struct Figure {
         const char* label;
-        std::vector<double> wall, cpu;
+        std::vector<double> wall{}, cpu{};
     };
     Figure fetchAll{"(a) value rows, every column (reference)"},
         fetchChart{"(b) value rows, chart columns only"},
@@ -134,7 +134,7 @@ int main(int argc, char* argv[]) {
         }
 
         watch.restart();
-        output::ui::TChartForm form(
+        output::ui::ChartWindow form(
             [&connection](int measurementid) {
                 return output::fetchChartSeries(connection, measurementid);
             },

@@ -102,7 +102,7 @@ QString freshDatabase(const QTemporaryDir& dir, const QString& name) {
     QFile::remove(path);
     QFile::copy(support::Folders::programDir() + "/leer.gdb", path);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    data::TDataModule1 module; // the upgrade steps, committed when it closes
+    data::DataModule module; // the upgrade steps, committed when it closes
     if (!module.openDatabase(path))
         qFatal("cannot open %s", qPrintable(path));
     return path;
@@ -228,7 +228,7 @@ Timing referenceSeconds(const QString& path, const QList<GeneratedSeries>& list)
 
 // (b): the import path as the headless entry runs it.
 Timing importSeconds(const QString& path, const QString& text, int expectedSeries) {
-    data::TDataModule1 module;
+    data::DataModule module;
     if (!module.openDatabase(path))
         qFatal("cannot open %s", qPrintable(path));
     module.reconnect();

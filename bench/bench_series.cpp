@@ -65,8 +65,8 @@ int main(int argc, char* argv[]) {
     const QString folder = args.size() > 3 ? args[3] : temporary.path();
     useFolder(folder);
 
-    TDataModule1 module;
-    const bool existed = QFile::exists(TDataModule1::defaultDatabasePath());
+    DataModule module;
+    const bool existed = QFile::exists(DataModule::defaultDatabasePath());
     if (!module.openDatabase())
         return 1;
     module.reconnect(); // commits the upgrade steps
@@ -81,19 +81,19 @@ int main(int argc, char* argv[]) {
         QElapsedTimer timer;
         if (literalToo) {
             timer.start();
-            literalCount = literalRows(module.IBDatabase1());
+            literalCount = literalRows(module.connection());
             literal.push_back(timer.nsecsElapsed() / 1e6);
             module.commit();
         }
 
-        SeriesModel& model = module.IBTMeasurement();
+        SeriesModel& model = module.seriesModel();
         model.close();
         timer.start();
         model.open();
         load.push_back(timer.nsecsElapsed() / 1e6);
         module.commit();
     }
-    SeriesModel& model = module.IBTMeasurement();
+    SeriesModel& model = module.seriesModel();
     if (literalToo && model.rowCount() != literalCount) {
         std::printf("MISMATCH: literal statement %d rows, model %d rows\n", literalCount,
                     model.rowCount());
@@ -101,8 +101,8 @@ int main(int argc, char* argv[]) {
     }
 
     std::vector<double> refresh;
-    Statement series(module.IBDatabase1(), kSeriesInsert);
-    Statement value(module.IBDatabase1(), kValueInsert);
+    Statement series(module.connection(), kSeriesInsert);
+    Statement value(module.connection(), kValueInsert);
     for (int i = 0; i < repeats; ++i) {
         storeSeries(module, series, value, 1000);
         module.commit();

@@ -218,21 +218,21 @@ QString cellText(const GridColumn& column, const QVariant& value) {
     return value.toString();
 }
 
-QString MoistureFormat::formatOf(const QString& sorte) const {
+QString MoistureFormat::formatOf(const QString& material) const {
     if (!m_characteristics)
         return {};
-    const auto cached = m_cache.constFind(sorte);
+    const auto cached = m_cache.constFind(material);
     if (cached != m_cache.constEnd())
         return *cached;
-    QString format = m_characteristics->readString(sorte, QStringLiteral("HUM"));
+    QString format = m_characteristics->readString(material, QStringLiteral("HUM"));
     if (format.isEmpty())
         format = m_characteristics->readString(QStringLiteral("DEFAULT"), QStringLiteral("HUM"));
-    m_cache.insert(sorte, format);
+    m_cache.insert(material, format);
     return format;
 }
 
-QString MoistureFormat::apply(const QString& fieldText, const QString& sorte) const {
-    const QString format = formatOf(sorte);
+QString MoistureFormat::apply(const QString& fieldText, const QString& material) const {
+    const QString format = formatOf(material);
     if (format.isEmpty())
         return fieldText;
     bool ok = false;

@@ -60,8 +60,8 @@ public:
     explicit MoistureFormat(const support::IniFile* characteristics = nullptr)
         : m_characteristics(characteristics) {}
 
-    QString apply(const QString& fieldText, const QString& sorte) const;
-    QString formatOf(const QString& sorte) const; // empty: keep the field's text
+    QString apply(const QString& fieldText, const QString& material) const;
+    QString formatOf(const QString& material) const; // empty: keep the field's text
 
 private:
     const support::IniFile* m_characteristics;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/FormStorageGrid.h"
 #include "app/GridColumns.h"
+#include "support/ui/GridLayoutStore.h"
 
 #include <QObject>
 #include <QStringList>
@@ -23,7 +23,7 @@ namespace app {
 // no table shows; every value table that is open follows it, and a change the user makes on
 // any of them becomes the view's layout (one definition for all detail tables, as the nested
 // grid presents them).
-class GridView : public QObject, public StoredGridView {
+class GridView : public QObject, public support::StoredGridView {
     Q_OBJECT
 public:
     // header: the header of the view's own item view, whose sections from firstSection on are

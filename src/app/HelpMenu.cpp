@@ -1,6 +1,6 @@
 #include "app/HelpMenu.h"
 
-#include "app/AboutForm.h"
+#include "app/AboutDialog.h"
 #include "app/MainActions.h"
 #include "support/EventLog.h"
 #include "support/Language.h"
@@ -25,7 +25,7 @@ void openWithDefaultHandler(const QUrl& url) {
 
 } // namespace
 
-bool HelpMenu::HH(int command, int data) {
+bool HelpMenu::openHelp(int command, int data) {
     if (command == 0 && data == 0)
         openWithDefaultHandler(
             QUrl::fromLocalFile(support::helpFileName(support::activeLanguage())));
@@ -46,7 +46,7 @@ void HelpMenu::connectActions(MainActions& actions, QWidget* owner) {
         action->setEnabled(true);
         QObject::connect(action, &QAction::triggered, action, handler);
     };
-    wire("acHelp", [] { HH(0, 0); });
+    wire("acHelp", [] { openHelp(0, 0); });
     owner->addAction(actions.get(QStringLiteral("acHelp"))); // F1 from anywhere in the window
     const struct {
         const char* action;
@@ -68,7 +68,7 @@ void HelpMenu::connectActions(MainActions& actions, QWidget* owner) {
         });
     }
     wire("acAbout", [owner] {
-        Tqd7AboutForm about(owner);
+        AboutDialog about(owner);
         about.exec();
     });
 }

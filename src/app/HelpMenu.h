@@ -20,7 +20,7 @@ public:
     // The help hook: command 0 with data 0 opens the help document of the active language
     // (<program>_<suffix>.pdf) with the desktop's default handler; other requests open
     // nothing. Returns false: the standard help system is never to be called.
-    static bool HH(int command, int data);
+    static bool openHelp(int command, int data);
 
     // The address of a web entry: the per-user setting GENERAL/<settingKey> when it holds an
     // http(s) address, else the named string (its default).

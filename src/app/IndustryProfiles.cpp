@@ -1,7 +1,7 @@
 #include "app/IndustryProfiles.h"
 
-#include "app/BranchenSelectForm.h"
 #include "app/GridView.h"
+#include "app/IndustryDialog.h"
 #include "data/SensorProfiles.h"
 #include "support/Folders.h"
 #include "support/IniFile.h"
@@ -45,7 +45,7 @@ bool maskAllows(int mask, int profile) {
 }
 
 int profileOfMask(int mask) {
-    return (mask & 0xFF) ? data::SensorProfiles::brancheOfMask(mask) : 0;
+    return (mask & 0xFF) ? data::SensorProfiles::profileOfMask(mask) : 0;
 }
 
 SensorEntry readSensorEntry(const QString& sensor) {
@@ -55,13 +55,13 @@ SensorEntry readSensorEntry(const QString& sensor) {
             ini.readInteger(section, QStringLiteral("hidebutton"), 0) == 1};
 }
 
-void setColumnsForBranche(GridView& master, GridView& detail, int abrancheid) {
+void applyProfileColumns(GridView& master, GridView& detail, int profile) {
     const support::IniFile branches(support::Folders::programDir() + "/branches.ini");
-    const bool airPressureProfile = abrancheid == 2 || abrancheid == 3;
+    const bool airPressureProfile = profile == 2 || profile == 3;
     for (const ColumnGroup& group : kGroups) {
         const int mask = branches.readInteger(QStringLiteral("BRANCHES"),
                                               QLatin1StringView(group.key), group.defaultMask);
-        const bool allowed = maskAllows(mask, abrancheid);
+        const bool allowed = maskAllows(mask, profile);
         const bool airPressure = qstrcmp(group.key, "LUFTDRUCK") == 0;
         if (group.columns[0])
             applyRule(detail, group.columns[0], allowed, allowed);
@@ -75,7 +75,7 @@ void setColumnsForBranche(GridView& master, GridView& detail, int abrancheid) {
 }
 
 QString industryPicturePath(int profile) {
-    const QStringList& files = TBranchenSelectForm::pictureFiles();
+    const QStringList& files = IndustryDialog::pictureFiles();
     if (profile < 1 || profile > files.size())
         return {};
     return support::Folders::programDir() + "/maintenance/" + files.at(profile - 1);

@@ -23,7 +23,7 @@ SensorEntry readSensorEntry(const QString& sensor);
 // an industry-dependent column is offered for customisation exactly when its group's mask
 // allows the profile, and stays visible only when allowed and visible before; a column is never
 // shown here. The air pressure unit and average columns are offered in profiles 2 and 3 only.
-void setColumnsForBranche(GridView& master, GridView& detail, int abrancheid);
+void applyProfileColumns(GridView& master, GridView& detail, int profile);
 
 // The picture of profiles 1..6 (full path), empty for any other profile.
 QString industryPicturePath(int profile);

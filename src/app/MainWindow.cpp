@@ -1,10 +1,9 @@
 #include "app/MainWindow.h"
 
-#include "app/BranchenSelectForm.h"
-#include "app/FormStorageGrid.h"
 #include "app/GridView.h"
 #include "app/HeaderColor.h"
 #include "app/HelpMenu.h"
+#include "app/IndustryDialog.h"
 #include "app/IndustryProfiles.h"
 #include "app/LanguageMenu.h"
 #include "app/MainActions.h"
@@ -13,14 +12,14 @@
 #include "app/VerholtStyle.h"
 #include "comm/ReaderOwner.h"
 #include "comm/RemoteCommands.h"
-#include "comm/ui/SettingsForm.h"
+#include "comm/ui/ConnectionDialog.h"
 #include "data/DataModule.h"
 #include "import/MeasurementImport.h"
 #include "output/ChartRows.h"
 #include "output/ui/GenerateProtocol.h"
 #include "output/ui/ReportPrinting.h"
 #include "output/ui/SeriesOperations.h"
-#include "output/ui/ShowGraph.h"
+#include "output/ui/ShowChart.h"
 #include "support/Error.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
@@ -28,6 +27,7 @@
 #include "support/Language.h"
 #include "support/UserPrompts.h"
 #include "support/VersionInfo.h"
+#include "support/ui/GridLayoutStore.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -64,12 +64,12 @@ constexpr int kSettingsDelayMs = 2200;
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent)
+MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), m_actions(new MainActions(this)),
       m_printing(new output::ReportPrinting(this)),
-      m_buttonLook(new TMyPainter(QApplication::style()->name())),
+      m_buttonStyle(new VerholtStyle(QApplication::style()->name())),
       m_readers(std::make_unique<comm::ReaderOwner>(*this)) {
-    m_buttonLook->setParent(this);
+    m_buttonStyle->setParent(this);
     setObjectName("Form1");
     setWindowTitle(QStringLiteral("Quillbox"));
     QFont font(QStringLiteral("Arial"));
@@ -77,7 +77,7 @@ TForm1::TForm1(QWidget* parent)
     setFont(font);
 
     // Create handler: trace everything from here until the database sets the configured level.
-    support::getEventLog().setDebuglevel(255);
+    support::getEventLog().setDebugLevel(255);
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -94,11 +94,11 @@ TForm1::TForm1(QWidget* parent)
     m_tabs->setFixedHeight(kPanelHeight + m_tabs->tabBar()->sizeHint().height() + 4);
     column->addWidget(m_tabs);
 
-    m_cxImage2 = new QLabel(central);
-    m_cxImage2->setObjectName("cxImage2");
-    m_cxImage2->setScaledContents(true);
-    m_cxImage2->setFixedHeight(24);
-    column->addWidget(m_cxImage2);
+    m_ruler = new QLabel(central);
+    m_ruler->setObjectName("cxImage2");
+    m_ruler->setScaledContents(true);
+    m_ruler->setFixedHeight(24);
+    column->addWidget(m_ruler);
 
     m_gridArea = new QWidget(central);
     m_gridArea->setObjectName("cxgrid1");
@@ -108,18 +108,18 @@ TForm1::TForm1(QWidget* parent)
     gridLayout->addWidget(m_browser);
     column->addWidget(m_gridArea, 1);
 
-    m_memo1 = new QPlainTextEdit(central);
-    m_memo1->setObjectName("Memo1");
-    m_memo1->setReadOnly(true);
-    m_memo1->setFixedHeight(kMemoHeight);
-    column->addWidget(m_memo1);
+    m_receivedText = new QPlainTextEdit(central);
+    m_receivedText->setObjectName("Memo1");
+    m_receivedText->setReadOnly(true);
+    m_receivedText->setFixedHeight(kMemoHeight);
+    column->addWidget(m_receivedText);
 
     // The industry picture floats over the tabs at the top right.
-    m_cxImage1 = new QLabel(central);
-    m_cxImage1->setObjectName("cxImage1");
-    m_cxImage1->setFixedSize(110, 80);
-    m_cxImage1->setAlignment(Qt::AlignCenter);
-    m_cxImage1->raise();
+    m_industryPicture = new QLabel(central);
+    m_industryPicture->setObjectName("cxImage1");
+    m_industryPicture->setFixedSize(110, 80);
+    m_industryPicture->setAlignment(Qt::AlignCenter);
+    m_industryPicture->raise();
 
     setCentralWidget(central);
 
@@ -133,36 +133,36 @@ TForm1::TForm1(QWidget* parent)
     m_statusPanels[0]->setText(QStringLiteral("www.verholt.example"));
     m_statusPanels[2]->setText(QStringLiteral("Quillbox by Verholt"));
 
-    m_deletetimer = new QTimer(this);
-    m_deletetimer->setObjectName("deletetimer");
-    m_deletetimer->setInterval(10);
-    m_deletetimer->setSingleShot(true);
+    m_deleteTimer = new QTimer(this);
+    m_deleteTimer->setObjectName("deletetimer");
+    m_deleteTimer->setInterval(10);
+    m_deleteTimer->setSingleShot(true);
     // The deletion runs after the key event has been handled, not inside it.
-    connect(m_browser, &MeasurementBrowser::deleteKeyPressed, m_deletetimer,
+    connect(m_browser, &MeasurementBrowser::deleteKeyPressed, m_deleteTimer,
             qOverload<>(&QTimer::start));
-    connect(m_deletetimer, &QTimer::timeout, this, [this] {
-        m_deletetimer->stop();
+    connect(m_deleteTimer, &QTimer::timeout, this, [this] {
+        m_deleteTimer->stop();
         action("acDeleteMeasurement")->trigger();
     });
 
-    QDir().mkpath(QFileInfo(mainFormLayoutFile()).path());
-    m_formStorage = std::make_unique<TFormStorageGrid>(this, mainFormLayoutFile(),
-                                                       QStringLiteral("MAINFORM"));
-    m_formStorage->addView(&m_browser->masterView());
-    m_formStorage->addView(&m_browser->detailView());
+    QDir().mkpath(QFileInfo(support::mainFormLayoutFile()).path());
+    m_layoutStore = std::make_unique<support::GridLayoutStore>(this, support::mainFormLayoutFile(),
+                                                               QStringLiteral("MAINFORM"));
+    m_layoutStore->addView(&m_browser->masterView());
+    m_layoutStore->addView(&m_browser->detailView());
 
-    QAction* selectBranchen = action("acSelectBranchen");
-    selectBranchen->setEnabled(true);
-    connect(selectBranchen, &QAction::triggered, this, &TForm1::acSelectBranchenExecute);
+    QAction* chooseIndustry = action("acSelectBranchen");
+    chooseIndustry->setEnabled(true);
+    connect(chooseIndustry, &QAction::triggered, this, &MainWindow::chooseIndustry);
 
     const QString icon = support::Folders::programDir() + "/main.ico";
     if (QFile::exists(icon))
         setWindowIcon(QIcon(icon));
 
     connect(action("acPrint"), &QAction::triggered, this,
-            [this] { m_printing->acPrintExecute(m_dataModule, currentSeriesId()); });
+            [this] { m_printing->printReport(m_dataModule, currentSeriesId()); });
     connect(action("acPrintLayout"), &QAction::triggered, this,
-            [this] { m_printing->acPrintLayoutExecute(m_dataModule, currentSeriesId()); });
+            [this] { m_printing->designReportLayout(m_dataModule, currentSeriesId()); });
     action("acPrint")->setEnabled(true);
     action("acPrintLayout")->setEnabled(true);
 
@@ -175,25 +175,27 @@ TForm1::TForm1(QWidget* parent)
     HelpMenu::connectActions(*m_actions, this);
     QAction* showGraph = m_actions->get("acShowGraph");
     showGraph->setEnabled(true);
-    connect(showGraph, &QAction::triggered, this, &TForm1::acShowGraphExecute);
+    connect(showGraph, &QAction::triggered, this, &MainWindow::showChart);
     QAction* protocol = m_actions->get("acGenerateProtocol");
     protocol->setEnabled(true);
-    connect(protocol, &QAction::triggered, this, &TForm1::acGenerateProtocolExecute);
-    m_seriesOperations = new output::ui::SeriesOperations(*m_actions, *this, this);
+    connect(protocol, &QAction::triggered, this, &MainWindow::generateProtocol);
+    m_seriesOperations = new output::ui::SeriesOperations(
+        [this](const QString& name) { return action(name); }, *this, this);
     retranslate();
 }
 
 // The readers end before the window goes: none may call into it any more.
-TForm1::~TForm1() { m_readers.reset(); }
+MainWindow::~MainWindow() {
+    m_readers.reset();
+}
 
-void TForm1::acShowGraphExecute() {
+void MainWindow::showChart() {
     const auto rows = [this](int measurementid) {
-        return m_dataModule ? output::fetchChartSeries(m_dataModule->IBDatabase1(), measurementid)
+        return m_dataModule ? output::fetchChartSeries(m_dataModule->connection(), measurementid)
                             : output::ChartSeriesData{measurementid, {}};
     };
     try {
-        // The browser adds its bookmark and restore steps here once it exists.
-        output::ui::acShowGraphExecute(this, currentSeriesId(), selectedSeriesIds(), rows);
+        output::ui::showChart(this, currentSeriesId(), selectedSeriesIds(), rows);
     } catch (const support::Error& error) {
         support::writeLog(error.text(), false);
         support::prompts().message(windowTitle(), error.text(),
@@ -201,14 +203,16 @@ void TForm1::acShowGraphExecute() {
     }
 }
 
-void TForm1::acGenerateProtocolExecute() {
+void MainWindow::generateProtocol() {
     if (m_dataModule)
-        output::ui::acGenerateProtocolExecute(*m_dataModule, currentSeriesId());
+        output::ui::generateProtocol(*m_dataModule, currentSeriesId());
 }
 
-QAction* TForm1::action(const QString& name) const { return m_actions->get(name); }
+QAction* MainWindow::action(const QString& name) const {
+    return m_actions->get(name);
+}
 
-QToolButton* TForm1::buildButton(QAction* action, QWidget* parent) {
+QToolButton* MainWindow::buildButton(QAction* action, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName("btn_" + action->objectName());
     button->setDefaultAction(action);
@@ -216,7 +220,7 @@ QToolButton* TForm1::buildButton(QAction* action, QWidget* parent) {
     button->setFixedSize(kButtonSize, kButtonSize);
     button->setIconSize(QSize(28, 28));
     button->setAutoRaise(true);
-    button->setStyle(m_buttonLook);
+    button->setStyle(m_buttonStyle);
     // A tool button does not follow its action's visibility by itself.
     button->setVisible(action->isVisible());
     connect(action, &QAction::changed, button, [button, action] {
@@ -225,7 +229,7 @@ QToolButton* TForm1::buildButton(QAction* action, QWidget* parent) {
     return button;
 }
 
-QFrame* TForm1::buildPanel(const QString& name, const QStringList& actionNames) {
+QFrame* MainWindow::buildPanel(const QString& name, const QStringList& actionNames) {
     auto* panel = new QFrame;
     panel->setObjectName(name);
     panel->setFixedHeight(kPanelHeight);
@@ -256,7 +260,7 @@ QFrame* TForm1::buildPanel(const QString& name, const QStringList& actionNames) 
     return panel;
 }
 
-void TForm1::applyHeaderColor(int windowsColor) {
+void MainWindow::applyHeaderColor(int windowsColor) {
     const QColor color = colorFromWindowsNumber(windowsColor);
     for (QFrame* panel : m_panels) {
         QPalette palette = panel->palette();
@@ -268,7 +272,7 @@ void TForm1::applyHeaderColor(int windowsColor) {
     }
 }
 
-void TForm1::setDataModule(data::TDataModule1* dm) {
+void MainWindow::setDataModule(data::DataModule* dm) {
     m_dataModule = dm;
     m_import.reset(dm ? new importer::MeasurementImport(*dm) : nullptr);
     action("acImportLogFile")->setEnabled(dm != nullptr);
@@ -276,61 +280,67 @@ void TForm1::setDataModule(data::TDataModule1* dm) {
         m_browser->attach(*dm);
 }
 
-int TForm1::currentSeriesId() const { return m_browser->currentSeriesId(); }
-
-QList<int> TForm1::selectedSeriesIds() const { return m_browser->selectedSeriesIds(); }
-
-int TForm1::currentBranche() const { return m_dataModule ? m_dataModule->CurrentBranche() : 0; }
-
-void TForm1::setCurrentBranche(int branche) {
-    if (m_dataModule)
-        m_dataModule->SetCurrentBranche(branche); // the series filter follows at once
+int MainWindow::currentSeriesId() const {
+    return m_browser->currentSeriesId();
 }
 
-void TForm1::setColumnsForBranche(int abrancheid) {
-    app::setColumnsForBranche(m_browser->masterView(), m_browser->detailView(), abrancheid);
+QList<int> MainWindow::selectedSeriesIds() const {
+    return m_browser->selectedSeriesIds();
+}
+
+int MainWindow::currentProfile() const {
+    return m_dataModule ? m_dataModule->currentProfile() : 0;
+}
+
+void MainWindow::setCurrentProfile(int profile) {
+    if (m_dataModule)
+        m_dataModule->setCurrentProfile(profile); // the series filter follows at once
+}
+
+void MainWindow::applyProfileColumns(int profile) {
+    app::applyProfileColumns(m_browser->masterView(), m_browser->detailView(), profile);
 }
 
 // A sensor whose mask names no profile 1 to 8 leaves the profile in force.
-void TForm1::setBrancheFromSensor(const QString& sensor) {
+void MainWindow::setProfileFromSensor(const QString& sensor) {
     const SensorEntry entry = readSensorEntry(sensor);
     action("acSelectBranchen")->setVisible(!entry.hideButton);
     if (const int profile = profileOfMask(entry.mask))
-        setCurrentBranche(profile);
-    showBrancheImage();
-    setColumnsForBranche(currentBranche());
+        setCurrentProfile(profile);
+    showProfilePicture();
+    applyProfileColumns(currentProfile());
 }
 
-void TForm1::showBrancheImage() {
-    const QString path = industryPicturePath(currentBranche());
+void MainWindow::showProfilePicture() {
+    const QString path = industryPicturePath(currentProfile());
     if (!path.isEmpty())
-        m_cxImage1->setPixmap(QPixmap(path));
+        m_industryPicture->setPixmap(QPixmap(path));
 }
 
-void TForm1::acSelectBranchenExecute() {
+void MainWindow::chooseIndustry() {
     int chosen = 0;
     {
-        TBranchenSelectForm form(this);
+        IndustryDialog form(this);
         chosen = form.exec();
     }
-    setCurrentBranche(chosen);
-    showBrancheImage();
-    setColumnsForBranche(currentBranche());
+    setCurrentProfile(chosen);
+    showProfilePicture();
+    applyProfileColumns(currentProfile());
 }
 
-output::ValueRowKey TForm1::currentValueRow() const {
+output::ValueRowKey MainWindow::currentValueRow() const {
     const std::optional<data::ValueRow> row = m_browser->currentValueRow();
     if (!row)
         return {};
     return {row->toInt(data::MValue::MEASUREMENTID), row->toInt(data::MValue::POS)};
 }
 
-void TForm1::focusSeries(int measurementId) {
+void MainWindow::focusSeries(int measurementId) {
     if (m_browser->setCurrentSeries(measurementId))
         m_browser->tree()->setFocus();
 }
 
-void TForm1::openCaptionEditor() {
+void MainWindow::openCaptionEditor() {
     const int row = m_browser->seriesTree().rowOfSeries(currentSeriesId());
     if (row < 0)
         return;
@@ -340,21 +350,27 @@ void TForm1::openCaptionEditor() {
         m_browser->seriesTree().index(row, master.section(master.indexOf("CAPTION1"))));
 }
 
-void TForm1::setStatusbar(const QString& aline) { m_statusPanels[0]->setText(aline); }
+void MainWindow::showReaderStatus(const QString& line) {
+    m_statusPanels[0]->setText(line);
+}
 
 // A reader hands over a completed transfer here. A new reader waits for the next transfer
 // whatever the import did.
-void TForm1::setResult(const QString& asl) {
-    if (asl.size() > 3)
-        importReceivedText(asl);
+void MainWindow::receiveTransfer(const QString& text) {
+    if (text.size() > 3)
+        importReceivedText(text);
     startReader();
 }
 
-void TForm1::startReader() { m_readers->startReader(); }
+void MainWindow::startReader() {
+    m_readers->startReader();
+}
 
-void TForm1::sendRemoteCommand(const QString& astring) { m_readers->sendRemoteCommand(astring); }
+void MainWindow::sendRemoteCommand(const QString& command) {
+    m_readers->sendRemoteCommand(command);
+}
 
-void TForm1::wireCommunication() {
+void MainWindow::wireCommunication() {
     for (const comm::RemoteCommand& command : comm::remoteCommands()) {
         QAction* remote = action(command.action);
         remote->setEnabled(true);
@@ -365,29 +381,31 @@ void TForm1::wireCommunication() {
     }
     QAction* settings = action("acSettings");
     settings->setEnabled(true);
-    connect(settings, &QAction::triggered, this, &TForm1::acSettingsExecute);
+    connect(settings, &QAction::triggered, this, &MainWindow::editConnectionSettings);
 }
 
-void TForm1::acSettingsExecute() {
+void MainWindow::editConnectionSettings() {
     m_readers->terminateReader();
     QThread::msleep(kSettingsDelayMs);
-    comm::TSettingsForm form(this);
+    comm::ConnectionDialog form(this);
     if (form.exec() == QDialog::Accepted)
         startReader();
 }
 
-QString TForm1::statusPanelText(int panel) const { return m_statusPanels[panel]->text(); }
+QString MainWindow::statusPanelText(int panel) const {
+    return m_statusPanels[panel]->text();
+}
 
-void TForm1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_shown)
         return;
     m_shown = true;
-    m_formStorage->restore();
-    FormShow();
+    m_layoutStore->restore();
+    onFirstShow();
 }
 
-void TForm1::FormShow() {
+void MainWindow::onFirstShow() {
     try {
         showSteps();
     } catch (const support::Error& error) {
@@ -398,11 +416,11 @@ void TForm1::FormShow() {
     }
 }
 
-void TForm1::showSteps() {
-    support::TGetVersionInfoFromFile versionInfo;
+void MainWindow::showSteps() {
+    support::VersionInfo versionInfo;
     versionInfo.setFileName(QCoreApplication::applicationFilePath());
-    if (versionInfo.VersionStrings().size() > 2)
-        m_statusPanels[1]->setText("v " + versionInfo.VersionStrings().at(2));
+    if (versionInfo.versionStrings().size() > 2)
+        m_statusPanels[1]->setText("v " + versionInfo.versionStrings().at(2));
     support::writeDebugLog(255, QStringLiteral("Started"));
 
     if (m_dataModule && !openDatasets())
@@ -429,58 +447,60 @@ void TForm1::showSteps() {
     const QPixmap rulerPicture(rulerPath);
     if (rulerPicture.isNull())
         support::writeLog("Cannot load " + rulerPath, false);
-    m_cxImage2->setPixmap(rulerPicture);
+    m_ruler->setPixmap(rulerPicture);
 
     retranslate();
     QGuiApplication::setApplicationDisplayName(windowTitle());
     applyHeaderColor(readHeaderColor(programDir));
-    setColumnsForBranche(currentBranche());
-    _kennlinientranslator = std::make_unique<support::IniFile>(programDir + "/characteristics.ini");
-    m_browser->setCharacteristics(_kennlinientranslator.get());
+    applyProfileColumns(currentProfile());
+    m_characteristics = std::make_unique<support::IniFile>(programDir + "/characteristics.ini");
+    m_browser->setCharacteristics(m_characteristics.get());
 }
 
 // Opens the database and the shared datasets, and takes the industry profile from the newest
 // series. The series are read once: the profile filter needs no second reading. The value rows
 // are read per series when needed, never as a whole. False when the database cannot be opened
 // (the data module has told the user).
-bool TForm1::openDatasets() {
-    data::TDataModule1& dm = *m_dataModule;
+bool MainWindow::openDatasets() {
+    data::DataModule& dm = *m_dataModule;
     if (!dm.openDatabase())
         return false;
     dm.reconnect(); // commits the upgrade steps
-    data::SeriesModel& series = dm.IBTMeasurement();
+    data::SeriesModel& series = dm.seriesModel();
     series.setFiltered(false);
     series.open();
     if (!series.allSeries().isEmpty())
-        setBrancheFromSensor(series.allSeries().last().toString(data::Series::SENSOR));
+        setProfileFromSensor(series.allSeries().last().toString(data::Series::SENSOR));
     series.setFiltered(true);
-    dm.qcustomer().open();
-    dm.Lieferanten().open();
+    dm.customers().open();
+    dm.suppliers().open();
     m_seriesOperations->setDataModule(&dm);
     return true;
 }
 
-void TForm1::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     placeIndustryPicture();
 }
 
-void TForm1::placeIndustryPicture() { m_cxImage1->move(width() - kPictureRightOffset, 0); }
+void MainWindow::placeIndustryPicture() {
+    m_industryPicture->move(width() - kPictureRightOffset, 0);
+}
 
-void TForm1::closeEvent(QCloseEvent* event) {
-    m_formStorage->save();
+void MainWindow::closeEvent(QCloseEvent* event) {
+    m_layoutStore->save();
     m_browser->setCharacteristics(nullptr);
-    _kennlinientranslator.reset();
+    m_characteristics.reset();
     QMainWindow::closeEvent(event);
 }
 
-void TForm1::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         retranslate();
     QMainWindow::changeEvent(event);
 }
 
-void TForm1::retranslate() {
+void MainWindow::retranslate() {
     m_tabs->setTabText(0, tr("Start"));
     m_tabs->setTabText(1, tr("Kommunikation"));
     m_tabs->setTabText(2, tr("Extras"));

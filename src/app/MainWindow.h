@@ -20,7 +20,7 @@ namespace comm {
 class ReaderOwner;
 }
 namespace data {
-class TDataModule1;
+class DataModule;
 }
 namespace importer {
 class MeasurementImport;
@@ -32,6 +32,7 @@ namespace output::ui {
 class SeriesOperations;
 }
 namespace support {
+class GridLayoutStore;
 class IniFile;
 }
 
@@ -39,24 +40,24 @@ namespace app {
 
 class MainActions;
 class MeasurementBrowser;
-class TFormStorageGrid;
-class TMyPainter;
+
+class VerholtStyle;
 
 // The main window: command tabs with the action buttons, industry picture, ruler strip,
 // measurement browser, received-text pane and a three-panel status bar.
-class TForm1 : public QMainWindow, public comm::ReaderClient, public output::SeriesBrowser {
+class MainWindow : public QMainWindow, public comm::ReaderClient, public output::SeriesBrowser {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     MainActions& actions() const { return *m_actions; }
     QAction* action(const QString& name) const;
 
     // The data module whose database the window opens when it is shown, whose datasets the
     // browser shows and the import fills; without one the window stays an empty shell.
-    void setDataModule(data::TDataModule1* dm);
-    data::TDataModule1* dataModule() const { return m_dataModule; }
+    void setDataModule(data::DataModule* dm);
+    data::DataModule* dataModule() const { return m_dataModule; }
     MeasurementBrowser& browser() const { return *m_browser; }
 
     // The series the user works on in the browser: the focused row, and every selected row in
@@ -70,43 +71,43 @@ public:
     // Merge, clipboard, edit mode, deleting, business partners.
     output::ui::SeriesOperations& seriesOperations() const { return *m_seriesOperations; }
 
-    // Industry profiles: the profile in force (the data module's CurrentBranche), its column
+    // Industry profiles: the profile in force (the data module's currentProfile), its column
     // set, the profile of a sensor, the picture of the profile.
-    int currentBranche() const;
-    void setColumnsForBranche(int abrancheid);
-    void setBrancheFromSensor(const QString& sensor);
-    void showBrancheImage();
+    int currentProfile() const;
+    void applyProfileColumns(int profile);
+    void setProfileFromSensor(const QString& sensor);
+    void showProfilePicture();
 
     // Writes the protocol data files of the current series and builds its spreadsheet protocol.
-    void acGenerateProtocolExecute();
+    void generateProtocol();
 
-    void setStatusbar(const QString& aline) override;
+    void showReaderStatus(const QString& line) override;
     // A reader's hand-over: a text of more than 3 characters is imported; the reader is
     // restarted in every case.
-    void setResult(const QString& asl) override;
+    void receiveTransfer(const QString& text) override;
 
     // Shows the raw text, imports it and refreshes the window; the reader is left alone.
-    importer::ImportReport importReceivedText(const QString& asl);
+    importer::ImportReport importReceivedText(const QString& text);
 
     // Ends the current reader thread and starts one for the stored connection settings.
     void startReader();
     // Queues a remote command ("&S", ...) on the current reader.
-    void sendRemoteCommand(const QString& astring);
+    void sendRemoteCommand(const QString& command);
     comm::ReaderOwner& readers() const { return *m_readers; }
     QString statusPanelText(int panel) const;
 
     QTabWidget* commandTabs() const { return m_tabs; }
     QFrame* headerPanel(int index) const { return m_panels[index]; }
-    QLabel* industryPicture() const { return m_cxImage1; }
-    QLabel* ruler() const { return m_cxImage2; }
-    QPlainTextEdit* memo() const { return m_memo1; }
+    QLabel* industryPicture() const { return m_industryPicture; }
+    QLabel* ruler() const { return m_ruler; }
+    QPlainTextEdit* memo() const { return m_receivedText; }
     QWidget* gridArea() const { return m_gridArea; }
 
     // Colours the three header panels and their buttons (a Windows colour number).
     void applyHeaderColor(int windowsColor);
 
     // Opens the chart window for the current series (acShowGraph).
-    void acShowGraphExecute();
+    void showChart();
     // Report printing and designing behind acPrint and acPrintLayout.
     output::ReportPrinting& printing() const { return *m_printing; }
 
@@ -117,38 +118,38 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormShow();
+    void onFirstShow();
     void showSteps();
     bool openDatasets();
-    void acSelectBranchenExecute();
-    void setCurrentBranche(int branche);
+    void chooseIndustry();
+    void setCurrentProfile(int profile);
     QFrame* buildPanel(const QString& name, const QStringList& actionNames);
     QToolButton* buildButton(QAction* action, QWidget* parent);
     void placeIndustryPicture();
     void retranslate();
     void wireCommunication();
-    void acSettingsExecute();
+    void editConnectionSettings();
     void wireImport();
-    void acImportLogFileExecute();
+    void importLogFile();
 
     MainActions* m_actions;
     output::ReportPrinting* m_printing;
     output::ui::SeriesOperations* m_seriesOperations = nullptr;
-    data::TDataModule1* m_dataModule = nullptr;
-    TMyPainter* m_buttonLook; // the "Verholt" look of every button
+    data::DataModule* m_dataModule = nullptr;
+    VerholtStyle* m_buttonStyle; // the "Verholt" look of every button
     QTabWidget* m_tabs;
     QFrame* m_panels[3];
-    QLabel* m_cxImage1;
-    QLabel* m_cxImage2;
+    QLabel* m_industryPicture;
+    QLabel* m_ruler;
     QWidget* m_gridArea;
     MeasurementBrowser* m_browser;
-    std::unique_ptr<TFormStorageGrid> m_formStorage;
-    std::unique_ptr<support::IniFile> _kennlinientranslator; // characteristics.ini while shown
-    QPlainTextEdit* m_memo1;
+    std::unique_ptr<support::GridLayoutStore> m_layoutStore;
+    std::unique_ptr<support::IniFile> m_characteristics; // characteristics.ini while shown
+    QPlainTextEdit* m_receivedText;
     QLabel* m_statusPanels[3];
-    QTimer* m_deletetimer;
+    QTimer* m_deleteTimer;
     bool m_shown = false;
-    std::unique_ptr<comm::ReaderOwner> m_readers; // holds _readingthread
+    std::unique_ptr<comm::ReaderOwner> m_readers; // holds m_currentReader
     std::unique_ptr<importer::MeasurementImport> m_import;
 };
 

@@ -17,27 +17,27 @@ namespace {
 // The raw text pane shows at most this much of a transfer; the import reads all of it.
 constexpr qsizetype kMemoLimit = 1024 * 1024;
 
-QString memoText(const QString& asl) {
-    if (asl.size() <= kMemoLimit)
-        return asl;
-    return asl.left(kMemoLimit) + QStringLiteral("\n[…]");
+QString memoText(const QString& text) {
+    if (text.size() <= kMemoLimit)
+        return text;
+    return text.left(kMemoLimit) + QStringLiteral("\n[…]");
 }
 
 } // namespace
 
-void TForm1::wireImport() {
-    connect(action("acImportLogFile"), &QAction::triggered, this, &TForm1::acImportLogFileExecute);
+void MainWindow::wireImport() {
+    connect(action("acImportLogFile"), &QAction::triggered, this, &MainWindow::importLogFile);
 }
 
-importer::ImportReport TForm1::importReceivedText(const QString& asl) {
+importer::ImportReport MainWindow::importReceivedText(const QString& text) {
     // The browser stays hidden while the import appends rows.
     gridArea()->hide();
-    memo()->setPlainText(memoText(asl));
+    memo()->setPlainText(memoText(text));
     importer::ImportReport report;
     if (m_import) {
-        report = m_import->importText(asl);
+        report = m_import->importText(text);
         try {
-            setBrancheFromSensor(m_import->refreshAfterImport());
+            setProfileFromSensor(m_import->refreshAfterImport());
         } catch (const std::exception& e) {
             support::writeLog(QString::fromUtf8(e.what()));
         }
@@ -47,7 +47,7 @@ importer::ImportReport TForm1::importReceivedText(const QString& asl) {
     return report;
 }
 
-void TForm1::acImportLogFileExecute() {
+void MainWindow::importLogFile() {
     const QString path = support::prompts().chooseOpenFile(
         tr("Log-Datei importieren"), QString(),
         tr("Log-Dateien (*.txt *.log *.json)") + QStringLiteral(";;") + tr("Alle Dateien (*)"));

@@ -231,13 +231,13 @@ void MeasurementBrowser::buildMenus(MainActions& actions) {
     m_detailMenu->addAction(actions.get("acMesswertkopieren"));
 }
 
-void MeasurementBrowser::attach(data::TDataModule1& dm) {
+void MeasurementBrowser::attach(data::DataModule& dm) {
     m_dm = &dm;
-    m_delegate->partners[0] = &dm.qcustomer();
-    m_delegate->partners[1] = &dm.Lieferanten();
-    m_model->setPartners(&dm.qcustomer(), &dm.Lieferanten());
-    m_model->setSource(&dm.IBTMeasurement());
-    connect(&dm.IBTMeasurement(), &QAbstractItemModel::dataChanged, this,
+    m_delegate->partners[0] = &dm.customers();
+    m_delegate->partners[1] = &dm.suppliers();
+    m_model->setPartners(&dm.customers(), &dm.suppliers());
+    m_model->setSource(&dm.seriesModel());
+    connect(&dm.seriesModel(), &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                 seriesChanged(topLeft.row(), bottomRight.row());
             });
@@ -247,11 +247,11 @@ void MeasurementBrowser::attach(data::TDataModule1& dm) {
         for (const char* name : {"CAPTION1", "CAPTION2", "CAPTION3"})
             m_master->setReadOnly(m_master->indexOf(QString::fromLatin1(name)), locked);
     };
-    connect(&dm.IBTMeasurement(), &data::SeriesModel::afterEdit, this,
+    connect(&dm.seriesModel(), &data::SeriesModel::afterEdit, this,
             [lockCaptions] { lockCaptions(false); });
-    connect(&dm.IBTMeasurement(), &data::SeriesModel::afterPost, this,
+    connect(&dm.seriesModel(), &data::SeriesModel::afterPost, this,
             [lockCaptions] { lockCaptions(true); });
-    connect(&dm.IBTMeasurement(), &data::SeriesModel::afterCancel, this,
+    connect(&dm.seriesModel(), &data::SeriesModel::afterCancel, this,
             [lockCaptions] { lockCaptions(true); });
 }
 
@@ -376,7 +376,7 @@ ValueTableView* MeasurementBrowser::createValueTable(int row) {
     auto* table = new ValueTableView(id, m_tree->viewport());
     table->setObjectName(detailViewName());
     auto* values = new ValueTableModel(m_dm->store(), id, m_moisture, table);
-    values->setSorte(series.toString(data::Series::SORTE));
+    values->setMaterial(series.toString(data::Series::SORTE));
     m_valueSignature.insert(id, valueSignature(series));
     table->setModel(values);
     table->verticalHeader()->hide();
@@ -424,7 +424,7 @@ void MeasurementBrowser::seriesChanged(int firstSourceRow, int lastSourceRow) {
         if (!table)
             continue;
         auto* values = static_cast<ValueTableModel*>(table->model());
-        values->setSorte(series.toString(data::Series::SORTE));
+        values->setMaterial(series.toString(data::Series::SORTE));
         const QVariantList signature = valueSignature(series);
         if (m_valueSignature.value(id) != signature) {
             m_valueSignature.insert(id, signature);

@@ -17,7 +17,7 @@ class QTreeView;
 
 namespace data {
 class MeasurementStore;
-class TDataModule1;
+class DataModule;
 } // namespace data
 
 namespace support {
@@ -45,7 +45,7 @@ public:
 
     // Shows the data module's series (customers and suppliers for the lookup columns) and
     // reads value rows through its store.
-    void attach(data::TDataModule1& dm);
+    void attach(data::DataModule& dm);
     // The calibration curve formats for moisture values; nullptr: the fields' own format.
     void setCharacteristics(const support::IniFile* characteristics);
 
@@ -96,7 +96,7 @@ private:
     GridView* m_detail;
     QMenu* m_masterMenu;
     QMenu* m_detailMenu;
-    data::TDataModule1* m_dm = nullptr;
+    data::DataModule* m_dm = nullptr;
     MoistureFormat m_moisture;
     QSet<int> m_expanded;
     QHash<int, QVariantList> m_valueSignature; // per open value table: the series' aggregates

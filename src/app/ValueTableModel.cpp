@@ -17,10 +17,10 @@ ValueTableModel::ValueTableModel(data::MeasurementStore& store, int measurementI
     reload();
 }
 
-void ValueTableModel::setSorte(const QString& sorte) {
-    if (m_sorte == sorte)
+void ValueTableModel::setMaterial(const QString& material) {
+    if (m_material == material)
         return;
-    m_sorte = sorte;
+    m_material = material;
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
@@ -127,7 +127,7 @@ QVariant ValueTableModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: {
         const QString text = cellText(column, value);
-        return column.field == MValue::MVAL && !text.isEmpty() ? m_moisture.apply(text, m_sorte)
+        return column.field == MValue::MVAL && !text.isEmpty() ? m_moisture.apply(text, m_material)
                                                                : text;
     }
     case Qt::EditRole:

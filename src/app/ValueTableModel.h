@@ -25,7 +25,7 @@ public:
 
     int measurementId() const { return m_measurementId; }
     // The calibration curve (SORTE) of the series, for the moisture display rule.
-    void setSorte(const QString& sorte);
+    void setMaterial(const QString& material);
     // Reads the first page again.
     void reload();
     const data::ValueRow& valueRow(int row) const { return m_rows[m_order[row]]; }
@@ -49,7 +49,7 @@ private:
     data::MeasurementStore& m_store;
     int m_measurementId;
     const MoistureFormat& m_moisture;
-    QString m_sorte;
+    QString m_material;
     QList<data::ValueRow> m_rows; // by POS
     bool m_complete = false;
     QList<int> m_order; // display row → row of m_rows

@@ -5,8 +5,8 @@
 
 namespace app {
 
-void TMyPainter::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
-                               QPainter* painter, const QWidget* widget) const {
+void VerholtStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                                 QPainter* painter, const QWidget* widget) const {
     const bool buttonBorder = element == PE_PanelButtonTool || element == PE_PanelButtonCommand ||
                               element == PE_PanelButtonBevel || element == PE_FrameButtonTool;
     if (buttonBorder && !(option->state & State_MouseOver))
@@ -35,8 +35,8 @@ QFont captionFont(const QFont& base, const QString& text, int width) {
 
 } // namespace
 
-void TMyPainter::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                             const QWidget* widget) const {
+void VerholtStyle::drawControl(ControlElement element, const QStyleOption* option,
+                               QPainter* painter, const QWidget* widget) const {
     const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option);
     if (element != CE_ToolButtonLabel || !button ||
         button->toolButtonStyle != Qt::ToolButtonTextUnderIcon) {

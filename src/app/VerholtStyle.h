@@ -7,11 +7,11 @@ namespace app {
 // The "Verholt" button look: flat buttons whose border is drawn only while the mouse is over
 // them (hot state), no border in any other state. Captions under the picture wrap onto a
 // second line instead of being cut, so long captions stay readable on 64-pixel buttons.
-class TMyPainter : public QProxyStyle {
+class VerholtStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
 
-    static QString LookAndFeelName() { return QStringLiteral("Verholt"); }
+    static QString lookAndFeelName() { return QStringLiteral("Verholt"); }
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;

@@ -1,6 +1,6 @@
 #include "app/DialogPrompts.h"
 #include "app/MainWindow.h"
-#include "app/SplashForm.h"
+#include "app/SplashScreen.h"
 #include "data/DataModule.h"
 #include "import/HeadlessImport.h"
 #include "support/EventLog.h"
@@ -38,15 +38,15 @@ int main(int argc, char* argv[]) {
     if (QFile::exists(icon))
         QApplication::setWindowIcon(QIcon(icon));
 
-    data::TDataModule1 dataModule; // owns the database connection for the life of the process
+    data::DataModule dataModule; // owns the database connection for the life of the process
 
-    app::Tqd7SplashForm splash;
+    app::SplashScreen splash;
     splash.show();
     splash.repaint();
     QApplication::processEvents();
     QApplication::setApplicationDisplayName(QStringLiteral("Loading Program..."));
 
-    app::TForm1 mainWindow;
+    app::MainWindow mainWindow;
     mainWindow.setDataModule(&dataModule);
     if (QFile::exists(icon))
         QApplication::setWindowIcon(mainWindow.windowIcon());
@@ -54,7 +54,7 @@ int main(int argc, char* argv[]) {
     splash.hide();
     splash.showModalUntilDue();
     QApplication::setApplicationDisplayName(QString());
-    dataModule.SetCurrentBranche(0);
+    dataModule.setCurrentProfile(0);
 
     mainWindow.show();
     return QApplication::exec();

@@ -9,9 +9,9 @@ namespace comm {
 class ReaderClient {
 public:
     // The progress line of the running transfer.
-    virtual void setStatusbar(const QString& aline) = 0;
+    virtual void showReaderStatus(const QString& line) = 0;
     // The complete text of a transfer (log lines joined by CR LF, or a JSON document).
-    virtual void setResult(const QString& asl) = 0;
+    virtual void receiveTransfer(const QString& text) = 0;
 
 protected:
     ~ReaderClient() = default;

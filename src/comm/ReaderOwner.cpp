@@ -10,10 +10,10 @@ namespace comm {
 ReaderOwner::ReaderOwner(ReaderClient& client) : m_client(client) {}
 
 ReaderOwner::~ReaderOwner() {
-    for (const QPointer<TReadingThread>& reader : std::as_const(m_readers))
+    for (const QPointer<SerialReader>& reader : std::as_const(m_readers))
         if (reader)
             reader->shutdown();
-    for (const QPointer<TReadingThread>& reader : std::as_const(m_readers))
+    for (const QPointer<SerialReader>& reader : std::as_const(m_readers))
         delete reader.data();
 }
 
@@ -22,7 +22,7 @@ void ReaderOwner::setTimings(const SerialTiming& serial, const TcpTiming& tcp) {
     m_tcpTiming = tcp;
 }
 
-void ReaderOwner::retire(TReadingThread* reader) {
+void ReaderOwner::retire(SerialReader* reader) {
     reader->requestInterruption();
     QObject::connect(reader, &QThread::finished, reader, &QObject::deleteLater,
                      Qt::UniqueConnection);
@@ -31,8 +31,8 @@ void ReaderOwner::retire(TReadingThread* reader) {
 }
 
 void ReaderOwner::terminateReader() {
-    if (_readingthread)
-        retire(_readingthread);
+    if (m_currentReader)
+        retire(m_currentReader);
 }
 
 void ReaderOwner::startReader() {
@@ -41,27 +41,27 @@ void ReaderOwner::startReader() {
     m_readers.removeAll(nullptr);
 
     const ConnectionSettings settings = ConnectionSettings::read();
-    TReadingThread* reader = nullptr;
+    SerialReader* reader = nullptr;
     if (!settings.isSerial()) {
         TcpEndpoint endpoint{settings.host, quint16(ConnectionSettings::kDefaultTcpPort),
                              settings.accessString};
         if (settings.tcpPort > 0 && settings.tcpPort <= 65535)
             endpoint.port = quint16(settings.tcpPort);
-        reader = new TTCPReadingThread(endpoint, m_client, m_tcpTiming);
+        reader = new TcpReader(endpoint, m_client, m_tcpTiming);
     } else {
         std::unique_ptr<QSerialPort> port = SerialChannel::open(settings);
         if (!port)
             return; // no reader until the next start; the failure is in the event log
-        reader = new TReadingThread(std::move(port), m_client, m_serialTiming);
+        reader = new SerialReader(std::move(port), m_client, m_serialTiming);
     }
     m_readers.append(reader);
-    _readingthread = reader;
+    m_currentReader = reader;
     reader->start();
 }
 
-void ReaderOwner::sendRemoteCommand(const QString& astring) {
-    if (_readingthread)
-        _readingthread->addCommand(astring);
+void ReaderOwner::sendRemoteCommand(const QString& command) {
+    if (m_currentReader)
+        m_currentReader->addCommand(command);
 }
 
 } // namespace comm

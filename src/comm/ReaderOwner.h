@@ -1,7 +1,7 @@
 #pragma once
 
-#include "comm/ReadingThread.h"
-#include "comm/TcpReadingThread.h"
+#include "comm/SerialReader.h"
+#include "comm/TcpReader.h"
 
 #include <QList>
 #include <QPointer>
@@ -30,19 +30,19 @@ public:
     // Asks the current reader to terminate without starting another.
     void terminateReader();
     // Queues a remote command on the current reader, running or not; without one, nothing.
-    void sendRemoteCommand(const QString& astring);
+    void sendRemoteCommand(const QString& command);
 
-    TReadingThread* readingThread() const { return _readingthread; }
+    SerialReader* readingThread() const { return m_currentReader; }
 
     // Tests shorten the waits of the dialogue; the program keeps the defaults.
     void setTimings(const SerialTiming& serial, const TcpTiming& tcp);
 
 private:
-    void retire(TReadingThread* reader);
+    void retire(SerialReader* reader);
 
     ReaderClient& m_client;
-    QPointer<TReadingThread> _readingthread;
-    QList<QPointer<TReadingThread>> m_readers; // every reader not yet deleted
+    QPointer<SerialReader> m_currentReader;
+    QList<QPointer<SerialReader>> m_readers; // every reader not yet deleted
     SerialTiming m_serialTiming;
     TcpTiming m_tcpTiming;
 };

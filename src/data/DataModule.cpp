@@ -15,7 +15,6 @@ namespace data {
 namespace {
 
 const QString kGeneral = QStringLiteral("GENERAL");
-constexpr int kDefaultHeaderColor = 15985366;
 
 // Defaults of the per-user settings, shipped beside the program (the database password among
 // them, so that it is configuration rather than code).
@@ -139,29 +138,25 @@ const char* const kUpgradeSteps[] = {
 
 } // namespace
 
-QString strERR_DB_OPEN() {
+QString databaseOpenErrorText() {
     return support::namedString(QStringLiteral("strERR_DB_OPEN"));
 }
 
-TDataModule1::TDataModule1(QObject* parent)
-    : QObject(parent), m_store(m_connection), m_IBTMeasurement(m_store, this),
-      m_ibtmeasurementvalue(m_store, this), m_qcustomer(m_store, 1, this),
-      m_Lieferanten(m_store, 2, this),
-      m_headercolor(
-          support::IniFile(support::Folders::programDir() + "/maintenance/defines.ini")
-              .readInteger(kGeneral, QStringLiteral("headercolor"), kDefaultHeaderColor)) {}
+DataModule::DataModule(QObject* parent)
+    : QObject(parent), m_store(m_connection), m_seriesModel(m_store, this),
+      m_valueModel(m_store, this), m_customers(m_store, 1, this), m_suppliers(m_store, 2, this) {}
 
-TDataModule1::~TDataModule1() = default;
+DataModule::~DataModule() = default;
 
-QString TDataModule1::defaultFolder() {
+QString DataModule::defaultFolder() {
     return support::Folders::machineDataDir() + "/quillbox";
 }
 
-QString TDataModule1::defaultDatabasePath() {
+QString DataModule::defaultDatabasePath() {
     return defaultFolder() + "/DATA.gdb";
 }
 
-void TDataModule1::copyDatabase() {
+void DataModule::copyDatabase() {
     const QString folder = defaultFolder();
     QDir dir;
     dir.mkpath(folder);
@@ -181,12 +176,12 @@ void TDataModule1::copyDatabase() {
         QFile::remove(partial);
 }
 
-bool TDataModule1::openDatabase(const QString& databaseName) {
+bool DataModule::openDatabase(const QString& databaseName) {
     m_appliedSteps.clear();
     copyDatabase();
     const QString folder = defaultFolder();
     try {
-        support::getEventLog().setDebuglevel(support::Settings::readInteger(kGeneral, "DEBUG", 0));
+        support::getEventLog().setDebugLevel(support::Settings::readInteger(kGeneral, "DEBUG", 0));
         const QString userDefault = defaultSetting("USER");
         m_user = support::Settings::readString(kGeneral, "USER",
                                                userDefault.isEmpty() ? "sysdba" : userDefault);
@@ -203,7 +198,7 @@ bool TDataModule1::openDatabase(const QString& databaseName) {
             m_connection.close();
         } catch (const support::Error&) {
         }
-        support::prompts().message(QString(), strERR_DB_OPEN() + error.text(),
+        support::prompts().message(QString(), databaseOpenErrorText() + error.text(),
                                    support::UserPrompts::Icon::Error);
         return false;
     }
@@ -211,7 +206,7 @@ bool TDataModule1::openDatabase(const QString& databaseName) {
     return true;
 }
 
-void TDataModule1::runUpgradeSteps() {
+void DataModule::runUpgradeSteps() {
     m_appliedSteps.clear();
     int number = 0;
     for (const char* step : kUpgradeSteps) {
@@ -225,24 +220,24 @@ void TDataModule1::runUpgradeSteps() {
     }
 }
 
-void TDataModule1::reconnect() {
+void DataModule::reconnect() {
     m_connection.close();
     if (m_databaseName.isEmpty())
-        throw FbError(strERR_DB_OPEN());
+        throw FbError(databaseOpenErrorText());
     m_connection.open(m_databaseName, m_user, m_password);
 }
 
-void TDataModule1::filterMeasurementValue(int ameasurementid) {
-    m_ibtmeasurementvalue.filterMeasurementValue(ameasurementid);
+void DataModule::filterValues(int measurementId) {
+    m_valueModel.filterValues(measurementId);
 }
 
-int TDataModule1::getBrancheFromSensor(const QString& asensor) {
-    return SensorProfiles().brancheOf(asensor);
+int DataModule::profileOfSensor(const QString& sensor) {
+    return SensorProfiles().profileOf(sensor);
 }
 
-void TDataModule1::SetCurrentBranche(int value) {
-    m_CurrentBranche = value;
-    m_IBTMeasurement.setBranche(value);
+void DataModule::setCurrentProfile(int value) {
+    m_currentProfile = value;
+    m_seriesModel.setProfile(value);
 }
 
 } // namespace data

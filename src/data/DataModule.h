@@ -12,15 +12,15 @@
 namespace data {
 
 // Text of the named string strERR_DB_OPEN in the current interface language.
-QString strERR_DB_OPEN();
+QString databaseOpenErrorText();
 
 // The main data module: owns the one database connection with its shared transaction, the
 // statements and every shared dataset for the life of the process.
-class TDataModule1 : public QObject {
+class DataModule : public QObject {
     Q_OBJECT
 public:
-    explicit TDataModule1(QObject* parent = nullptr); // reads headercolor from defines.ini
-    ~TDataModule1() override; // closes the connection, committing an active transaction
+    explicit DataModule(QObject* parent = nullptr);
+    ~DataModule() override; // closes the connection, committing an active transaction
 
     // Folder of the default database: "quillbox" below the machine-wide application data
     // folder (on Linux $XDG_DATA_HOME/quillbox, normally ~/.local/share/quillbox).
@@ -42,50 +42,45 @@ public:
     // FbError when that fails.
     void reconnect();
 
-    Connection& IBDatabase1() { return m_connection; }
+    Connection& connection() { return m_connection; }
     MeasurementStore& store() { return m_store; }
 
     // Datasets.
-    SeriesModel& IBTMeasurement() { return m_IBTMeasurement; }
-    ValueModel& ibtmeasurementvalue() { return m_ibtmeasurementvalue; }
-    CustomerModel& qcustomer() { return m_qcustomer; }
-    CustomerModel& Lieferanten() { return m_Lieferanten; }
+    SeriesModel& seriesModel() { return m_seriesModel; }
+    ValueModel& valueModel() { return m_valueModel; }
+    CustomerModel& customers() { return m_customers; }
+    CustomerModel& suppliers() { return m_suppliers; }
 
-    int getNewMeasurementiD() { return m_store.newMeasurementId(); }
+    int newMeasurementId() { return m_store.newMeasurementId(); }
     // Limits the value dataset to one series; 0 gives every value row.
-    void filterMeasurementValue(int ameasurementid);
+    void filterValues(int measurementId);
     // Value rows of one series in time order (MEASUREMENTID, POS, MDATE, MVAL, MTEMP).
-    QList<ValueRow> IBQMeasurements(int measurementid) {
-        return m_store.valuesByDate(measurementid);
-    }
+    QList<ValueRow> valuesByDate(int measurementid) { return m_store.valuesByDate(measurementid); }
     // Sensor of the newest series; nullopt for an empty database.
-    std::optional<QString> qgetlastMeasurement() { return m_store.newestSensor(); }
-    static int getBrancheFromSensor(const QString& asensor);
+    std::optional<QString> newestSensor() { return m_store.newestSensor(); }
+    static int profileOfSensor(const QString& sensor);
 
     // Commits the shared transaction if it is active.
     void commit() { m_connection.commit(); }
 
-    int CurrentBranche() const { return m_CurrentBranche; }
+    int currentProfile() const { return m_currentProfile; }
     // Also the profile the series filter compares with.
-    void SetCurrentBranche(int value);
-    int headercolor() const { return m_headercolor; }
-    void Setheadercolor(int value) { m_headercolor = value; }
+    void setCurrentProfile(int value);
 
 private:
     void runUpgradeSteps();
 
     Connection m_connection;
     MeasurementStore m_store;
-    SeriesModel m_IBTMeasurement;
-    ValueModel m_ibtmeasurementvalue;
-    CustomerModel m_qcustomer;
-    CustomerModel m_Lieferanten;
+    SeriesModel m_seriesModel;
+    ValueModel m_valueModel;
+    CustomerModel m_customers;
+    CustomerModel m_suppliers;
     QList<int> m_appliedSteps;
     QString m_databaseName;
     QString m_user;
     QString m_password;
-    int m_CurrentBranche = 0;
-    int m_headercolor;
+    int m_currentProfile = 0;
 };
 
 } // namespace data

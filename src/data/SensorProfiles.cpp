@@ -22,11 +22,11 @@ int SensorProfiles::maskOf(const QString& sensor) const {
     return m_masks.value(sensor.toLower(), 0);
 }
 
-int SensorProfiles::brancheOf(const QString& sensor) const {
-    return brancheOfMask(maskOf(sensor));
+int SensorProfiles::profileOf(const QString& sensor) const {
+    return profileOfMask(maskOf(sensor));
 }
 
-int SensorProfiles::brancheOfMask(int mask) {
+int SensorProfiles::profileOfMask(int mask) {
     for (int bit = 0; bit < 8; ++bit)
         if (mask & (1 << bit))
             return bit + 1;

@@ -16,10 +16,10 @@ public:
     // Profile of the lowest set bit among bits 0 to 7, plus one. A mask with none of these
     // bits (every sensor the file does not list) gives profile 1, the profile start-up uses
     // for unlisted sensors, so such series stay visible after their own import.
-    int brancheOf(const QString& sensor) const;
+    int profileOf(const QString& sensor) const;
     int maskOf(const QString& sensor) const; // 0 for an unlisted sensor
 
-    static int brancheOfMask(int mask);
+    static int profileOfMask(int mask);
 
 private:
     QHash<QString, int> m_masks; // keys in lower case (ini keys ignore letter case)

@@ -55,19 +55,19 @@ void SeriesModel::setFiltered(bool on) {
     applyFilter();
 }
 
-void SeriesModel::setBranche(int branche) {
-    if (m_branche == branche)
+void SeriesModel::setProfile(int profile) {
+    if (m_profile == profile)
         return;
-    m_branche = branche;
+    m_profile = profile;
     applyFilter();
 }
 
 bool SeriesModel::accepts(const SeriesRow& row) const {
-    return !m_filtered || row.toInt(Series::BRANCHE) == m_branche;
+    return !m_filtered || row.toInt(Series::BRANCHE) == m_profile;
 }
 
 void SeriesModel::classify(SeriesRow& row) const {
-    row.setValue(Series::BRANCHE, m_profiles.brancheOf(row.toString(Series::SENSOR)));
+    row.setValue(Series::BRANCHE, m_profiles.profileOf(row.toString(Series::SENSOR)));
 }
 
 void SeriesModel::applyFilter() {

@@ -10,7 +10,7 @@ namespace data {
 
 class MeasurementStore;
 
-// The series dataset (IBTMeasurement): one row per series that has at least one value row,
+// The series dataset (seriesModel): one row per series that has at least one value row,
 // with the aggregates over its value rows, ordered by MEASUREMENTID.
 //
 // open() loads every such series once; afterwards only changed series are read again
@@ -26,11 +26,11 @@ public:
     void close();
     bool isOpen() const { return m_open; }
 
-    // The profile filter: rows whose BRANCHE equals branche() when filtered() is on.
+    // The profile filter: rows whose BRANCHE equals profile() when filtered() is on.
     void setFiltered(bool on);
     bool filtered() const { return m_filtered; }
-    void setBranche(int branche);
-    int branche() const { return m_branche; }
+    void setProfile(int profile);
+    int profile() const { return m_profile; }
 
     // Reads the given series again: changed rows are updated, series without value rows (or
     // deleted) leave the model, series not yet loaded join it.
@@ -88,7 +88,7 @@ private:
     QList<SeriesRow> m_all;
     bool m_open = false;
     bool m_filtered = false;
-    int m_branche = 0;
+    int m_profile = 0;
     int m_highWater = 0; // highest id read with its aggregates
     QSet<int> m_pending; // appended series not yet read back with their aggregates
     int m_editId = 0;    // series in editing; ids from the generator are never 0

@@ -7,7 +7,7 @@ namespace data {
 ValueModel::ValueModel(MeasurementStore& store, QObject* parent)
     : RowListModel<MValue>(parent), m_store(store) {}
 
-void ValueModel::filterMeasurementValue(int measurementId) {
+void ValueModel::filterValues(int measurementId) {
     m_measurementId = measurementId;
     resetRows(m_store.values(measurementId));
 }

@@ -6,14 +6,14 @@ namespace data {
 
 class MeasurementStore;
 
-// Value rows (ibtmeasurementvalue) of one series ordered by POS, or of every series for id 0.
+// Value rows (valueModel) of one series ordered by POS, or of every series for id 0.
 // Writes go through the store's statements and keep the rows shown in step.
 class ValueModel : public RowListModel<MValue> {
 public:
     explicit ValueModel(MeasurementStore& store, QObject* parent = nullptr);
 
     // Loads the value rows of one series; 0 loads every value row (not needed by the browser).
-    void filterMeasurementValue(int measurementId);
+    void filterValues(int measurementId);
     void close();
     int measurementId() const { return m_measurementId; }
 

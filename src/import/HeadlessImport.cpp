@@ -98,7 +98,7 @@ int runHeadlessImport(const QStringList& arguments, QTextStream& out, QTextStrea
     }
 
     support::initialiseLanguage();
-    data::TDataModule1 dm;
+    data::DataModule dm;
     if (!dm.openDatabase(job->database))
         return 2; // the message went to err
     MeasurementImport import(dm);

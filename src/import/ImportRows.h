@@ -8,9 +8,9 @@ namespace importer {
 
 // What the import keeps between series and between imports.
 struct ImportState {
-    QString serialNumber;  // _serialnumber: from the header line of the current series
-    QString currentHeader; // _currentheader: column name line of the current column series
-    QDateTime lastTime;    // _lasttime: STARTTIME of the series stored last
+    QString serialNumber;  // from the header line of the current series
+    QString currentHeader; // column name line of the current column series
+    QDateTime lastTime;    // STARTTIME of the series stored last
 };
 
 // One new row of MEASUREMENT as the import fills it; empty texts are stored as NULL.
@@ -20,7 +20,7 @@ struct SeriesRow {
     QString caption1;
     QString caption2;
     QString caption3;
-    QString sorte;
+    QString material;
     QString sensor;
     QDateTime startTime;
     QDateTime endTime;

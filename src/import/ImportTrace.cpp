@@ -9,7 +9,7 @@ constexpr int kTraceMask = 255;
 }
 
 bool tracing() {
-    return support::TEventLog::maskPasses(support::getEventLog().getDebugLevel(), kTraceMask);
+    return support::EventLog::maskPasses(support::getEventLog().debugLevel(), kTraceMask);
 }
 
 void trace(const QString& text) {

@@ -28,14 +28,14 @@ std::optional<int> integerOrEmpty(const QString& text) {
     return parseIntegerText(text);
 }
 
-QJsonArray measurementsOf(const QString& asl) {
-    if (asl.size() > kMaxJsonDocumentSize)
+QJsonArray measurementsOf(const QString& text) {
+    if (text.size() > kMaxJsonDocumentSize)
         throw support::Error(
             QStringLiteral("The JSON document has %1 characters, more than the %2 accepted")
-                .arg(asl.size())
+                .arg(text.size())
                 .arg(kMaxJsonDocumentSize));
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(toUsAscii(asl), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(toUsAscii(text), &error);
     if (error.error != QJsonParseError::NoError)
         throw support::Error(QStringLiteral("Not a JSON document: %1 at offset %2")
                                  .arg(error.errorString())
@@ -72,9 +72,9 @@ void fillValueRow(const QJsonObject& element, const QDateTime& dt, int id, Value
 
 } // namespace
 
-QString MeasurementImport::addJSONMeasurements(const QString& asl, SeriesStore& store) {
+QString MeasurementImport::importJson(const QString& text, SeriesStore& store) {
     try {
-        const QJsonArray measurements = measurementsOf(asl);
+        const QJsonArray measurements = measurementsOf(text);
         for (qsizetype i = 0; i < measurements.size(); ++i) {
             const QJsonObject element = measurements.at(i).toObject();
             const QDateTime dt = parseJsonDateTime(member(element, "datetime"));
@@ -84,10 +84,10 @@ QString MeasurementImport::addJSONMeasurements(const QString& asl, SeriesStore& 
             }
 
             SeriesRow series;
-            series.measurementId = store.getNewMeasurementiD();
+            series.measurementId = store.newMeasurementId();
             series.caption1 = member(element, "barcode");
             series.caption3 = member(element, "note");
-            series.sorte = member(element, "calibration");
+            series.material = member(element, "calibration");
             series.sensor = member(element, "device");
             series.serialNumber = member(element, "serial_number");
             series.startTime = dt;
@@ -104,7 +104,7 @@ QString MeasurementImport::addJSONMeasurements(const QString& asl, SeriesStore& 
                 throw support::Error(
                     QStringLiteral("The value row cannot be saved without MEASUREMENTID and MVAL"));
             store.saveValueRow(value, false);
-            support::writeLog(series.sorte);
+            support::writeLog(series.material);
         }
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());

@@ -78,7 +78,7 @@ public:
         const QStringList fields = splitLogFields(lines.first());
         if (fields.size() != 11)
             return std::nullopt;
-        const StoredSeries stored = store.addOverViewLinetoDB(fields, kind());
+        const StoredSeries stored = store.storeLegacyHeader(fields, kind());
         lines.removeFirst();
         return stored;
     }
@@ -111,7 +111,7 @@ public:
             if (count != 11 && count != 12)
                 return std::nullopt;
             // A refused automatic header stays in the list; the dispatch drops it.
-            const StoredSeries stored = store.addMarkedOverViewLinetoDB(fields, kind());
+            const StoredSeries stored = store.storeMarkedHeader(fields, kind());
             if (stored.id != 0)
                 lines.removeFirst();
             return stored;
@@ -120,8 +120,8 @@ public:
             return std::nullopt;
         m_longLayout = count == 17;
         lines.removeFirst();
-        return m_longLayout ? store.addLongOverViewLinetoDB(fields, kind())
-                            : store.addMarkedOverViewLinetoDB(fields, kind());
+        return m_longLayout ? store.storeLongHeader(fields, kind())
+                            : store.storeMarkedHeader(fields, kind());
     }
     QStringView valuePart(const QString& line, int) const override {
         return QStringView(line).mid(1);
@@ -176,7 +176,7 @@ public:
         if (!QStringView(header).mid(1).contains(kSerialEnd))
             return std::nullopt;
         lines.removeFirst();
-        const StoredSeries stored = store.addColumnOverViewLinetoDB(header, kind());
+        const StoredSeries stored = store.storeColumnHeader(header, kind());
         if (stored.id == 0)
             return stored;
         m_state.currentHeader = lines.isEmpty() ? QString() : lines.first();

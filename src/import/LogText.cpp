@@ -61,7 +61,7 @@ QStringList splitLogFields(QStringView text) {
     return fields;
 }
 
-int getLegacyLogKind(QStringView line) {
+int legacyLogKind(QStringView line) {
     switch (splitLogFields(line).size()) {
     case 5:
         return 1;

@@ -27,7 +27,7 @@ QStringList splitLogLines(QStringView text);
 QStringList splitLogFields(QStringView text);
 
 // 1 (manual) for 5 fields, 2 (automatic) for 2 fields, otherwise 0.
-int getLegacyLogKind(QStringView line);
+int legacyLogKind(QStringView line);
 
 // Removes blanks and control characters (codes up to 32) at both ends.
 QString trimBlanks(QStringView text);

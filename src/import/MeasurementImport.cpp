@@ -20,14 +20,14 @@ bool beginsWith(const QString& line, QChar marker) {
 
 } // namespace
 
-MeasurementImport::MeasurementImport(data::TDataModule1& dm) : m_dm(dm) {}
+MeasurementImport::MeasurementImport(data::DataModule& dm) : m_dm(dm) {}
 
-ImportReport MeasurementImport::importText(const QString& asl) {
+ImportReport MeasurementImport::importText(const QString& text) {
     ImportReport report;
-    if (asl.size() <= 3)
+    if (text.size() <= 3)
         return report;
     report.imported = true;
-    report.json = asl.contains(QLatin1String("\"measurements\""));
+    report.json = text.contains(QLatin1String("\"measurements\""));
     SeriesStore store(m_dm, m_state,
                       report.json ? UnitConversionTable()
                                   : UnitConversionTable(
@@ -38,10 +38,10 @@ ImportReport MeasurementImport::importText(const QString& asl) {
         support::writeLog(report.error);
     };
     if (report.json) {
-        report.error = addJSONMeasurements(asl, store);
+        report.error = importJson(text, store);
     } else {
         try {
-            addMeasurements(asl, store);
+            importLogText(text, store);
         } catch (const std::exception& e) {
             logged(e);
         }
@@ -57,32 +57,32 @@ ImportReport MeasurementImport::importText(const QString& asl) {
 }
 
 void MeasurementImport::openSeriesForImport() {
-    m_dm.IBTMeasurement().setFiltered(true);
-    m_dm.SetCurrentBranche(
-        data::TDataModule1::getBrancheFromSensor(m_dm.qgetlastMeasurement().value_or(QString())));
-    m_dm.IBTMeasurement().open();
+    m_dm.seriesModel().setFiltered(true);
+    m_dm.setCurrentProfile(
+        data::DataModule::profileOfSensor(m_dm.newestSensor().value_or(QString())));
+    m_dm.seriesModel().open();
 }
 
 QString MeasurementImport::refreshAfterImport() {
-    const QString sensor = m_dm.qgetlastMeasurement().value_or(QString());
-    if (!m_dm.IBTMeasurement().isOpen())
-        m_dm.IBTMeasurement().open();
-    m_dm.qcustomer().open();
+    const QString sensor = m_dm.newestSensor().value_or(QString());
+    if (!m_dm.seriesModel().isOpen())
+        m_dm.seriesModel().open();
+    m_dm.customers().open();
     return sensor;
 }
 
-void MeasurementImport::addMeasurements(const QString& asl, SeriesStore& store) {
-    const QStringView text = textBeforeNul(asl);
+void MeasurementImport::importLogText(const QString& received, SeriesStore& store) {
+    const QStringView text = textBeforeNul(received);
     LineList lines(splitLogLines(text));
     if (tracing()) {
-        trace(asl);
+        trace(received);
         trace(QStringLiteral("sl.count") + QString::number(lines.size()));
     }
     if (lines.size() < 2)
         return;
 
     const bool columnFormat = text.contains(kColumnMark);
-    const int kind = getLegacyLogKind(lines.at(1));
+    const int kind = legacyLogKind(lines.at(1));
     if (tracing())
         trace(QStringLiteral("manlog") + QString::number(kind));
 

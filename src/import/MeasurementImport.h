@@ -6,7 +6,7 @@
 #include <QString>
 
 namespace data {
-class TDataModule1;
+class DataModule;
 }
 
 namespace importer {
@@ -18,13 +18,13 @@ class SeriesStore;
 // data module lives.
 class MeasurementImport {
 public:
-    explicit MeasurementImport(data::TDataModule1& dm);
+    explicit MeasurementImport(data::DataModule& dm);
 
-    // The import half of the main window's setResult: a text of more than 3 characters goes to
-    // the JSON import when it contains "measurements" in double quotation marks, otherwise to
+    // The import half of the main window's receiveTransfer: a text of more than 3 characters goes
+    // to the JSON import when it contains "measurements" in double quotation marks, otherwise to
     // the log text import. An error that ends the import is written to the event log and
     // returned in the report. Whatever was stored, also before an error, is committed.
-    ImportReport importText(const QString& asl);
+    ImportReport importText(const QString& text);
 
     // The sensor of the newest series (empty for an empty database), after bringing the series
     // dataset and the customers up to date; the window sets its industry profile from it.
@@ -35,15 +35,15 @@ public:
     void openSeriesForImport();
 
     // Log text; raises the error that ends the import.
-    void addMeasurements(const QString& asl, SeriesStore& store);
+    void importLogText(const QString& text, SeriesStore& store);
     // A JSON document; writes the error that ends the import to the event log and returns it
     // (empty when none did).
-    QString addJSONMeasurements(const QString& asl, SeriesStore& store);
+    QString importJson(const QString& text, SeriesStore& store);
 
     const ImportState& state() const { return m_state; }
 
 private:
-    data::TDataModule1& m_dm;
+    data::DataModule& m_dm;
     ImportState m_state;
 };
 

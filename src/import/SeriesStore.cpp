@@ -45,7 +45,7 @@ data::SeriesRow toDataRow(const SeriesRow& row) {
     out.setValue(Series::CAPTION1, textOrNull(row.caption1));
     out.setValue(Series::CAPTION2, textOrNull(row.caption2));
     out.setValue(Series::CAPTION3, textOrNull(row.caption3));
-    out.setValue(Series::SORTE, textOrNull(row.sorte));
+    out.setValue(Series::SORTE, textOrNull(row.material));
     out.setValue(Series::SENSOR, textOrNull(row.sensor));
     out.setValue(Series::STARTTIME, toDatabaseTime(row.startTime));
     out.setValue(Series::ENDTIME, toDatabaseTime(row.endTime));
@@ -144,28 +144,28 @@ struct SeriesStore::HeaderLayout {
     int logCount;
 };
 
-SeriesStore::SeriesStore(data::TDataModule1& dm, ImportState& state, UnitConversionTable units,
+SeriesStore::SeriesStore(data::DataModule& dm, ImportState& state, UnitConversionTable units,
                          ImportReport& report)
     : m_dm(dm), m_state(state), m_units(std::move(units)), m_report(report) {}
 
 SeriesStore::~SeriesStore() = default;
 
-StoredSeries SeriesStore::addOverViewLinetoDB(const QStringList& fields, int kind) {
+StoredSeries SeriesStore::storeLegacyHeader(const QStringList& fields, int kind) {
     static constexpr HeaderLayout legacy{false, false, false, {1, 2, 3}, 4, 5, 6, 7, 9, 10, 8};
     return storeHeader(fields, legacy, kind);
 }
 
-StoredSeries SeriesStore::addMarkedOverViewLinetoDB(const QStringList& fields, int kind) {
+StoredSeries SeriesStore::storeMarkedHeader(const QStringList& fields, int kind) {
     static constexpr HeaderLayout marked{true, true, true, {1, 2, 3}, 4, 5, 6, 7, 9, 10, 8};
     return storeHeader(fields, marked, kind);
 }
 
-StoredSeries SeriesStore::addLongOverViewLinetoDB(const QStringList& fields, int kind) {
+StoredSeries SeriesStore::storeLongHeader(const QStringList& fields, int kind) {
     static constexpr HeaderLayout longLayout{true, true, true, {1, 2, 3}, 4, 5, 6, 7, 8, 9, -1};
     return storeHeader(fields, longLayout, kind);
 }
 
-StoredSeries SeriesStore::addColumnOverViewLinetoDB(const QString& header, int kind) {
+StoredSeries SeriesStore::storeColumnHeader(const QString& header, int kind) {
     static constexpr HeaderLayout column{true, true, true, {0, -1, -1}, 1, 2, 3, 4, 5, 6, -1};
     // The header is 0x01, part A, 0x01, part B; part A is only traced.
     const QStringView text = QStringView(header).mid(1);
@@ -173,7 +173,7 @@ StoredSeries SeriesStore::addColumnOverViewLinetoDB(const QString& header, int k
     const StoredSeries stored = storeHeader(splitLogFields(text.mid(split + 1)), column, kind);
     if (stored.id != 0 && tracing())
         trace(
-            fieldsTrace(QStringLiteral("addOverViewLinetoDB: "), splitLogFields(text.left(split))));
+            fieldsTrace(QStringLiteral("storeLegacyHeader: "), splitLogFields(text.left(split))));
     return stored;
 }
 
@@ -190,7 +190,7 @@ StoredSeries SeriesStore::storeHeader(const QStringList& fields, const HeaderLay
 
     // From here on the id is drawn: a malformed log count below loses it.
     SeriesRow row;
-    row.measurementId = getNewMeasurementiD();
+    row.measurementId = newMeasurementId();
     if (layout.serialNumber)
         row.serialNumber = m_state.serialNumber;
     row.caption1 = fieldAt(fields, layout.captions[0]);
@@ -199,7 +199,7 @@ StoredSeries SeriesStore::storeHeader(const QStringList& fields, const HeaderLay
         row.caption3 = fieldAt(fields, layout.captions[2]);
     }
     const QString& sort = fieldAt(fields, layout.sort);
-    row.sorte = layout.convertSort ? convertValue(sort) : sort;
+    row.material = layout.convertSort ? convertValue(sort) : sort;
     row.sensor = fieldAt(fields, layout.sensor);
     row.startTime = stored.start;
     if (layout.logCount >= 0)
@@ -212,12 +212,12 @@ StoredSeries SeriesStore::storeHeader(const QStringList& fields, const HeaderLay
     if (!layout.serialNumber)
         support::writeLog(row.sensor);
     if (layout.captions[1] >= 0 && tracing()) // the column storing traces part A instead
-        trace(fieldsTrace(QStringLiteral("addOverViewLinetoDB: "), fields));
+        trace(fieldsTrace(QStringLiteral("storeLegacyHeader: "), fields));
     return stored;
 }
 
-QString SeriesStore::convertValue(const QString& asourcevalue) const {
-    return m_units.convert(asourcevalue);
+QString SeriesStore::convertValue(const QString& sourceValue) const {
+    return m_units.convert(sourceValue);
 }
 
 void SeriesStore::insertValueRow(const ValueRow& row) {
@@ -225,7 +225,7 @@ void SeriesStore::insertValueRow(const ValueRow& row) {
     std::unique_ptr<data::Statement>& statement = basic ? m_insertBasicValue : m_insertFullValue;
     if (!statement)
         statement = std::make_unique<data::Statement>(
-            m_dm.IBDatabase1(), QString::fromLatin1(basic ? kBasicValueInsert : kFullValueInsert));
+            m_dm.connection(), QString::fromLatin1(basic ? kBasicValueInsert : kFullValueInsert));
     bindValueRow(*statement, row, basic);
     statement->execute();
 }
@@ -251,13 +251,13 @@ AutoLogTimes SeriesStore::spreadAutoLogTimes(int count, qint64 durationMs,
 void SeriesStore::endChain() {
     m_listedTimes.reset(); // the series list changes below
     m_dm.commit();
-    if (m_dm.IBTMeasurement().isOpen())
-        m_dm.IBTMeasurement().loadNewSeries();
+    if (m_dm.seriesModel().isOpen())
+        m_dm.seriesModel().loadNewSeries();
 }
 
 void SeriesStore::openSeries() {
-    if (!m_dm.IBTMeasurement().isOpen())
-        m_dm.IBTMeasurement().open();
+    if (!m_dm.seriesModel().isOpen())
+        m_dm.seriesModel().open();
 }
 
 bool SeriesStore::isDuplicate(const QDateTime& start, const QDateTime& end) {
@@ -265,7 +265,7 @@ bool SeriesStore::isDuplicate(const QDateTime& start, const QDateTime& end) {
     if (!m_listedTimes) {
         using data::Series;
         m_listedTimes.emplace();
-        for (const data::SeriesRow& row : m_dm.IBTMeasurement().rows())
+        for (const data::SeriesRow& row : m_dm.seriesModel().rows())
             m_listedTimes->insert(
                 timesKey(row.toDateTime(Series::STARTTIME), row.toDateTime(Series::ENDTIME)));
     }
@@ -280,16 +280,16 @@ void SeriesStore::reportDuplicate(const QDateTime& start, const QDateTime& end, 
                                    support::UserPrompts::Icon::Error);
 }
 
-int SeriesStore::getNewMeasurementiD() {
-    return m_dm.getNewMeasurementiD();
+int SeriesStore::newMeasurementId() {
+    return m_dm.newMeasurementId();
 }
 
 void SeriesStore::appendSeries(const SeriesRow& row) {
     openSeries();
     m_state.lastTime = row.startTime;
-    m_dm.IBTMeasurement().appendSeries(toDataRow(row));
+    m_dm.seriesModel().appendSeries(toDataRow(row));
     // The series list shows the new series unless the profile filter hides it.
-    if (m_listedTimes && m_dm.IBTMeasurement().rowOfId(row.measurementId) >= 0)
+    if (m_listedTimes && m_dm.seriesModel().rowOfId(row.measurementId) >= 0)
         m_listedTimes->insert(timesKey(row.startTime, row.endTime));
     m_report.series.append({row.measurementId, row.startTime, row.endTime, row.sensor});
 }

@@ -16,7 +16,7 @@
 
 namespace data {
 class Statement;
-class TDataModule1;
+class DataModule;
 } // namespace data
 
 namespace importer {
@@ -49,7 +49,7 @@ class SeriesStore {
 public:
     using TimesKey = std::pair<qint64, qint64>;
 
-    SeriesStore(data::TDataModule1& dm, ImportState& state, UnitConversionTable units,
+    SeriesStore(data::DataModule& dm, ImportState& state, UnitConversionTable units,
                 ImportReport& report);
     ~SeriesStore();
 
@@ -58,13 +58,13 @@ public:
     ImportReport& report() const { return m_report; }
 
     // The four header storings; each returns the new id (0: refused) with start and end.
-    StoredSeries addOverViewLinetoDB(const QStringList& fields, int kind);
-    StoredSeries addMarkedOverViewLinetoDB(const QStringList& fields, int kind);
-    StoredSeries addLongOverViewLinetoDB(const QStringList& fields, int kind);
-    StoredSeries addColumnOverViewLinetoDB(const QString& header, int kind);
+    StoredSeries storeLegacyHeader(const QStringList& fields, int kind);
+    StoredSeries storeMarkedHeader(const QStringList& fields, int kind);
+    StoredSeries storeLongHeader(const QStringList& fields, int kind);
+    StoredSeries storeColumnHeader(const QString& header, int kind);
 
     // The sort name through the unit conversion table.
-    QString convertValue(const QString& asourcevalue) const;
+    QString convertValue(const QString& sourceValue) const;
 
     // A guarded save logs a refused row and drops it; an unguarded one raises.
     void saveValueRow(const ValueRow& row, bool guarded);
@@ -80,7 +80,7 @@ public:
     // For the JSON import: the same steps the header storings take.
     bool isDuplicate(const QDateTime& start, const QDateTime& end);
     void reportDuplicate(const QDateTime& start, const QDateTime& end, bool showMessage);
-    int getNewMeasurementiD();
+    int newMeasurementId();
     void appendSeries(const SeriesRow& row);
 
 private:
@@ -89,7 +89,7 @@ private:
     void openSeries();
     void insertValueRow(const ValueRow& row);
 
-    data::TDataModule1& m_dm;
+    data::DataModule& m_dm;
     ImportState& m_state;
     UnitConversionTable m_units;
     ImportReport& m_report;

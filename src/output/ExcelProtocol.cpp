@@ -100,7 +100,7 @@ AxisLimits axisLimits(double minimum, double maximum) {
     return {integerPart(maximum + 1), integerPart(minimum)};
 }
 
-ExcelProtocol::ExcelProtocol(data::TDataModule1& module, ExcelStarter startExcel)
+ExcelProtocol::ExcelProtocol(data::DataModule& module, ExcelStarter startExcel)
     : m_module(module), m_startExcel(std::move(startExcel)) {}
 
 QString ExcelProtocol::dataFolder() {
@@ -115,34 +115,34 @@ QString ExcelProtocol::templatesFolder() {
 QString ExcelProtocol::templateFileName(int language) {
     if (language < 1 || language > support::kLanguageCount)
         return {};
-    return support::createTemplateFilewithSuffix(support::languageSuffix(language) +
-                                                 QLatin1String(kTemplateExtension));
+    return support::templateFileWithSuffix(support::languageSuffix(language) +
+                                           QLatin1String(kTemplateExtension));
 }
 
-void ExcelProtocol::acGenerateProtocolExecute(int measurementId, int language) {
-    data::SeriesModel& series = m_module.IBTMeasurement();
+void ExcelProtocol::generateProtocol(int measurementId, int language) {
+    data::SeriesModel& series = m_module.seriesModel();
     const int row = measurementId ? series.rowOfId(measurementId) : -1;
     if (row < 0)
         return;
     // What the value dataset showed, to give it back at the end.
-    const data::ValueModel& values = m_module.ibtmeasurementvalue();
+    const data::ValueModel& values = m_module.valueModel();
     const int valueFilter = values.measurementId();
     const bool valuesLoaded = values.rowCount() > 0;
     auto restore = [&] {
         series.open();
-        m_module.qcustomer().open();
-        m_module.Lieferanten().open();
+        m_module.customers().open();
+        m_module.suppliers().open();
         if (valueFilter != 0 || valuesLoaded)
-            m_module.filterMeasurementValue(valueFilter);
+            m_module.filterValues(valueFilter);
         else
-            m_module.ibtmeasurementvalue().close();
+            m_module.valueModel().close();
         if (m_returnToRow)
             m_returnToRow(measurementId);
     };
 
     try {
-        _datapath = dataFolder();
-        QDir().mkpath(_datapath);
+        m_dataPath = dataFolder();
+        QDir().mkpath(m_dataPath);
         writeFiles(row);
         if (language >= 1 && language <= support::kLanguageCount)
             startExcelGenerator(templateFileName(language));
@@ -159,16 +159,16 @@ void ExcelProtocol::acGenerateProtocolExecute(int measurementId, int language) {
 }
 
 void ExcelProtocol::writeFiles(int currentRow) {
-    const data::SeriesRow series = m_module.IBTMeasurement().row(currentRow);
+    const data::SeriesRow series = m_module.seriesModel().row(currentRow);
     const int id = series.toInt(data::Series::MEASUREMENTID);
-    m_module.filterMeasurementValue(id);
+    m_module.filterValues(id);
 
     QStringList lines;
     for (const QString& column : protocolColumns())
         lines << QStringLiteral("{IBTMeasurement%1}|%2")
                      .arg(column, plainText(series.value(QStringView(column))));
 
-    const data::ValueModel& values = m_module.ibtmeasurementvalue();
+    const data::ValueModel& values = m_module.valueModel();
     const QString count = QString::number(values.rowCount());
     const bool any = values.rowCount() > 0;
     lines << QStringLiteral("{CHANNEL0ID}|1")
@@ -188,7 +188,7 @@ void ExcelProtocol::writeFiles(int currentRow) {
     Extremes temperature;
     QStringList channel0;
     QStringList channel1;
-    for (const data::ValueRow& value : m_module.IBQMeasurements(id)) {
+    for (const data::ValueRow& value : m_module.valuesByDate(id)) {
         const QString time = support::formatDateTime(value.toDateTime(MValue::MDATE)) + '|';
         const double mval = value.toDouble(MValue::MVAL);
         moisture.add(mval);
@@ -197,8 +197,8 @@ void ExcelProtocol::writeFiles(int currentRow) {
         temperature.add(mtemp);
         channel1 << time + floatToPointStr(mtemp);
     }
-    saveLines(_datapath + QLatin1String(kChannel0File), channel0);
-    saveLines(_datapath + QLatin1String(kChannel1File), channel1);
+    saveLines(m_dataPath + QLatin1String(kChannel0File), channel0);
+    saveLines(m_dataPath + QLatin1String(kChannel1File), channel1);
 
     const AxisLimits left = axisLimits(moisture.minimum, moisture.maximum);
     const AxisLimits right = axisLimits(temperature.minimum, temperature.maximum);
@@ -208,7 +208,7 @@ void ExcelProtocol::writeFiles(int currentRow) {
           << "{RIGHTAXISTITLE}|" + support::namedString(QStringLiteral("strTEMPAXISCAPTION"));
     lines.prepend(QStringLiteral("{CHANNELCOUNT}|2"));
     lines.prepend(QStringLiteral("{PARAMCOUNT}|%1").arg(lines.size() + 1));
-    saveLines(_datapath + QLatin1String(kCommonFile), lines);
+    saveLines(m_dataPath + QLatin1String(kCommonFile), lines);
     QCoreApplication::processEvents();
 }
 
@@ -233,8 +233,8 @@ bool ExcelProtocol::startExcelGenerator(const QString& templateName) {
     QCoreApplication::processEvents();
 
     // The generator works from its own copy; a copy that fails leaves the one from before.
-    QFile::remove(_datapath + templateName);
-    QFile::copy(templates + templateName, _datapath + templateName);
+    QFile::remove(m_dataPath + templateName);
+    QFile::copy(templates + templateName, m_dataPath + templateName);
 
     try {
         excel->openWorkbook(templates + QLatin1String(kGeneratorFile));
@@ -251,7 +251,7 @@ bool ExcelProtocol::startExcelGenerator(const QString& templateName) {
     QCoreApplication::processEvents();
 
     try {
-        excel->run(QLatin1String(kGeneratorFile) + '!' + QLatin1String(kGenerateReport), _datapath,
+        excel->run(QLatin1String(kGeneratorFile) + '!' + QLatin1String(kGenerateReport), m_dataPath,
                    templateName);
         excel->closeWorkbook();
     } catch (const std::exception& error) {

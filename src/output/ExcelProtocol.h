@@ -9,7 +9,7 @@
 #include <functional>
 
 namespace data {
-class TDataModule1;
+class DataModule;
 }
 
 namespace output {
@@ -46,13 +46,13 @@ AxisLimits axisLimits(double minimum, double maximum);
 // the template of the interface language.
 class ExcelProtocol {
 public:
-    ExcelProtocol(data::TDataModule1& module, ExcelStarter startExcel);
+    ExcelProtocol(data::DataModule& module, ExcelStarter startExcel);
 
     // The action for the browser's current series (its MEASUREMENTID; 0 while there is none).
     // Without a current row of the series dataset nothing happens. For a language outside
     // 1..5 the files are written and nothing is started. Throws support::Error when a data
     // file cannot be written or the database fails; the datasets are restored either way.
-    void acGenerateProtocolExecute(int measurementId, int language = support::activeLanguage());
+    void generateProtocol(int measurementId, int language = support::activeLanguage());
 
     // Checks the template in the templates folder, starts the application, copies the template
     // into the data folder and runs the generator. Every failure is shown as a message; the
@@ -66,7 +66,7 @@ public:
     }
 
     // The data folder of the last run, with a trailing separator.
-    const QString& datapath() const { return _datapath; }
+    const QString& dataPath() const { return m_dataPath; }
 
     // The per-user data folder: the application-data folder, strappdatadir and a separator.
     static QString dataFolder();
@@ -77,10 +77,10 @@ public:
 private:
     void writeFiles(int currentRow);
 
-    data::TDataModule1& m_module;
+    data::DataModule& m_module;
     ExcelStarter m_startExcel;
     std::function<void(int)> m_returnToRow;
-    QString _datapath;
+    QString m_dataPath;
 };
 
 } // namespace output

@@ -13,7 +13,7 @@ class MeasurementStore;
 
 namespace output {
 
-// The partner table (TCUSTOMER): every business partner of table CUSTOMER, edited like a
+// The partner table (partners): every business partner of table CUSTOMER, edited like a
 // dataset. One row at a time is changed or inserted; post() writes it straight to the table in
 // the shared transaction, cancel() restores it. The number CUSTOMERID is typed by the user.
 class PartnerTable : public QAbstractTableModel {

@@ -15,10 +15,10 @@ bool confirmed(const QString& namedString) {
 
 } // namespace
 
-int deleteSeries(data::TDataModule1& dm, const QList<int>& measurementIds) {
+int deleteSeries(data::DataModule& dm, const QList<int>& measurementIds) {
     if (measurementIds.isEmpty() || !confirmed(QStringLiteral("IDS_60")))
         return 0;
-    data::SeriesModel& series = dm.IBTMeasurement();
+    data::SeriesModel& series = dm.seriesModel();
     series.post();
     int deleted = 0;
     for (const int id : measurementIds) {
@@ -29,13 +29,13 @@ int deleteSeries(data::TDataModule1& dm, const QList<int>& measurementIds) {
     return deleted;
 }
 
-bool deleteValue(data::TDataModule1& dm, ValueRowKey key) {
+bool deleteValue(data::DataModule& dm, ValueRowKey key) {
     if (key.measurementId == 0 || !confirmed(QStringLiteral("strcodeletevalue")))
         return false;
-    dm.IBTMeasurement().post(); // the series is read again below
+    dm.seriesModel().post(); // the series is read again below
     dm.store().deleteValue(key.measurementId, key.pos);
-    if (dm.IBTMeasurement().isOpen())
-        dm.IBTMeasurement().refreshSeries({key.measurementId});
+    if (dm.seriesModel().isOpen())
+        dm.seriesModel().refreshSeries({key.measurementId});
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include <QList>
 
 namespace data {
-class TDataModule1;
+class DataModule;
 }
 
 namespace output {
@@ -14,10 +14,10 @@ namespace output {
 // through the series dataset (the database deletes its value rows with it). A pending edit is
 // saved first, as moving the dataset would. Returns how many series were deleted; nothing is
 // asked while no series is given.
-int deleteSeries(data::TDataModule1& dm, const QList<int>& measurementIds);
+int deleteSeries(data::DataModule& dm, const QList<int>& measurementIds);
 
 // Asks strcodeletevalue (caption "CONFIRMATION"); on Yes deletes the value row and reads its
 // series again (a series without value rows leaves the browser). Returns whether it deleted.
-bool deleteValue(data::TDataModule1& dm, ValueRowKey key);
+bool deleteValue(data::DataModule& dm, ValueRowKey key);
 
 } // namespace output

@@ -45,10 +45,10 @@ void refuse() {
 bool sortsAgree(const QList<SeriesRow>& sources) {
     QString previous;
     for (const SeriesRow& source : sources) {
-        const QString sorte = textOf(source.value(Series::SORTE));
-        if (!previous.isEmpty() && previous != sorte)
+        const QString material = textOf(source.value(Series::SORTE));
+        if (!previous.isEmpty() && previous != material)
             return false;
-        previous = sorte;
+        previous = material;
     }
     return true;
 }
@@ -82,11 +82,11 @@ SeriesRow mergedSeries(int id, const QList<SeriesRow>& sources) {
     return row;
 }
 
-int store(data::TDataModule1& dm, const QList<SeriesRow>& sources, const QList<ValueRow>& values) {
-    data::Connection& connection = dm.IBDatabase1();
+int store(data::DataModule& dm, const QList<SeriesRow>& sources, const QList<ValueRow>& values) {
+    data::Connection& connection = dm.connection();
     connection.execute(QStringLiteral("SAVEPOINT %1").arg(QLatin1String(kSavepoint)));
     try {
-        const int id = dm.getNewMeasurementiD();
+        const int id = dm.newMeasurementId();
         dm.store().insertSeries(mergedSeries(id, sources));
         int pos = 0;
         for (ValueRow row : values) {
@@ -109,7 +109,7 @@ int store(data::TDataModule1& dm, const QList<SeriesRow>& sources, const QList<V
 
 } // namespace
 
-MergeResult mergeSeries(data::TDataModule1& dm, const QList<int>& sourceIds) {
+MergeResult mergeSeries(data::DataModule& dm, const QList<int>& sourceIds) {
     const QList<int> ids = validIds(sourceIds);
     if (ids.isEmpty())
         return {MergeOutcome::NothingSelected};
@@ -141,8 +141,8 @@ MergeResult mergeSeries(data::TDataModule1& dm, const QList<int>& sourceIds) {
     }
 
     const int id = store(dm, sources, values);
-    if (dm.IBTMeasurement().isOpen())
-        dm.IBTMeasurement().refreshSeries({id});
+    if (dm.seriesModel().isOpen())
+        dm.seriesModel().refreshSeries({id});
     return {MergeOutcome::Merged, id};
 }
 

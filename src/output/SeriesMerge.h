@@ -3,7 +3,7 @@
 #include <QList>
 
 namespace data {
-class TDataModule1;
+class DataModule;
 }
 
 namespace output {
@@ -29,6 +29,6 @@ struct MergeResult {
 // of an earlier source, or when the value rows (in MDATE order over all sources) do not share
 // one UNIT and one UNITTEMP. Everything is written in the shared transaction without
 // committing; a failure part-way undoes what the merge wrote and is thrown on.
-MergeResult mergeSeries(data::TDataModule1& dm, const QList<int>& sourceIds);
+MergeResult mergeSeries(data::DataModule& dm, const QList<int>& sourceIds);
 
 } // namespace output

@@ -17,96 +17,104 @@
 
 namespace support {
 
-std::uint32_t TEventLog::tickCount() {
+std::uint32_t EventLog::tickCount() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return std::uint32_t(std::uint64_t(now.tv_sec) * 1000u + std::uint64_t(now.tv_nsec) / 1000000u);
 }
 
-TProfileHandle::TProfileHandle(QString text) : _time(TEventLog::tickCount()), _text(std::move(text)) {}
+ProfileHandle::ProfileHandle(QString text)
+    : m_startTicks(EventLog::tickCount()), m_text(std::move(text)) {}
 
-TProfileHandle::~TProfileHandle() {
-    if (_text.isEmpty())
+ProfileHandle::~ProfileHandle() {
+    if (m_text.isEmpty())
         return;
-    getEventLog().addTimeLine(QStringLiteral("Profile: %1:%2 %3").arg(_time).arg(getTime()).arg(_text));
+    getEventLog().addTimeLine(
+        QStringLiteral("Profile: %1:%2 %3").arg(m_startTicks).arg(getTime()).arg(m_text));
 }
 
-std::uint32_t TProfileHandle::getTime() const { return TEventLog::tickCount() - _time; }
-
-void TInterfaceStack::push(ProfileHandlePtr item) {
-    if (_maxsize > 0 && int(_list.size()) > _maxsize)
-        _list.pop_front();
-    _list.push_back(std::move(item));
+std::uint32_t ProfileHandle::getTime() const {
+    return EventLog::tickCount() - m_startTicks;
 }
 
-ProfileHandlePtr TInterfaceStack::pop() {
-    if (_list.empty())
-        throw EStackEmpty();
-    ProfileHandlePtr first = std::move(_list.front());
-    _list.pop_front();
+void ProfileQueue::push(ProfileHandlePtr item) {
+    if (m_maxSize > 0 && int(m_items.size()) > m_maxSize)
+        m_items.pop_front();
+    m_items.push_back(std::move(item));
+}
+
+ProfileHandlePtr ProfileQueue::pop() {
+    if (m_items.empty())
+        throw ProfileQueueEmpty();
+    ProfileHandlePtr first = std::move(m_items.front());
+    m_items.pop_front();
     return first;
 }
 
-TEventLog::TEventLog(const QStringList& arguments) : _clock([] { return QDateTime::currentDateTime(); }) {
-    _debuglevel = 0;
+EventLog::EventLog(const QStringList& arguments)
+    : m_clock([] { return QDateTime::currentDateTime(); }) {
+    m_debugLevel = 0;
     const QStringList args = arguments.mid(1);
     for (const QString& arg : args) {
         if (arg.left(3).compare(QLatin1String("/D:"), Qt::CaseInsensitive) == 0) {
             bool ok = false;
             const int level = arg.mid(3, 8).toInt(&ok, 10);
-            _debuglevel = ok ? level : -1;
+            m_debugLevel = ok ? level : -1;
         } else if (arg.compare(QLatin1String("-CONSOLEDEBUGOUT"), Qt::CaseInsensitive) == 0) {
             struct stat console {};
-            _consolenoutput = fstat(STDOUT_FILENO, &console) == 0;
+            m_consoleOutput = fstat(STDOUT_FILENO, &console) == 0;
         }
     }
 
     const int logpathAt = args.indexOf(QStringLiteral("-logpath"));
     if (logpathAt >= 0) {
-        _path = logpathAt + 1 < args.size() ? args.at(logpathAt + 1) : QString();
+        m_path = logpathAt + 1 < args.size() ? args.at(logpathAt + 1) : QString();
     } else {
-        _path = Folders::sharedDocumentsDir() + "/corvane/" + Folders::programBaseName() + '/';
-        QDir().mkpath(_path);
-        _path += QLatin1String("log/");
-        QDir().mkpath(_path);
+        m_path = Folders::sharedDocumentsDir() + "/corvane/" + Folders::programBaseName() + '/';
+        QDir().mkpath(m_path);
+        m_path += QLatin1String("log/");
+        QDir().mkpath(m_path);
     }
-    if (!_path.endsWith('/'))
-        _path += '/';
+    if (!m_path.endsWith('/'))
+        m_path += '/';
 }
 
-void TEventLog::setClock(std::function<QDateTime()> clock) { _clock = std::move(clock); }
-
-QString TEventLog::currentFilePath() const {
-    if (!_filename.isEmpty())
-        return _path + _filename;
-    const QDate today = _clock().date();
-    return QString::asprintf("%sLog%4d%.2d.log", qUtf8Printable(_path), today.year(), today.month());
+void EventLog::setClock(std::function<QDateTime()> clock) {
+    m_clock = std::move(clock);
 }
 
-QString TEventLog::GetFileName() const {
-    QMutexLocker guard(&_lock);
-    return _filename;
+QString EventLog::currentFilePath() const {
+    if (!m_fileName.isEmpty())
+        return m_path + m_fileName;
+    const QDate today = m_clock().date();
+    return QString::asprintf("%sLog%4d%.2d.log", qUtf8Printable(m_path), today.year(),
+                             today.month());
 }
 
-void TEventLog::SetFileName(const QString& value) {
-    QMutexLocker guard(&_lock);
-    _filename = value;
+QString EventLog::fileName() const {
+    QMutexLocker guard(&m_lock);
+    return m_fileName;
 }
 
-void TEventLog::addLine(const QString& text) {
-    QMutexLocker guard(&_lock);
+void EventLog::setFileName(const QString& value) {
+    QMutexLocker guard(&m_lock);
+    m_fileName = value;
+}
+
+void EventLog::addLine(const QString& text) {
+    QMutexLocker guard(&m_lock);
     try {
         if (text.toUpper().contains(QLatin1String("OUT OF")))
-            _issystemfailure = true;
-        if (_currentevents.size() > _linememory && !_currentevents.isEmpty())
-            _currentevents.removeFirst();
-        _currentevents.append(text);
+            m_systemFailure = true;
+        if (m_currentEvents.size() > m_lineMemory && !m_currentEvents.isEmpty())
+            m_currentEvents.removeFirst();
+        m_currentEvents.append(text);
 
         QFile file(currentFilePath());
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
             return;
         const QByteArray bytes = text.toLocal8Bit();
-        if (_consolenoutput) {
+        if (m_consoleOutput) {
             std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
             std::fputc('\n', stdout);
             std::fflush(stdout);
@@ -119,36 +127,38 @@ void TEventLog::addLine(const QString& text) {
     }
 }
 
-QString TEventLog::timeStamp() const { return formatDateTime(_clock()); }
+QString EventLog::timeStamp() const {
+    return formatDateTime(m_clock());
+}
 
-void TEventLog::addTimeLine(const QString& text) {
+void EventLog::addTimeLine(const QString& text) {
     addLine(QString::number(tickCount()) + ' ' + timeStamp() + ';' + text);
 }
 
-void TEventLog::addLine(int debuglevel, const QString& text) {
-    if (maskPasses(_debuglevel, debuglevel))
+void EventLog::addLine(int debuglevel, const QString& text) {
+    if (maskPasses(m_debugLevel, debuglevel))
         addLine(text);
 }
 
-void TEventLog::addTimeLine(int debuglevel, const QString& text) {
-    if (maskPasses(_debuglevel, debuglevel))
+void EventLog::addTimeLine(int debuglevel, const QString& text) {
+    if (maskPasses(m_debugLevel, debuglevel))
         addLine(timeStamp() + ';' + text);
 }
 
-void TEventLog::startProfile(int debuglevel) {
-    if (!maskPasses(_debuglevel, debuglevel))
+void EventLog::startProfile(int debuglevel) {
+    if (!maskPasses(m_debugLevel, debuglevel))
         return;
-    QMutexLocker guard(&_lock);
-    _stack.push(std::make_shared<TProfileHandle>());
+    QMutexLocker guard(&m_lock);
+    m_profiles.push(std::make_shared<ProfileHandle>());
 }
 
-void TEventLog::endprofile(int debuglevel, const QString& text) {
-    if (!maskPasses(_debuglevel, debuglevel))
+void EventLog::endProfile(int debuglevel, const QString& text) {
+    if (!maskPasses(m_debugLevel, debuglevel))
         return;
     QString line;
     try {
-        QMutexLocker guard(&_lock);
-        const ProfileHandlePtr handle = _stack.pop();
+        QMutexLocker guard(&m_lock);
+        const ProfileHandlePtr handle = m_profiles.pop();
         line = text + "  : " + QString::number(handle->getTime());
     } catch (...) {
         line = text + "  : profiling failed";
@@ -156,25 +166,25 @@ void TEventLog::endprofile(int debuglevel, const QString& text) {
     addTimeLine(line);
 }
 
-void TEventLog::logAssert(int debuglevel, bool expression, const QString& text) {
-    if (maskPasses(_debuglevel, debuglevel) && !expression)
+void EventLog::logAssert(int debuglevel, bool expression, const QString& text) {
+    if (maskPasses(m_debugLevel, debuglevel) && !expression)
         addTimeLine("ASSERTION FAILED: " + text);
 }
 
-ProfileHandlePtr TEventLog::profile(int debuglevel, const QString& text) {
-    if (!maskPasses(_debuglevel, debuglevel))
+ProfileHandlePtr EventLog::profile(int debuglevel, const QString& text) {
+    if (!maskPasses(m_debugLevel, debuglevel))
         return nullptr;
-    return std::make_shared<TProfileHandle>(text);
+    return std::make_shared<ProfileHandle>(text);
 }
 
-void TEventLog::deleteFile() {
-    QMutexLocker guard(&_lock);
+void EventLog::deleteFile() {
+    QMutexLocker guard(&m_lock);
     QFile::remove(currentFilePath());
 }
 
 IEventLog& getEventLog() {
-    static TEventLog shared(QCoreApplication::instance() ? QCoreApplication::arguments()
-                                                         : QStringList());
+    static EventLog shared(QCoreApplication::instance() ? QCoreApplication::arguments()
+                                                        : QStringList());
     return shared;
 }
 
@@ -198,7 +208,7 @@ void writeLog(const QString& text, bool withLocation) {
 }
 
 void writeDebugLog(int mask, const QString& text) {
-    if (TEventLog::maskPasses(getEventLog().getDebugLevel(), mask))
+    if (EventLog::maskPasses(getEventLog().debugLevel(), mask))
         writeLog(text, true);
 }
 

@@ -22,33 +22,33 @@ public:
 };
 using ProfileHandlePtr = std::shared_ptr<IProfileHandle>;
 
-class TProfileHandle : public IProfileHandle {
+class ProfileHandle : public IProfileHandle {
 public:
-    explicit TProfileHandle(QString text = {});
-    ~TProfileHandle() override;
+    explicit ProfileHandle(QString text = {});
+    ~ProfileHandle() override;
     std::uint32_t getTime() const override;
 
 private:
-    std::uint32_t _time;
-    QString _text;
+    std::uint32_t m_startTicks;
+    QString m_text;
 };
 
-// First-in, first-out list of profile handles; _maxsize > 0 bounds it by dropping the oldest.
-class EStackEmpty : public std::runtime_error {
+// First-in, first-out list of profile handles; m_maxSize > 0 bounds it by dropping the oldest.
+class ProfileQueueEmpty : public std::runtime_error {
 public:
-    EStackEmpty() : std::runtime_error("TInterfaceStack.pop") {}
+    ProfileQueueEmpty() : std::runtime_error("ProfileQueue.pop") {}
 };
 
-class TInterfaceStack {
+class ProfileQueue {
 public:
-    explicit TInterfaceStack(int maxsize = -1) : _maxsize(maxsize) {}
+    explicit ProfileQueue(int maxsize = -1) : m_maxSize(maxsize) {}
     void push(ProfileHandlePtr item);
     ProfileHandlePtr pop();
-    int count() const { return int(_list.size()); }
+    int count() const { return int(m_items.size()); }
 
 private:
-    std::deque<ProfileHandlePtr> _list;
-    int _maxsize;
+    std::deque<ProfileHandlePtr> m_items;
+    int m_maxSize;
 };
 
 class IEventLog {
@@ -59,45 +59,45 @@ public:
     virtual void addLine(int debuglevel, const QString& text) = 0;
     virtual void addTimeLine(int debuglevel, const QString& text) = 0;
     virtual void startProfile(int debuglevel) = 0;
-    virtual void endprofile(int debuglevel, const QString& text) = 0;
-    virtual int getDebugLevel() const = 0;
-    virtual void setDebuglevel(int debuglevel) = 0;
-    virtual QString GetFileName() const = 0;
-    virtual const QStringList& GetcurrentEvents() const = 0;
-    virtual void SetFileName(const QString& value) = 0;
+    virtual void endProfile(int debuglevel, const QString& text) = 0;
+    virtual int debugLevel() const = 0;
+    virtual void setDebugLevel(int debuglevel) = 0;
+    virtual QString fileName() const = 0;
+    virtual const QStringList& currentEvents() const = 0;
+    virtual void setFileName(const QString& value) = 0;
     virtual void logAssert(int debuglevel, bool expression, const QString& text) = 0;
-    virtual int getLineMemory() const = 0;
+    virtual int lineMemory() const = 0;
     virtual void setLineMemory(int value) = 0;
     virtual ProfileHandlePtr profile(int debuglevel, const QString& text) = 0;
     virtual void deleteFile() = 0; // "delete" and "assert" are taken in C++
     virtual bool isSystemFailure() const = 0;
 };
 
-class TEventLog : public IEventLog {
+class EventLog : public IEventLog {
 public:
     // Reads "/D:", "-CONSOLEDEBUGOUT" and "-logpath" from the arguments (program name first).
-    explicit TEventLog(const QStringList& arguments);
+    explicit EventLog(const QStringList& arguments);
 
     void addLine(const QString& text) override;
     void addTimeLine(const QString& text) override;
     void addLine(int debuglevel, const QString& text) override;
     void addTimeLine(int debuglevel, const QString& text) override;
     void startProfile(int debuglevel) override;
-    void endprofile(int debuglevel, const QString& text) override;
-    int getDebugLevel() const override { return _debuglevel; }
-    void setDebuglevel(int debuglevel) override { _debuglevel = debuglevel; }
-    QString GetFileName() const override;
-    const QStringList& GetcurrentEvents() const override { return _currentevents; }
-    void SetFileName(const QString& value) override;
+    void endProfile(int debuglevel, const QString& text) override;
+    int debugLevel() const override { return m_debugLevel; }
+    void setDebugLevel(int debuglevel) override { m_debugLevel = debuglevel; }
+    QString fileName() const override;
+    const QStringList& currentEvents() const override { return m_currentEvents; }
+    void setFileName(const QString& value) override;
     void logAssert(int debuglevel, bool expression, const QString& text) override;
-    int getLineMemory() const override { return _linememory; }
-    void setLineMemory(int value) override { _linememory = value; }
+    int lineMemory() const override { return m_lineMemory; }
+    void setLineMemory(int value) override { m_lineMemory = value; }
     ProfileHandlePtr profile(int debuglevel, const QString& text) override;
     void deleteFile() override;
-    bool isSystemFailure() const override { return _issystemfailure; }
+    bool isSystemFailure() const override { return m_systemFailure; }
 
-    QString path() const { return _path; }
-    bool consoleOutput() const { return _consolenoutput; }
+    QString path() const { return m_path; }
+    bool consoleOutput() const { return m_consoleOutput; }
     // The file the next line goes to.
     QString currentFilePath() const;
     // Replaces the clock (tests use it to cross a month end).
@@ -109,16 +109,16 @@ public:
 private:
     QString timeStamp() const;
 
-    QStringList _currentevents;
-    std::atomic<int> _debuglevel = 0;
-    QString _filename;
-    TInterfaceStack _stack;
-    int _linememory = 1024;
-    mutable QMutex _lock;
-    bool _consolenoutput = false;
-    QString _path;
-    std::atomic<bool> _issystemfailure = false;
-    std::function<QDateTime()> _clock;
+    QStringList m_currentEvents;
+    std::atomic<int> m_debugLevel = 0;
+    QString m_fileName;
+    ProfileQueue m_profiles;
+    int m_lineMemory = 1024;
+    mutable QMutex m_lock;
+    bool m_consoleOutput = false;
+    QString m_path;
+    std::atomic<bool> m_systemFailure = false;
+    std::function<QDateTime()> m_clock;
 };
 
 // The shared log, created on first use with the process's command line.

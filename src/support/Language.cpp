@@ -164,20 +164,20 @@ QString languageSuffix(int language) {
     return namedString(QString::fromLatin1(kSuffixNames[language - 1]), language);
 }
 
-QString getCOmmonFIleName() {
+QString commonFileName() {
     return Folders::programDir() + '/' + Folders::programBaseName();
 }
 
-QString createFileNameWithSuffix(const QString& asuffix) {
-    return getCOmmonFIleName() + asuffix;
+QString fileNameWithSuffix(const QString& suffix) {
+    return commonFileName() + suffix;
 }
 
-QString createTemplateFilewithSuffix(const QString& asuffix) {
-    return QFileInfo(createFileNameWithSuffix(asuffix)).fileName().replace(u' ', u'_');
+QString templateFileWithSuffix(const QString& suffix) {
+    return QFileInfo(fileNameWithSuffix(suffix)).fileName().replace(u' ', u'_');
 }
 
 QString helpFileName(int language) {
-    return createFileNameWithSuffix(languageSuffix(language) + QStringLiteral(".pdf"));
+    return fileNameWithSuffix(languageSuffix(language) + QStringLiteral(".pdf"));
 }
 
 } // namespace support

@@ -53,11 +53,11 @@ const TranslationCatalogue& translations();
 
 // The program file's full path without its extension. On Windows that drops ".exe"; the Linux
 // executable has none, so it is the executable's path as it stands (build/quillbox).
-QString getCOmmonFIleName();
-// getCOmmonFIleName() followed by asuffix ("_ger.pdf" gives the German help file).
-QString createFileNameWithSuffix(const QString& asuffix);
-// The file-name part of createFileNameWithSuffix(asuffix), blanks replaced by "_".
-QString createTemplateFilewithSuffix(const QString& asuffix);
+QString commonFileName();
+// commonFileName() followed by suffix ("_ger.pdf" gives the German help file).
+QString fileNameWithSuffix(const QString& suffix);
+// The file-name part of fileNameWithSuffix(suffix), blanks replaced by "_".
+QString templateFileWithSuffix(const QString& suffix);
 // The help document of a language: <program>_<suffix>.pdf beside the program file.
 QString helpFileName(int language);
 

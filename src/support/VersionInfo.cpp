@@ -4,7 +4,7 @@
 
 namespace support {
 
-void TGetVersionInfoFromFile::setFileName(const QString& fileName) {
+void VersionInfo::setFileName(const QString& fileName) {
     m_versionStrings.clear();
     if (!QFileInfo(fileName).isFile()) {
         m_fileName.clear();

@@ -7,13 +7,13 @@ namespace support {
 
 // Reads the four-number version of a program file. Linux executables carry no version
 // resource, so the version of an existing file is the one this build was made with.
-class TGetVersionInfoFromFile {
+class VersionInfo {
 public:
     QString fileName() const { return m_fileName; }
-    // Empties VersionStrings; for an existing file keeps the name and appends the version
+    // Empties versionStrings; for an existing file keeps the name and appends the version
     // text three times, otherwise the name becomes empty.
     void setFileName(const QString& fileName);
-    const QStringList& VersionStrings() const { return m_versionStrings; }
+    const QStringList& versionStrings() const { return m_versionStrings; }
 
     static QString buildVersion() { return QStringLiteral(QUILLBOX_VERSION); }
 

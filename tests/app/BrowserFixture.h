@@ -23,14 +23,14 @@ public:
         m_dir = sandbox.filePath(QStringLiteral("case%1").arg(++count));
         const QString build = QStringLiteral(QUILLBOX_TEST_PROGRAM_DIR);
         QDir().mkpath(m_dir + "/program/maintenance");
-        for (const QString& name : {"leer.gdb", "branches.ini", "characteristics.ini"})
+        for (const char* name : {"leer.gdb", "branches.ini", "characteristics.ini"})
             QFile::copy(build + '/' + name, m_dir + "/program/" + name);
         for (const QString& name : QDir(build + "/maintenance").entryList(QDir::Files))
             QFile::copy(build + "/maintenance/" + name, m_dir + "/program/maintenance/" + name);
         support::Folders::setProgramDir(m_dir + "/program");
         support::Folders::setMachineDataDir(m_dir + "/machine");
         support::Folders::setUserDataDir(m_dir + "/user");
-        m_fill = std::make_unique<data::TDataModule1>();
+        m_fill = std::make_unique<data::DataModule>();
         if (!m_fill->openDatabase())
             qFatal("cannot open the test database");
         m_fill->reconnect(); // the upgraded columns exist from the commit on
@@ -47,15 +47,15 @@ public:
     // Stores a series with one value row per moisture value, before or after the start;
     // returns its id.
     int addSeries(const QString& sensor, const QString& caption1, const QList<double>& moisture,
-                  const QString& sorte = QStringLiteral("Fichte"), int manlog = 1) {
-        data::TDataModule1& dm = m_dm ? *m_dm : *m_fill;
-        const int id = dm.getNewMeasurementiD();
+                  const QString& material = QStringLiteral("Fichte"), int manlog = 1) {
+        data::DataModule& dm = m_dm ? *m_dm : *m_fill;
+        const int id = dm.newMeasurementId();
         const QDateTime start(QDate(2024, 3, 1), QTime(8, 0));
         data::SeriesRow series;
         series.setValue(data::Series::MEASUREMENTID, id);
         series.setValue(data::Series::CAPTION1, caption1);
         series.setValue(data::Series::SENSOR, sensor);
-        series.setValue(data::Series::SORTE, sorte);
+        series.setValue(data::Series::SORTE, material);
         series.setValue(data::Series::SERIENNUMMER, QStringLiteral("4711"));
         series.setValue(data::Series::STARTTIME, start.addDays(id));
         series.setValue(data::Series::ENDTIME, start.addDays(id).addSecs(600));
@@ -78,10 +78,10 @@ public:
 
     // Starts the main window on the database as the program does (the filling connection is
     // closed first: the embedded engine opens a file once).
-    app::TForm1& start() {
+    app::MainWindow& start() {
         m_fill.reset();
-        m_dm = std::make_unique<data::TDataModule1>();
-        m_window = std::make_unique<app::TForm1>();
+        m_dm = std::make_unique<data::DataModule>();
+        m_window = std::make_unique<app::MainWindow>();
         m_window->setDataModule(m_dm.get());
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
@@ -95,13 +95,13 @@ public:
         m_dm.reset();
     }
 
-    data::TDataModule1& dm() const { return *m_dm; }
-    app::TForm1& window() const { return *m_window; }
+    data::DataModule& dm() const { return *m_dm; }
+    app::MainWindow& window() const { return *m_window; }
     QString programFile(const QString& name) const { return m_dir + "/program/" + name; }
 
 private:
     QString m_dir;
-    std::unique_ptr<data::TDataModule1> m_fill;
-    std::unique_ptr<data::TDataModule1> m_dm;
-    std::unique_ptr<app::TForm1> m_window;
+    std::unique_ptr<data::DataModule> m_fill;
+    std::unique_ptr<data::DataModule> m_dm;
+    std::unique_ptr<app::MainWindow> m_window;
 };

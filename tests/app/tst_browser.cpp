@@ -26,7 +26,7 @@ private:
     static int section(const app::GridView& view, const char* name) {
         return view.section(view.indexOf(name));
     }
-    static QString masterText(const app::TForm1& window, int row, const char* name) {
+    static QString masterText(const app::MainWindow& window, int row, const char* name) {
         return window.browser().seriesTree().displayText(
             row, section(window.browser().masterView(), name));
     }
@@ -39,7 +39,7 @@ private:
         }();
         return table->model()->index(row, column).data().toString();
     }
-    static QStringList captionsInOrder(const app::TForm1& window) {
+    static QStringList captionsInOrder(const app::MainWindow& window) {
         QStringList captions;
         for (int row = 0; row < window.browser().seriesTree().rowCount(); ++row)
             captions << masterText(window, row, "CAPTION1");
@@ -54,7 +54,7 @@ private slots:
         testCase.addSeries("S", "Probe 2", {10, 20});
         testCase.addSeries("S", "Probe 10", {12.3456}, "Fichte", 2);
         testCase.addSeries("S", "Probe 1", {1, 2, 4}, "Fichte", 0);
-        app::TForm1& window = testCase.start();
+        app::MainWindow& window = testCase.start();
 
         // Sorted by the text of CAPTION1, ascending.
         QCOMPARE(captionsInOrder(window), (QStringList{"Probe 1", "Probe 10", "Probe 2"}));
@@ -65,7 +65,7 @@ private slots:
         QCOMPARE(masterText(window, 1, "MANLOG"), QString("AUTO"));
         QCOMPARE(masterText(window, 0, "MANLOG"), QString("MERGED"));
         QCOMPARE(masterText(window, 2, "MANLOG"), QString("MAN"));
-        const data::SeriesRow& first = testCase.dm().IBTMeasurement().allSeries().first();
+        const data::SeriesRow& first = testCase.dm().seriesModel().allSeries().first();
         QCOMPARE(masterText(window, 2, "STARTTIME"),
                  support::formatDateTime(first.toDateTime(data::Series::STARTTIME)));
 
@@ -86,7 +86,7 @@ private slots:
             many << 1200 - i;
         const int big = testCase.addSeries("S", "b", many);
         const int small = testCase.addSeries("S", "d", {3, 1, 2});
-        app::TForm1& window = testCase.start();
+        app::MainWindow& window = testCase.start();
         app::MeasurementBrowser& browser = window.browser();
         QVERIFY(!browser.valueTable(big));
 
@@ -104,13 +104,13 @@ private slots:
         table->sortByColumn(0 /* POS */, Qt::AscendingOrder);
 
         browser.setExpanded(small, true);
-        data::SeriesModel& series = testCase.dm().IBTMeasurement();
+        data::SeriesModel& series = testCase.dm().seriesModel();
         series.open();
         QVERIFY(browser.isExpanded(big) && browser.isExpanded(small));
         QVERIFY(browser.valueTable(big) && browser.valueTable(small));
-        testCase.dm().SetCurrentBranche(2);
+        testCase.dm().setCurrentProfile(2);
         QCOMPARE(browser.seriesTree().rowCount(), 0);
-        testCase.dm().SetCurrentBranche(1);
+        testCase.dm().setCurrentProfile(1);
         QVERIFY(browser.valueTable(big) && browser.valueTable(small));
 
         const int fresh = testCase.addSeries("S", "c", {7});
@@ -134,9 +134,9 @@ private slots:
         BrowserCase testCase(m_sandbox);
         testCase.writeProgramFile("maintenance/sensors.ini", "[sensors]\nMS1=4\n");
         const int a = testCase.addSeries("MS1", "a", {1});
-        app::TForm1& window = testCase.start();
+        app::MainWindow& window = testCase.start();
         app::MeasurementBrowser& browser = window.browser();
-        QCOMPARE(testCase.dm().CurrentBranche(), 3);
+        QCOMPARE(testCase.dm().currentProfile(), 3);
         browser.setExpanded(a, true);
         const QTableView* table = browser.valueTable(a);
 
@@ -147,18 +147,18 @@ private slots:
         log.replace("<1>", QChar(1)).replace("<2>", QChar(2)).replace("\n", "\r\n");
         window.importReceivedText(log);
 
-        const data::SeriesModel& series = testCase.dm().IBTMeasurement();
+        const data::SeriesModel& series = testCase.dm().seriesModel();
         QCOMPARE(series.allSeries().size(), 2);
         const int imported = series.allSeries().last().toInt(data::Series::MEASUREMENTID);
         QVERIFY(browser.seriesTree().rowOfSeries(imported) >= 0);
         QCOMPARE(browser.valueTable(a), table);
-        QCOMPARE(testCase.dm().CurrentBranche(), 3);
+        QCOMPARE(testCase.dm().currentProfile(), 3);
     }
 
     // The moisture column formats by the series' curve in characteristics.ini, then DEFAULT.
     void moistureDisplay_data() {
         QTest::addColumn<QByteArray>("characteristics");
-        QTest::addColumn<QString>("sorte");
+        QTest::addColumn<QString>("material");
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("expected");
         const QByteArray both = "[Fichte]\nHUM=#0.0\n[DEFAULT]\nHUM=#0\n";
@@ -186,14 +186,14 @@ private slots:
     }
     void moistureDisplay() {
         QFETCH(QByteArray, characteristics);
-        QFETCH(QString, sorte);
+        QFETCH(QString, material);
         QFETCH(QString, locale);
         QFETCH(QString, expected);
         QLocale::setDefault(QLocale(locale));
         BrowserCase testCase(m_sandbox);
         testCase.writeProgramFile("characteristics.ini", characteristics);
-        const int id = testCase.addSeries("S", "a", {12.345}, sorte);
-        app::TForm1& window = testCase.start();
+        const int id = testCase.addSeries("S", "a", {12.345}, material);
+        app::MainWindow& window = testCase.start();
         window.browser().setExpanded(id, true);
         QCOMPARE(valueText(window.browser().valueTable(id), 0, "MVAL"), expected);
         initTestCase();
@@ -205,7 +205,7 @@ private slots:
         const int a = testCase.addSeries("S", "a", {1});
         const int b = testCase.addSeries("S", "b", {2, 3});
         const int c = testCase.addSeries("S", "c", {4});
-        app::TForm1& window = testCase.start();
+        app::MainWindow& window = testCase.start();
         app::MeasurementBrowser& browser = window.browser();
         QTreeView* tree = browser.tree();
         const auto select = [&](int id, QItemSelectionModel::SelectionFlags how) {
@@ -235,7 +235,7 @@ private slots:
     void editingTheAdditionalData() {
         BrowserCase testCase(m_sandbox);
         testCase.addSeries("S", "alt", {1});
-        app::TForm1& window = testCase.start();
+        app::MainWindow& window = testCase.start();
         app::MeasurementBrowser& browser = window.browser();
         const app::GridView& master = browser.masterView();
         const app::SeriesTreeModel& tree = browser.seriesTree();
@@ -271,12 +271,12 @@ private slots:
         QFETCH(int, deletions);
         BrowserCase testCase(m_sandbox);
         const int id = testCase.addSeries("S", "a", {1, 2});
-        app::TForm1& window = testCase.start();
+        app::MainWindow& window = testCase.start();
         app::MeasurementBrowser& browser = window.browser();
         QSignalSpy triggered(window.action("acDeleteMeasurement"), &QAction::triggered);
         QWidget* target = browser.tree();
         if (where == "editing")
-            testCase.dm().IBTMeasurement().edit(0);
+            testCase.dm().seriesModel().edit(0);
         if (where == "values") {
             browser.setExpanded(id, true);
             target = browser.valueTable(id);
@@ -291,7 +291,7 @@ private slots:
     void popupAndCustomisationMenus() {
         BrowserCase testCase(m_sandbox);
         testCase.addSeries("S", "a", {1});
-        app::TForm1& window = testCase.start();
+        app::MainWindow& window = testCase.start();
         app::MeasurementBrowser& browser = window.browser();
         const auto names = [](const QMenu* menu) {
             QStringList list;
@@ -327,7 +327,7 @@ private slots:
         const int a = testCase.addSeries("S", "a", {1});
         const int b = testCase.addSeries("S", "b", {2});
         {
-            app::TForm1& window = testCase.start();
+            app::MainWindow& window = testCase.start();
             app::MeasurementBrowser& browser = window.browser();
             QHeaderView* header = browser.tree()->header();
             QCOMPARE(header->sectionSize(section(browser.masterView(), "CAPTION2")), 116);
@@ -338,7 +338,7 @@ private slots:
             QCOMPARE(browser.valueTable(b)->horizontalHeader()->sectionSize(2), 150);
             testCase.stop();
         }
-        app::TForm1& window = testCase.start();
+        app::MainWindow& window = testCase.start();
         app::MeasurementBrowser& browser = window.browser();
         QCOMPARE(browser.tree()->header()->sectionSize(section(browser.masterView(), "CAPTION2")),
                  222);

@@ -1,10 +1,10 @@
 #include "TestSandbox.h"
-#include "app/AboutForm.h"
-#include "app/BranchenSelectForm.h"
+#include "app/AboutDialog.h"
 #include "app/HelpMenu.h"
+#include "app/IndustryDialog.h"
 #include "app/MainActions.h"
 #include "app/MainWindow.h"
-#include "app/SplashForm.h"
+#include "app/SplashScreen.h"
 #include "support/Folders.h"
 #include "support/Language.h"
 #include "support/Settings.h"
@@ -86,10 +86,10 @@ private slots:
         QFETCH(QString, communicationTab);
         QFETCH(QString, chart);
         QFETCH(QString, industryHeading);
-        app::TForm1 window;
+        app::MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        app::TBranchenSelectForm industries(&window);
+        app::IndustryDialog industries(&window);
         industries.show();
         // The German source texts of every caption and hint.
         QHash<QAction*, QPair<QString, QString>> german;
@@ -144,15 +144,15 @@ private slots:
         const QString folder = useProgramFolder();
         support::Folders::setProgramBaseName("My Quillbox");
         OpenedUrls opened;
-        app::TForm1 window;
+        app::MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.action(action)->trigger();
         languageSwitched();
         QTest::keyClick(&window, Qt::Key_F1);
         QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(folder + '/' + document)});
-        QVERIFY(!app::HelpMenu::HH(0, 0));
-        QVERIFY(!app::HelpMenu::HH(1, 0));
+        QVERIFY(!app::HelpMenu::openHelp(0, 0));
+        QVERIFY(!app::HelpMenu::openHelp(1, 0));
         QCOMPARE(opened.urls.size(), 2);
     }
 
@@ -171,7 +171,7 @@ private slots:
         if (!setting.isNull())
             support::Settings::writeString("GENERAL", "homepageurl", setting);
         OpenedUrls opened;
-        app::TForm1 window;
+        app::MainWindow window;
         window.action("acHomepage")->trigger();
         window.action("acSupport")->trigger();
         window.action("acInternetHelp")->trigger();
@@ -196,13 +196,13 @@ private slots:
             picture.fill(Qt::darkGreen);
             QVERIFY(picture.save(folder + "/maintenance/splash.jpg", format.constData()));
         }
-        app::Tqd7SplashForm splash;
+        app::SplashScreen splash;
         QCOMPARE(splash.size(), QSize(1255, 880));
         QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
         splash.show();
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
         const QSize shown = splash.picture()->pixmap().size();
-        QCOMPARE(shown, own ? QSize(300, 200) : app::Tqd7SplashForm::builtInPicture().size());
+        QCOMPARE(shown, own ? QSize(300, 200) : app::SplashScreen::builtInPicture().size());
         QVERIFY(!shown.isEmpty());
         QCOMPARE(
             QDir(support::Folders::tempDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
@@ -210,7 +210,7 @@ private slots:
     }
 
     void aboutShowsItsPictureAndClosesOnAClick() {
-        app::Tqd7AboutForm about;
+        app::AboutDialog about;
         QCOMPARE(about.size(), QSize(500, 402));
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
@@ -219,7 +219,7 @@ private slots:
         QVERIFY(!about.isVisible());
 
         useProgramFolder(); // no about picture here
-        app::Tqd7AboutForm empty;
+        app::AboutDialog empty;
         empty.show();
         QVERIFY(QTest::qWaitForWindowExposed(&empty));
         QVERIFY(empty.picture()->pixmap().isNull());

@@ -20,13 +20,13 @@ class TestMainWindow : public QObject {
 private:
     TestSandbox m_sandbox;
 
-    static QColor panelColor(const app::TForm1& window, int panel) {
+    static QColor panelColor(const app::MainWindow& window, int panel) {
         return window.headerPanel(panel)->palette().color(QPalette::Window);
     }
 
 private slots:
     void shellHasTabsButtonsAndStatusPanels() {
-        app::TForm1 window;
+        app::MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.windowTitle(), QString("Quillbox"));
@@ -58,7 +58,7 @@ private slots:
     }
 
     void industryPictureFollowsTheRightEdge() {
-        app::TForm1 window;
+        app::MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         for (int width : {1499, 1000, 800}) {
@@ -88,7 +88,7 @@ private slots:
             file.write(defines);
         }
         support::Folders::setProgramDir(programDir.path());
-        app::TForm1 window;
+        app::MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         support::Folders::setProgramDir(QUILLBOX_TEST_PROGRAM_DIR);
@@ -99,8 +99,8 @@ private slots:
     }
 
     void verholtLookDrawsTheBorderOnlyWhenHot() {
-        app::TMyPainter painter;
-        QCOMPARE(app::TMyPainter::LookAndFeelName(), QString("Verholt"));
+        app::VerholtStyle painter;
+        QCOMPARE(app::VerholtStyle::lookAndFeelName(), QString("Verholt"));
         QToolButton button;
         button.resize(64, 64);
         auto render = [&](QStyle::State state) {

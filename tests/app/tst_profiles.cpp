@@ -1,7 +1,7 @@
 #include "BrowserFixture.h"
 
-#include "app/BranchenSelectForm.h"
 #include "app/GridView.h"
+#include "app/IndustryDialog.h"
 #include "app/IndustryProfiles.h"
 #include "app/MainActions.h"
 #include "app/MeasurementBrowser.h"
@@ -66,7 +66,7 @@ private:
         return names;
     }
 
-    static QStringList listedSensors(const app::TForm1& window) {
+    static QStringList listedSensors(const app::MainWindow& window) {
         const app::SeriesTreeModel& tree = window.browser().seriesTree();
         const int sensor = window.browser().masterView().indexOf("SENSOR");
         QStringList sensors;
@@ -98,7 +98,7 @@ private slots:
         QObject owner;
         app::MainActions actions(&owner);
         app::MeasurementBrowser browser(actions);
-        app::setColumnsForBranche(browser.masterView(), browser.detailView(), profile);
+        app::applyProfileColumns(browser.masterView(), browser.detailView(), profile);
         QCOMPARE(offered(browser), expected);
         QCOMPARE(visible(browser), expected);
         support::Folders::setProgramDir(QStringLiteral(QUILLBOX_TEST_PROGRAM_DIR));
@@ -113,11 +113,11 @@ private slots:
         QObject owner;
         app::MainActions actions(&owner);
         app::MeasurementBrowser browser(actions);
-        app::setColumnsForBranche(browser.masterView(), browser.detailView(), 5);
+        app::applyProfileColumns(browser.masterView(), browser.detailView(), 5);
         QCOMPARE(offered(browser), QStringList{"cxgrid1DBTableView3LUFTDRUCK"});
         QCOMPARE(visible(browser), columns("LUFTDRUCK"));
 
-        app::setColumnsForBranche(browser.masterView(), browser.detailView(), 3);
+        app::applyProfileColumns(browser.masterView(), browser.detailView(), 3);
         QStringList climate = columns("VOC CO2 TAUPUNKT") << "cxgrid1DBTableView1AVGLUFTDRUCK"
                                                           << "cxgrid1DBTableView3LUFTDRUCKUNIT";
         climate.sort();
@@ -156,9 +156,9 @@ private slots:
         testCase.addSeries("HM-BIO", "a", {10});
         testCase.addSeries("HM-KLIMA", "b", {11});
         testCase.addSeries(newest, "c", {12});
-        app::TForm1& window = testCase.start();
+        app::MainWindow& window = testCase.start();
 
-        QCOMPARE(testCase.dm().CurrentBranche(), profile);
+        QCOMPARE(testCase.dm().currentProfile(), profile);
         QCOMPARE(listedSensors(window), listed);
         const QString picture = app::industryPicturePath(profile);
         if (picture.isEmpty())
@@ -173,8 +173,8 @@ private slots:
     // An empty database keeps profile 0: every industry column is hidden and withdrawn.
     void emptyDatabase() {
         BrowserCase testCase(m_sandbox);
-        app::TForm1& window = testCase.start();
-        QCOMPARE(testCase.dm().CurrentBranche(), 0);
+        app::MainWindow& window = testCase.start();
+        QCOMPARE(testCase.dm().currentProfile(), 0);
         QCOMPARE(offered(window.browser()), QStringList());
         QCOMPARE(visible(window.browser()), QStringList());
         QCOMPARE(window.browser().seriesTree().rowCount(), 0);
@@ -196,7 +196,7 @@ private slots:
         testCase.writeProgramFile("maintenance/sensors.ini",
                                   "[sensors]\nhidebutton=" + value + "\n");
         testCase.addSeries("HM-BIO", "a", {10});
-        app::TForm1& window = testCase.start();
+        app::MainWindow& window = testCase.start();
         QCOMPARE(!window.findChild<QToolButton*>("btn_acSelectBranchen")->isHidden(), shown);
     }
 
@@ -217,12 +217,12 @@ private slots:
         testCase.writeProgramFile("maintenance/sensors.ini", "[sensors]\nHM-BAU=2\n");
         testCase.addSeries("HM-BIO", "a", {10});
         testCase.addSeries("HM-BAU", "b", {11});
-        app::TForm1& window = testCase.start();
-        QCOMPARE(testCase.dm().CurrentBranche(), 2);
+        app::MainWindow& window = testCase.start();
+        QCOMPARE(testCase.dm().currentProfile(), 2);
         const QImage before = window.industryPicture()->pixmap().toImage();
 
         QTimer::singleShot(0, [button] {
-            auto* form = qobject_cast<app::TBranchenSelectForm*>(QApplication::activeModalWidget());
+            auto* form = qobject_cast<app::IndustryDialog*>(QApplication::activeModalWidget());
             QVERIFY(form);
             if (button.isEmpty())
                 form->close();
@@ -231,7 +231,7 @@ private slots:
         });
         window.action("acSelectBranchen")->trigger();
 
-        QCOMPARE(testCase.dm().CurrentBranche(), profile);
+        QCOMPARE(testCase.dm().currentProfile(), profile);
         QCOMPARE(listedSensors(window), listed);
         const QString picture = app::industryPicturePath(profile);
         QCOMPARE(window.industryPicture()->pixmap().toImage(),
@@ -247,7 +247,7 @@ private slots:
         BrowserCase testCase(m_sandbox);
         const int first = testCase.addSeries("HM-BIO", "a", {10});
         testCase.addSeries("HM-BIO", "b", {11});
-        app::TForm1& window = testCase.start();
+        app::MainWindow& window = testCase.start();
         const app::GridView& master = window.browser().masterView();
         for (const char* name : {"CAPTION4", "CAPTION5", "CAPTION6"})
             QVERIFY(!master.isVisible(master.indexOf(name)));

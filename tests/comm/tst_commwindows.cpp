@@ -3,7 +3,7 @@
 #include "app/MainWindow.h"
 #include "comm/ConnectionSettings.h"
 #include "comm/ReaderOwner.h"
-#include "comm/ui/SettingsForm.h"
+#include "comm/ui/ConnectionDialog.h"
 #include "support/IniFile.h"
 #include "support/Language.h"
 #include "support/Settings.h"
@@ -65,12 +65,12 @@ private slots:
     void cleanup() { support::setActiveLanguage(support::German); }
 
     void dialogOffersDefaultsWithoutSettings() {
-        comm::TSettingsForm form;
+        comm::ConnectionDialog form;
         form.show();
         QCOMPARE(form.windowTitle(), QString("Einstellungen"));
         QCOMPARE(form.pages()->tabText(0), QString("Serielle"));
         QCOMPARE(form.pages()->tabText(1), QString("TCP"));
-        QCOMPARE(form.comport()->currentText(), ConnectionSettings::defaultPort());
+        QCOMPARE(form.ports()->currentText(), ConnectionSettings::defaultPort());
         QCOMPARE(form.baudRates()->currentText(), QString("9600"));
         QCOMPARE(form.dataBits()->currentText(), QString("8"));
         QCOMPARE(form.stopBits()->currentText(), QString("1"));
@@ -88,10 +88,10 @@ private slots:
         store("PARITY", "O");
         store("HOST", "instrument.local");
         store("TYPE", "1");
-        comm::TSettingsForm form;
+        comm::ConnectionDialog form;
         form.show();
-        QCOMPARE(form.comport()->findText("ttyGone7"), form.comport()->count() - 1);
-        QCOMPARE(form.comport()->currentText(), QString("ttyGone7"));
+        QCOMPARE(form.ports()->findText("ttyGone7"), form.ports()->count() - 1);
+        QCOMPARE(form.ports()->currentText(), QString("ttyGone7"));
         QCOMPARE(form.baudRates()->currentText(), QString("38400"));
         QCOMPARE(form.dataBits()->currentText(), QString("7"));
         QCOMPARE(form.stopBits()->currentText(), QString("2"));
@@ -101,7 +101,7 @@ private slots:
     }
 
     void okStoresTheValuesAsText() {
-        comm::TSettingsForm form;
+        comm::ConnectionDialog form;
         form.show();
         form.baudRates()->setCurrentIndex(form.baudRates()->findText(""));
         form.dataBits()->setCurrentText("7");
@@ -122,7 +122,7 @@ private slots:
     }
 
     void cancelStoresNothing() {
-        comm::TSettingsForm form;
+        comm::ConnectionDialog form;
         form.show();
         form.pages()->setCurrentIndex(1);
         form.reject();
@@ -131,7 +131,7 @@ private slots:
 
     void dialogFollowsTheLanguage() {
         support::setActiveLanguage(support::English);
-        comm::TSettingsForm form;
+        comm::ConnectionDialog form;
         QCOMPARE(form.pages()->tabText(0), QString("Serial"));
         support::setActiveLanguage(support::Italian);
         QTRY_COMPARE(form.windowTitle(), QString("Impostazioni"));
@@ -175,7 +175,7 @@ private slots:
         m_prompts.answer =
             yes ? support::UserPrompts::Answer::Yes : support::UserPrompts::Answer::No;
 
-        app::TForm1 window;
+        app::MainWindow window;
         window.startReader();
         QTest::qWait(300); // past the reader's purge of the line
         QVERIFY(window.action(action)->isEnabled());
@@ -201,15 +201,15 @@ private slots:
         QVERIFY(instrument.listen(QHostAddress::LocalHost));
         store("TYPE", "1");
         store("TCPPORT", QString::number(instrument.serverPort()));
-        app::TForm1 window;
+        app::MainWindow window;
         window.startReader();
-        QPointer<comm::TReadingThread> first = window.readers().readingThread();
+        QPointer<comm::SerialReader> first = window.readers().readingThread();
         QVERIFY(first);
 
         bool shown = false;
         QTimer answer;
         connect(&answer, &QTimer::timeout, this, [&] {
-            auto* form = qobject_cast<comm::TSettingsForm*>(QApplication::activeModalWidget());
+            auto* form = qobject_cast<comm::ConnectionDialog*>(QApplication::activeModalWidget());
             if (!form)
                 return;
             answer.stop();

@@ -201,10 +201,10 @@ private slots:
         store("TYPE", tcp ? "1" : "0");
         store("TCPPORT", ready.value(3));
         store("PORT", pair.programEnd());
-        app::TForm1 window;
+        app::MainWindow window;
         window.readers().setTimings(kFastSerial, kFastTcp);
         window.startReader();
-        QPointer<comm::TReadingThread> first = window.readers().readingThread();
+        QPointer<comm::SerialReader> first = window.readers().readingThread();
         QTest::qWait(300);
         window.action(action)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(window.memo()->toPlainText().contains(expected), 30000);

@@ -29,8 +29,8 @@ void store(const char* key, const QString& value) {
 // A main window stand-in that, like the real one, starts the next reader after each hand-over.
 struct RestartingClient : ReaderRecorder {
     comm::ReaderOwner* owner = nullptr;
-    void setResult(const QString& asl) override {
-        ReaderRecorder::setResult(asl);
+    void receiveTransfer(const QString& text) override {
+        ReaderRecorder::receiveTransfer(text);
         owner->startReader();
     }
 };
@@ -127,7 +127,7 @@ private slots:
         comm::ReaderOwner owner(client);
         owner.setTimings(kFastSerial, kFastTcp);
         owner.startReader();
-        QVERIFY(qobject_cast<comm::TTCPReadingThread*>(owner.readingThread()));
+        QVERIFY(qobject_cast<comm::TcpReader*>(owner.readingThread()));
         owner.sendRemoteCommand("&S");
         QVERIFY(instrument.waitForNewConnection(5000));
         QTcpSocket* socket = instrument.nextPendingConnection();
@@ -151,7 +151,7 @@ private slots:
 
         store("PORT", pair.programEnd());
         owner.startReader();
-        QPointer<comm::TReadingThread> first = owner.readingThread();
+        QPointer<comm::SerialReader> first = owner.readingThread();
         QVERIFY(first && first->isRunning());
 
         store("PORT", m_sandbox.filePath("no-such-port"));
@@ -175,7 +175,7 @@ private slots:
         client.owner = &owner;
         owner.setTimings(kFastSerial, kFastTcp);
         owner.startReader();
-        QPointer<comm::TReadingThread> first = owner.readingThread();
+        QPointer<comm::SerialReader> first = owner.readingThread();
         QTest::qWait(300);
 
         line.write("Erste Zeile\r\n");
@@ -185,7 +185,7 @@ private slots:
 
         // The port vanishes: the reader ends with an empty hand-over, and the restart that
         // follows cannot open the port, so no reader runs any more.
-        QPointer<comm::TReadingThread> second = owner.readingThread();
+        QPointer<comm::SerialReader> second = owner.readingThread();
         line.close();
         pair.stop();
         QTRY_COMPARE_WITH_TIMEOUT(client.results.size(), 2, 10000);

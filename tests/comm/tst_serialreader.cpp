@@ -2,8 +2,8 @@
 #include "ReaderRecorder.h"
 #include "TestSandbox.h"
 #include "comm/ConnectionSettings.h"
-#include "comm/ReadingThread.h"
 #include "comm/SerialChannel.h"
+#include "comm/SerialReader.h"
 #include "support/EventLog.h"
 
 #include <QSerialPort>
@@ -33,14 +33,14 @@ private:
     std::unique_ptr<PtyPair> m_pair;
     InstrumentLine m_line;
     ReaderRecorder m_client;
-    std::unique_ptr<comm::TReadingThread> m_reader;
+    std::unique_ptr<comm::SerialReader> m_reader;
 
     void startReader() {
         comm::ConnectionSettings settings;
         settings.port = m_pair->programEnd();
         auto port = comm::SerialChannel::open(settings);
         QVERIFY(port);
-        m_reader = std::make_unique<comm::TReadingThread>(std::move(port), m_client, kFast);
+        m_reader = std::make_unique<comm::SerialReader>(std::move(port), m_client, kFast);
         m_reader->start();
         QTest::qWait(300); // the reader purges the line when it starts
     }
@@ -129,13 +129,13 @@ private slots:
     }
 
     void overlongLinesAreDroppedAndReadingGoesOn() {
-        const int logged = support::getEventLog().GetcurrentEvents().size();
+        const int logged = support::getEventLog().currentEvents().size();
         m_line.write(QByteArray(1024 * 1024, 'x') + "\ndanach\r\n");
         m_line.write(QByteArray(20000, 'y') + "&TFFFF");
         QCOMPARE(m_line.receive(2, 15000), QByteArray("&#"));
         m_line.write("Schluss\r\n");
         QCOMPARE(handedOver(), QString("danach\r\nSchluss\r\n"));
-        const QStringList events = support::getEventLog().GetcurrentEvents().mid(logged);
+        const QStringList events = support::getEventLog().currentEvents().mid(logged);
         QCOMPARE(events.filter("longer than 16384 bytes dropped").size(), 2);
     }
 

@@ -1,6 +1,6 @@
 #include "ReaderRecorder.h"
 #include "TestSandbox.h"
-#include "comm/TcpReadingThread.h"
+#include "comm/TcpReader.h"
 #include "support/EventLog.h"
 
 #include <QTcpServer>
@@ -87,11 +87,11 @@ private:
     TestSandbox m_sandbox;
     ReaderRecorder m_client;
     std::unique_ptr<ScriptedInstrument> m_instrument;
-    std::unique_ptr<comm::TTCPReadingThread> m_reader;
+    std::unique_ptr<comm::TcpReader> m_reader;
     int m_logged = 0;
 
     void startReader(quint16 port) {
-        m_reader = std::make_unique<comm::TTCPReadingThread>(
+        m_reader = std::make_unique<comm::TcpReader>(
             comm::TcpEndpoint{"127.0.0.1", port, QString::fromLatin1(kAccess)}, m_client, kFast);
         m_reader->start();
     }
@@ -101,12 +101,12 @@ private:
         return m_client.results.value(0, "<nothing handed over>");
     }
 
-    QStringList logged() const { return support::getEventLog().GetcurrentEvents().mid(m_logged); }
+    QStringList logged() const { return support::getEventLog().currentEvents().mid(m_logged); }
 
 private slots:
     void init() {
         m_client = {};
-        m_logged = support::getEventLog().GetcurrentEvents().size();
+        m_logged = support::getEventLog().currentEvents().size();
         m_instrument = std::make_unique<ScriptedInstrument>();
         startReader(m_instrument->port());
     }
@@ -204,7 +204,7 @@ private slots:
     void shutdownEndsAnExchangeInProgress() {
         m_reader->shutdown();
         m_instrument->silent = true;
-        m_reader = std::make_unique<comm::TTCPReadingThread>(
+        m_reader = std::make_unique<comm::TcpReader>(
             comm::TcpEndpoint{"127.0.0.1", m_instrument->port(), QString::fromLatin1(kAccess)},
             m_client); // the real 20 s and 15 min waits
         m_reader->start();

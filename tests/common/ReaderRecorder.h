@@ -8,6 +8,6 @@
 struct ReaderRecorder : comm::ReaderClient {
     QStringList statuses;
     QStringList results;
-    void setStatusbar(const QString& aline) override { statuses << aline; }
-    void setResult(const QString& asl) override { results << asl; }
+    void showReaderStatus(const QString& line) override { statuses << line; }
+    void receiveTransfer(const QString& text) override { results << text; }
 };

@@ -9,7 +9,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-using data::TDataModule1;
+using data::DataModule;
 
 namespace {
 
@@ -66,9 +66,9 @@ int countOf(data::Connection& connection, const QString& sql) {
     return statement.next() ? statement.toInt(0) : -1;
 }
 
-void storeOneSeries(TDataModule1& module) {
+void storeOneSeries(DataModule& module) {
     data::SeriesRow series;
-    series.setValue(data::Series::MEASUREMENTID, module.getNewMeasurementiD());
+    series.setValue(data::Series::MEASUREMENTID, module.newMeasurementId());
     series.setValue(data::Series::SENSOR, QStringLiteral("HM8-WS1"));
     series.setValue(data::Series::STARTTIME, QDateTime(QDate(2024, 5, 2), QTime(9, 0)));
     series.setValue(data::Series::ENDTIME, QDateTime(QDate(2024, 5, 2), QTime(9, 30)));
@@ -110,18 +110,18 @@ private:
 
 void TestDatabase::firstStartCopiesTemplateAndUpgrades() {
     m_prompts.messages.clear();
-    TDataModule1 module;
-    QVERIFY(!QDir(TDataModule1::defaultFolder()).exists());
+    DataModule module;
+    QVERIFY(!QDir(DataModule::defaultFolder()).exists());
     QVERIFY(module.openDatabase());
     QCOMPARE(m_prompts.messages, QStringList());
-    QVERIFY(QFile::exists(TDataModule1::defaultFolder() + "/DATA.gdb"));
-    QCOMPARE(TDataModule1::defaultFolder(), support::Folders::machineDataDir() + "/quillbox");
-    QCOMPARE(module.IBDatabase1().databaseName(), TDataModule1::defaultDatabasePath());
+    QVERIFY(QFile::exists(DataModule::defaultFolder() + "/DATA.gdb"));
+    QCOMPARE(DataModule::defaultFolder(), support::Folders::machineDataDir() + "/quillbox");
+    QCOMPARE(module.connection().databaseName(), DataModule::defaultDatabasePath());
     // The template has CAPTION1 to CAPTION3 already, so only step 14 fails.
     QCOMPARE(module.appliedUpgradeSteps(), steps(1, 13));
 
     module.reconnect();
-    data::Connection& db = module.IBDatabase1();
+    data::Connection& db = module.connection();
     QCOMPARE(tableColumns(db, "MEASUREMENT"), measurementColumns());
     QCOMPARE(tableColumns(db, "MEASUREMENTVALUE"), valueColumns());
     QCOMPARE(tableColumns(db, "CUSTOMER"), customerColumns());
@@ -129,64 +129,64 @@ void TestDatabase::firstStartCopiesTemplateAndUpgrades() {
                          "('IDXCUSTEMER1', 'IDXCUSTEMER2', 'IDXCUSTEMER3', 'IDXCUSTEMER4')"),
              4);
     // Every dataset's statement runs on the upgraded schema.
-    module.IBTMeasurement().open();
-    module.qcustomer().open();
-    module.Lieferanten().open();
-    module.filterMeasurementValue(0);
-    QCOMPARE(module.IBTMeasurement().rowCount(), 0);
+    module.seriesModel().open();
+    module.customers().open();
+    module.suppliers().open();
+    module.filterValues(0);
+    QCOMPARE(module.seriesModel().rowCount(), 0);
 }
 
 void TestDatabase::secondStartChangesNothing() {
     {
-        TDataModule1 first;
+        DataModule first;
         QVERIFY(first.openDatabase());
         first.reconnect();
         storeOneSeries(first);
     }
-    TDataModule1 second;
+    DataModule second;
     QVERIFY(second.openDatabase());
     QCOMPARE(second.appliedUpgradeSteps(), QList<int>());
     second.reconnect();
-    QCOMPARE(tableColumns(second.IBDatabase1(), "MEASUREMENT"), measurementColumns());
-    second.IBTMeasurement().open();
-    QCOMPARE(second.IBTMeasurement().rowCount(), 1);
-    QCOMPARE(second.IBTMeasurement().row(0).toString(data::Series::SENSOR), QString("HM8-WS1"));
-    QCOMPARE(second.IBTMeasurement().row(0).toInt(data::Series::AVGPOS), 1);
+    QCOMPARE(tableColumns(second.connection(), "MEASUREMENT"), measurementColumns());
+    second.seriesModel().open();
+    QCOMPARE(second.seriesModel().rowCount(), 1);
+    QCOMPARE(second.seriesModel().row(0).toString(data::Series::SENSOR), QString("HM8-WS1"));
+    QCOMPARE(second.seriesModel().row(0).toInt(data::Series::AVGPOS), 1);
 }
 
 void TestDatabase::olderDatabaseGainsMissingColumns() {
     {
-        TDataModule1 module;
+        DataModule module;
         QVERIFY(module.openDatabase());
         module.reconnect();
         storeOneSeries(module);
-        data::Connection& db = module.IBDatabase1();
+        data::Connection& db = module.connection();
         db.execute("alter table measurement drop supplierid, drop version, drop result_gauged");
         db.execute("alter table measurementvalue drop Hektoliterunit, drop Hektoliter, "
                    "drop Barcode, drop Taupunktunit, drop Taupunkt, drop co2unit, drop co2, "
                    "drop luftdruckunit, drop luftdruck, drop vocunit, drop voc");
     }
-    TDataModule1 module;
+    DataModule module;
     QVERIFY(module.openDatabase());
     QCOMPARE(module.appliedUpgradeSteps(), QList<int>({11, 12, 13}));
     module.reconnect();
-    QCOMPARE(tableColumns(module.IBDatabase1(), "MEASUREMENT"), measurementColumns());
-    QCOMPARE(tableColumns(module.IBDatabase1(), "MEASUREMENTVALUE"), valueColumns());
-    QCOMPARE(countOf(module.IBDatabase1(), "select count(*) from measurementvalue"), 1);
+    QCOMPARE(tableColumns(module.connection(), "MEASUREMENT"), measurementColumns());
+    QCOMPARE(tableColumns(module.connection(), "MEASUREMENTVALUE"), valueColumns());
+    QCOMPARE(countOf(module.connection(), "select count(*) from measurementvalue"), 1);
 }
 
 void TestDatabase::databaseNameElsewhere() {
     const QString other = m_cases.filePath("other.gdb");
     QVERIFY(QFile::copy(support::Folders::programDir() + "/leer.gdb", other));
     support::Settings::writeString("GENERAL", "DATABASENAME", other);
-    TDataModule1 module;
+    DataModule module;
     QVERIFY(module.openDatabase());
-    QCOMPARE(module.IBDatabase1().databaseName(), other);
+    QCOMPARE(module.connection().databaseName(), other);
     QCOMPARE(module.appliedUpgradeSteps(), steps(1, 13));
     // The default folder still receives its copy of the template.
-    QVERIFY(QFile::exists(TDataModule1::defaultDatabasePath()));
+    QVERIFY(QFile::exists(DataModule::defaultDatabasePath()));
     module.reconnect();
-    QCOMPARE(tableColumns(module.IBDatabase1(), "MEASUREMENT"), measurementColumns());
+    QCOMPARE(tableColumns(module.connection(), "MEASUREMENT"), measurementColumns());
 }
 
 void TestDatabase::failureShowsMessage_data() {
@@ -207,34 +207,34 @@ void TestDatabase::failureShowsMessage() {
     if (fault == "template") {
         support::Folders::setProgramDir(m_cases.path()); // a program folder without leer.gdb
     } else if (fault == "garbage") {
-        QDir().mkpath(TDataModule1::defaultFolder());
-        QFile file(TDataModule1::defaultDatabasePath());
+        QDir().mkpath(DataModule::defaultFolder());
+        QFile file(DataModule::defaultDatabasePath());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(garbage);
     } else {
         support::Settings::writeString("GENERAL", "DATABASENAME", "127.0.0.1/1:/none/DATA.gdb");
     }
     m_prompts.messages.clear();
-    TDataModule1 module;
+    DataModule module;
     QVERIFY(!module.openDatabase());
     QCOMPARE(m_prompts.messages.size(), 1);
     const QString message = m_prompts.messages.first();
-    QVERIFY2(message.startsWith(data::strERR_DB_OPEN()), qPrintable(message));
+    QVERIFY2(message.startsWith(data::databaseOpenErrorText()), qPrintable(message));
     QVERIFY2(message.contains(firebirdText, Qt::CaseInsensitive), qPrintable(message));
-    QVERIFY(!module.IBDatabase1().isOpen());
+    QVERIFY(!module.connection().isOpen());
     QVERIFY(module.appliedUpgradeSteps().isEmpty());
     // The start-up's reconnect raises the same kind of error; the program carries on.
     QVERIFY_THROWS_EXCEPTION(data::FbError, module.reconnect());
 
     if (fault == "garbage") { // an existing file is never replaced
-        QFile file(TDataModule1::defaultDatabasePath());
+        QFile file(DataModule::defaultDatabasePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), garbage);
     }
     if (fault == "template")
-        QVERIFY(!QFile::exists(TDataModule1::defaultDatabasePath()));
+        QVERIFY(!QFile::exists(DataModule::defaultDatabasePath()));
     // The password never reaches the event log.
-    for (const QString& line : support::getEventLog().GetcurrentEvents())
+    for (const QString& line : support::getEventLog().currentEvents())
         QVERIFY2(!line.contains("tulipcorn"), qPrintable(line));
 }
 
@@ -244,13 +244,12 @@ void TestDatabase::databaseInUseByAnotherProcess() {
     if (isql.isEmpty() || stdbuf.isEmpty())
         QSKIP("isql-fb or stdbuf is not installed");
     {
-        TDataModule1 module;
+        DataModule module;
         QVERIFY(module.openDatabase());
     }
     QProcess other;
     // Line-buffered, so its answer shows that it holds the database.
-    other.start(stdbuf,
-                {"-oL", isql, "-q", "-user", "sysdba", TDataModule1::defaultDatabasePath()});
+    other.start(stdbuf, {"-oL", isql, "-q", "-user", "sysdba", DataModule::defaultDatabasePath()});
     QVERIFY(other.waitForStarted());
     other.write("select 'attached' from rdb$database;\n");
     QByteArray answer;
@@ -260,7 +259,7 @@ void TestDatabase::databaseInUseByAnotherProcess() {
     QCOMPARE(other.state(), QProcess::Running);
 
     m_prompts.messages.clear();
-    TDataModule1 module;
+    DataModule module;
     const bool opened = module.openDatabase();
     other.closeWriteChannel();
     other.waitForFinished();
@@ -283,10 +282,10 @@ void TestDatabase::debugSetting() {
     QFETCH(int, level);
     if (!setting.isNull())
         support::Settings::writeString("GENERAL", "DEBUG", setting);
-    support::getEventLog().setDebuglevel(255);
-    TDataModule1 module;
+    support::getEventLog().setDebugLevel(255);
+    DataModule module;
     QVERIFY(module.openDatabase());
-    QCOMPARE(support::getEventLog().getDebugLevel(), level);
+    QCOMPARE(support::getEventLog().debugLevel(), level);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -49,7 +49,7 @@ private slots:
     void refreshFollowsChanges();
     void profileFilter_data();
     void profileFilter();
-    void filterMeasurementValue();
+    void filterValues();
     void climate_data();
     void climate();
     void editingNotifiesAndKeepsOtherColumns();
@@ -59,11 +59,11 @@ private:
     int addSeries(const QString& sensor, int values, const QDateTime& start = kStart);
     void addValue(int id, int pos, double mval, double mtemp, const QDateTime& mdate,
                   const QVariant& bulk = {});
-    TDataModule1& module() { return *m_module; }
+    DataModule& module() { return *m_module; }
 
     DataCases m_cases;
     RecordingPrompts m_prompts;
-    std::unique_ptr<TDataModule1> m_module;
+    std::unique_ptr<DataModule> m_module;
 };
 
 void TestDatasets::init() {
@@ -79,14 +79,14 @@ void TestDatasets::init() {
     ini.close();
     support::Folders::setProgramDir(program);
 
-    m_module = std::make_unique<TDataModule1>();
+    m_module = std::make_unique<DataModule>();
     QVERIFY(module().openDatabase());
     module().reconnect();
 }
 
 int TestDatasets::addSeries(const QString& sensor, int values, const QDateTime& start) {
     SeriesRow row;
-    const int id = module().getNewMeasurementiD();
+    const int id = module().newMeasurementId();
     row.setValue(Series::MEASUREMENTID, id);
     row.setValue(Series::SENSOR, sensor);
     row.setValue(Series::STARTTIME, start);
@@ -116,16 +116,16 @@ void TestDatasets::addValue(int id, int pos, double mval, double mtemp, const QD
 }
 
 void TestDatasets::newMeasurementIdsAreConsecutive() {
-    const int first = module().getNewMeasurementiD();
-    module().IBDatabase1().rollback(); // the generator does not go back with a rollback
-    QCOMPARE(module().getNewMeasurementiD(), first + 1);
+    const int first = module().newMeasurementId();
+    module().connection().rollback(); // the generator does not go back with a rollback
+    QCOMPARE(module().newMeasurementId(), first + 1);
 }
 
 void TestDatasets::seriesListMatchesLiteralStatement() {
     const int withValues = addSeries("BUILDING", 3);
     const int without = addSeries("BUILDING", 0);
     const int more = addSeries("UNLISTED", 2);
-    SeriesModel& series = module().IBTMeasurement();
+    SeriesModel& series = module().seriesModel();
     series.open();
     QCOMPARE(series.rowCount(), 2);
     QCOMPARE(series.rowOfId(withValues), 0);
@@ -137,7 +137,7 @@ void TestDatasets::seriesListMatchesLiteralStatement() {
     QCOMPARE(series.row(0).toDouble(Series::AVGBULK), 1.0); // average over the non-null values
     QCOMPARE(series.row(0).value(Series::AVGCO2), QVariant());
 
-    Statement literal(module().IBDatabase1(), kLiteralSeriesStatement);
+    Statement literal(module().connection(), kLiteralSeriesStatement);
     literal.open();
     int row = 0;
     while (literal.next()) {
@@ -160,7 +160,7 @@ void TestDatasets::seriesListMatchesLiteralStatement() {
 void TestDatasets::refreshFollowsChanges() {
     const int first = addSeries("BUILDING", 2);
     const int empty = addSeries("BUILDING", 0);
-    SeriesModel& series = module().IBTMeasurement();
+    SeriesModel& series = module().seriesModel();
     series.open();
     QCOMPARE(series.rowCount(), 1);
 
@@ -182,8 +182,8 @@ void TestDatasets::refreshFollowsChanges() {
     module().store().deleteSeries(first);
     series.refreshSeries({first});
     QCOMPARE(series.rowOfId(first), -1);
-    Statement count(module().IBDatabase1(), "select count(*) from MEASUREMENTVALUE "
-                                            "where MEASUREMENTID = ?");
+    Statement count(module().connection(), "select count(*) from MEASUREMENTVALUE "
+                                           "where MEASUREMENTID = ?");
     count.setInt(0, first);
     count.open();
     QVERIFY(count.next());
@@ -191,7 +191,7 @@ void TestDatasets::refreshFollowsChanges() {
 
     // Appended during an import: listed at once, gone after the load if it got no values.
     SeriesRow appended = series.row(series.rowOfId(fresh));
-    const int appendedId = module().getNewMeasurementiD();
+    const int appendedId = module().newMeasurementId();
     appended.setValue(Series::MEASUREMENTID, appendedId);
     series.appendSeries(appended);
     QCOMPARE(series.row(series.rowOfId(appendedId)).toInt(Series::AVGPOS), 0);
@@ -212,8 +212,8 @@ void TestDatasets::refreshFollowsChanges() {
 
 void TestDatasets::profileFilter_data() {
     QTest::addColumn<QString>("sensor");
-    QTest::addColumn<int>("profile");
-    QTest::addColumn<int>("branche");
+    QTest::addColumn<int>("sensorProfile");
+    QTest::addColumn<int>("chosenProfile");
     QTest::addColumn<bool>("listed");
     // Mask 6 (profiles 2 and 3) belongs to profile 2, its lowest bit.
     QTest::newRow("mask 6, profile 2") << "BUILDING" << 2 << 2 << true;
@@ -228,15 +228,15 @@ void TestDatasets::profileFilter_data() {
 
 void TestDatasets::profileFilter() {
     QFETCH(QString, sensor);
-    QFETCH(int, profile);
-    QFETCH(int, branche);
+    QFETCH(int, sensorProfile);
+    QFETCH(int, chosenProfile);
     QFETCH(bool, listed);
-    QCOMPARE(TDataModule1::getBrancheFromSensor(sensor), profile);
+    QCOMPARE(DataModule::profileOfSensor(sensor), sensorProfile);
     const int id = addSeries(sensor, 1);
-    SeriesModel& series = module().IBTMeasurement();
+    SeriesModel& series = module().seriesModel();
     series.open();
-    QCOMPARE(series.row(0).toInt(Series::BRANCHE), profile);
-    module().SetCurrentBranche(branche);
+    QCOMPARE(series.row(0).toInt(Series::BRANCHE), sensorProfile);
+    module().setCurrentProfile(chosenProfile);
     QCOMPARE(series.rowCount(), 1); // the filter is still off
     series.setFiltered(true);
     QCOMPARE(series.rowOfId(id) == 0, listed);
@@ -245,25 +245,25 @@ void TestDatasets::profileFilter() {
     QCOMPARE(series.rowOfId(id), 0);
 }
 
-void TestDatasets::filterMeasurementValue() {
+void TestDatasets::filterValues() {
     const int a = addSeries("BUILDING", 3);
     const int b = addSeries("BUILDING", 2);
-    ValueModel& values = module().ibtmeasurementvalue();
-    module().filterMeasurementValue(b);
+    ValueModel& values = module().valueModel();
+    module().filterValues(b);
     QCOMPARE(values.rowCount(), 2);
     QCOMPARE(values.row(0).toInt(MValue::MEASUREMENTID), b);
     QCOMPARE(values.row(0).toInt(MValue::POS), 1);
     QCOMPARE(values.row(1).toInt(MValue::POS), 2);
-    module().filterMeasurementValue(b + 100);
+    module().filterValues(b + 100);
     QCOMPARE(values.rowCount(), 0);
-    module().filterMeasurementValue(0);
+    module().filterValues(0);
     QCOMPARE(values.rowCount(), 5);
     QCOMPARE(values.row(0).toInt(MValue::MEASUREMENTID), a);
     QCOMPARE(values.row(4).toInt(MValue::MEASUREMENTID), b);
 
     // In time order, with the five columns of that query only.
     addValue(a, 4, 1, 2, kStart.addDays(-1));
-    const QList<ValueRow> byDate = module().IBQMeasurements(a);
+    const QList<ValueRow> byDate = module().valuesByDate(a);
     QCOMPARE(byDate.size(), 4);
     QCOMPARE(byDate.first().toInt(MValue::POS), 4);
     QVERIFY(!byDate.first().isNull(MValue::MTEMP));
@@ -290,8 +290,8 @@ void TestDatasets::climate() {
     QFETCH(QVariant, absolute);
     const int id = addSeries("CLIMATE", 0);
     addValue(id, 1, humidity, temperature, kStart);
-    module().filterMeasurementValue(id);
-    const ValueRow& row = module().ibtmeasurementvalue().row(0);
+    module().filterValues(id);
+    const ValueRow& row = module().valueModel().row(0);
     QCOMPARE(row.isNull(MValue::TAUTEMP), dewPoint.isNull());
     QCOMPARE(row.isNull(MValue::ABSFEUCHTE), absolute.isNull());
     if (!dewPoint.isNull()) {
@@ -305,8 +305,8 @@ void TestDatasets::climate() {
 
 void TestDatasets::editingNotifiesAndKeepsOtherColumns() {
     const int id = addSeries("BUILDING", 1);
-    module().IBDatabase1().execute("update MEASUREMENT set FIELD1 = 'kept', AVG2 = 4.5");
-    SeriesModel& series = module().IBTMeasurement();
+    module().connection().execute("update MEASUREMENT set FIELD1 = 'kept', AVG2 = 4.5");
+    SeriesModel& series = module().seriesModel();
     series.open();
     QSignalSpy edited(&series, &SeriesModel::afterEdit);
     QSignalSpy posted(&series, &SeriesModel::afterPost);
@@ -339,25 +339,25 @@ void TestDatasets::editingNotifiesAndKeepsOtherColumns() {
 }
 
 void TestDatasets::listsAndNewestSensor() {
-    QCOMPARE(module().qgetlastMeasurement(), std::nullopt);
+    QCOMPARE(module().newestSensor(), std::nullopt);
     addSeries("FIRST", 1);
     addSeries("NEWEST", 0);
-    QCOMPARE(module().qgetlastMeasurement(), std::optional<QString>("NEWEST"));
+    QCOMPARE(module().newestSensor(), std::optional<QString>("NEWEST"));
 
-    Connection& db = module().IBDatabase1();
+    Connection& db = module().connection();
     db.execute("insert into CUSTOMER (CUSTOMERID, CUSTOMERNAME, CUSTOMERTYPE) values "
                "(1, 'Zimmerei', 1)");
     db.execute("insert into CUSTOMER (CUSTOMERID, CUSTOMERNAME, CUSTOMERTYPE) values "
                "(2, 'Holzhandel', 2)");
     db.execute("insert into CUSTOMER (CUSTOMERID, CUSTOMERNAME, CUSTOMERTYPE, CITY) values "
                "(3, 'Bauhof', 1, 'Linz')");
-    module().qcustomer().open();
-    module().Lieferanten().open();
-    QCOMPARE(module().qcustomer().rowCount(), 2);
-    QCOMPARE(module().qcustomer().row(0).toString(Customer::CUSTOMERNAME), QString("Bauhof"));
-    QCOMPARE(module().qcustomer().row(0).toString(Customer::CITY), QString("Linz"));
-    QCOMPARE(module().Lieferanten().rowCount(), 1);
-    QCOMPARE(module().Lieferanten().row(0).toInt(Customer::CUSTOMERID), 2);
+    module().customers().open();
+    module().suppliers().open();
+    QCOMPARE(module().customers().rowCount(), 2);
+    QCOMPARE(module().customers().row(0).toString(Customer::CUSTOMERNAME), QString("Bauhof"));
+    QCOMPARE(module().customers().row(0).toString(Customer::CITY), QString("Linz"));
+    QCOMPARE(module().suppliers().rowCount(), 1);
+    QCOMPARE(module().suppliers().row(0).toInt(Customer::CUSTOMERID), 2);
 }
 
 QTEST_GUILESS_MAIN(TestDatasets)

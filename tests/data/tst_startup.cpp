@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QtTest>
 
+using data::DataModule;
 using data::Series;
-using data::TDataModule1;
 
 // The main window's show handler with a real data module: the database is opened (created on
 // first start), the profile follows the newest series and the series filter is on; a database
@@ -20,12 +20,12 @@ private slots:
 
     void showOpensDatabaseAndFollowsNewestSeries() {
         {
-            TDataModule1 module;
+            DataModule module;
             QVERIFY(module.openDatabase());
             module.reconnect();
             for (const char* sensor : {"UNLISTED", "HM-SENSOR"}) {
                 data::SeriesRow row;
-                const int id = module.getNewMeasurementiD();
+                const int id = module.newMeasurementId();
                 row.setValue(Series::MEASUREMENTID, id);
                 row.setValue(Series::SENSOR, QString::fromLatin1(sensor));
                 row.setValue(Series::STARTTIME, QDateTime::currentDateTime());
@@ -40,32 +40,32 @@ private slots:
                 module.store().insertValue(value);
             }
         }
-        TDataModule1 module;
-        app::TForm1 window;
+        DataModule module;
+        app::MainWindow window;
         window.setDataModule(&module);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(m_prompts.messages, QStringList());
-        QVERIFY(module.IBDatabase1().isOpen());
-        QVERIFY(module.IBTMeasurement().filtered());
-        QCOMPARE(module.CurrentBranche(), 1); // an unlisted sensor gives profile 1
-        QCOMPARE(module.IBTMeasurement().rowCount(), 2);
+        QVERIFY(module.connection().isOpen());
+        QVERIFY(module.seriesModel().filtered());
+        QCOMPARE(module.currentProfile(), 1); // an unlisted sensor gives profile 1
+        QCOMPARE(module.seriesModel().rowCount(), 2);
     }
 
     void unopenableDatabaseLeavesWindowUp() {
         support::Folders::setProgramDir(m_cases.path()); // no template to copy
-        TDataModule1 module;
-        app::TForm1 window;
+        DataModule module;
+        app::MainWindow window;
         window.setDataModule(&module);
         m_prompts.messages.clear();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(m_prompts.messages.size(), 1);
-        QVERIFY(m_prompts.messages.first().startsWith(data::strERR_DB_OPEN()));
-        QVERIFY(!module.IBDatabase1().isOpen());
-        QCOMPARE(module.IBTMeasurement().rowCount(), 0);
+        QVERIFY(m_prompts.messages.first().startsWith(data::databaseOpenErrorText()));
+        QVERIFY(!module.connection().isOpen());
+        QCOMPARE(module.seriesModel().rowCount(), 0);
         QVERIFY(window.isVisible());
-        QVERIFY(!QFile::exists(TDataModule1::defaultDatabasePath()));
+        QVERIFY(!QFile::exists(DataModule::defaultDatabasePath()));
     }
 
 private:

@@ -48,13 +48,13 @@ public:
             const QString path = cases.filePath(QStringLiteral("upgraded.gdb"));
             QFile::copy(support::Folders::programDir() + "/leer.gdb", path);
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-            data::TDataModule1 once;
+            data::DataModule once;
             if (!once.openDatabase(path))
                 qFatal("cannot upgrade the test database");
             return path;
         }();
-        QDir().mkpath(data::TDataModule1::defaultFolder());
-        QFile::copy(upgraded, data::TDataModule1::defaultDatabasePath());
+        QDir().mkpath(data::DataModule::defaultFolder());
+        QFile::copy(upgraded, data::DataModule::defaultDatabasePath());
         if (!dm.openDatabase())
             qFatal("cannot open the test database");
         dm.reconnect();
@@ -65,7 +65,7 @@ public:
 
     // What the window does after an import: the profile follows the newest series.
     void refreshLikeTheWindow() {
-        dm.SetCurrentBranche(data::TDataModule1::getBrancheFromSensor(import.refreshAfterImport()));
+        dm.setCurrentProfile(data::DataModule::profileOfSensor(import.refreshAfterImport()));
     }
 
     // MEASUREMENTID|SERIENNUMMER|CAPTION1|CAPTION2|CAPTION3|SORTE|SENSOR|STARTTIME|ENDTIME|MANLOG
@@ -88,7 +88,7 @@ public:
     }
 
     QStringList rows(const QString& sql) {
-        data::Statement statement(dm.IBDatabase1(), sql);
+        data::Statement statement(dm.connection(), sql);
         statement.open();
         QStringList result;
         while (statement.next()) {
@@ -100,7 +100,7 @@ public:
         return result;
     }
 
-    data::TDataModule1 dm;
+    data::DataModule dm;
     importer::MeasurementImport import{dm};
 
 private:
@@ -120,12 +120,12 @@ private:
 
 // The lines the shared event log kept; tests raise its line memory so that none drop out.
 inline qsizetype eventCount() {
-    return support::getEventLog().GetcurrentEvents().size();
+    return support::getEventLog().currentEvents().size();
 }
 
 // How many lines written since `from` (an eventCount) contain the text.
 inline qsizetype loggedSince(qsizetype from, const QString& text) {
-    const QStringList events = support::getEventLog().GetcurrentEvents().mid(from);
+    const QStringList events = support::getEventLog().currentEvents().mid(from);
     return std::count_if(events.cbegin(), events.cend(),
                          [&text](const QString& line) { return line.contains(text); });
 }

@@ -76,26 +76,26 @@ private slots:
     void handOverImportsAndRefreshes() {
         ImportCase db(m_cases);
         FilePrompts prompts;
-        app::TForm1 window;
+        app::MainWindow window;
         QVERIFY(!window.action("acImportLogFile")->isEnabled());
         window.setDataModule(&db.dm);
         QVERIFY(window.action("acImportLogFile")->isEnabled());
 
         // Three characters or fewer: nothing shown, nothing imported.
-        window.setResult(QStringLiteral("ab\n"));
+        window.receiveTransfer(QStringLiteral("ab\n"));
         QVERIFY(window.memo()->toPlainText().isEmpty());
         QVERIFY(db.series().isEmpty());
 
         const QString text = markedSeries("18.03.05");
-        window.setResult(text);
+        window.receiveTransfer(text);
         QCOMPARE(window.memo()->toPlainText(), QString(text).replace("\r\n", "\n"));
         QCOMPARE(db.series().size(), 1);
-        QCOMPARE(db.dm.IBTMeasurement().rowCount(), 1);
+        QCOMPARE(db.dm.seriesModel().rowCount(), 1);
         QVERIFY(!window.gridArea()->isHidden());
 
         // The same series again, then one with month 13: nothing new, the window usable.
         const QStringList before = db.series();
-        window.setResult(badSecondSeries());
+        window.receiveTransfer(badSecondSeries());
         QCOMPARE(db.series(), before);
         QVERIFY(!window.gridArea()->isHidden());
         QVERIFY(prompts.messages.contains(
@@ -106,7 +106,7 @@ private slots:
     void logFileAction() {
         ImportCase db(m_cases);
         FilePrompts prompts;
-        app::TForm1 window;
+        app::MainWindow window;
         window.setDataModule(&db.dm);
 
         prompts.file = writeFile("log.txt", markedSeries("18.03.07"));

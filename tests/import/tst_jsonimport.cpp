@@ -246,14 +246,14 @@ private slots:
 
     void profileFollowsTheLastDevice() {
         ImportCase db(m_cases, programDirWithSensors(m_cases, "HM8-KL=4\nHM8-GR=8\n"));
-        QCOMPARE(db.dm.CurrentBranche(), 1);
+        QCOMPARE(db.dm.currentProfile(), 1);
         db.run(document({element("2018-03-05 14:22:31"),
                          element("2018-03-05 14:30:00", {{"device", "HM8-KL"}})}));
         db.refreshLikeTheWindow();
-        QCOMPARE(db.dm.CurrentBranche(), 3);
+        QCOMPARE(db.dm.currentProfile(), 3);
         db.run(document({element("2018-03-06 14:22:31")}));
         db.refreshLikeTheWindow();
-        QCOMPARE(db.dm.CurrentBranche(), 4);
+        QCOMPARE(db.dm.currentProfile(), 4);
     }
 
     void oversizedDocumentIsRefused() {

@@ -284,10 +284,10 @@ private slots:
                     "<3>Nr.: 1\t1% 2\u00F8C\n");
         QCOMPARE(db.run(climate).storedCount(), 1);
         db.refreshLikeTheWindow();
-        QCOMPARE(db.dm.CurrentBranche(), 3);
+        QCOMPARE(db.dm.currentProfile(), 3);
         QCOMPARE(db.run(markedManual()).storedCount(), 1);
         db.refreshLikeTheWindow();
-        QCOMPARE(db.dm.CurrentBranche(), 1);
+        QCOMPARE(db.dm.currentProfile(), 1);
         // Profile 1 hides the climate series: the duplicate test does not find it.
         QCOMPARE(db.run(climate).storedCount(), 1);
         // A series stored without value rows does not block a later one with its times.
@@ -360,7 +360,7 @@ private slots:
 
         // What was stored is committed: a second attachment sees it.
         data::Connection other;
-        other.open(db.dm.IBDatabase1().databaseName(), "sysdba", "any");
+        other.open(db.dm.connection().databaseName(), "sysdba", "any");
         data::Statement count(other, "select count(*) from MEASUREMENTVALUE");
         count.open();
         QVERIFY(count.next());

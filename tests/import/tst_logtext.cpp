@@ -61,7 +61,7 @@ private slots:
         QFETCH(QStringList, fields);
         QFETCH(int, legacyKind);
         QCOMPARE(splitLogFields(text), fields);
-        QCOMPARE(getLegacyLogKind(text), legacyKind);
+        QCOMPARE(legacyLogKind(text), legacyKind);
     }
 
     void dateTime_data() {

@@ -37,7 +37,7 @@ public:
         support::Folders::setProgramBaseName(QStringLiteral("quillbox"));
         support::setActiveLanguage(support::German);
         QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
-        m_module = std::make_unique<data::TDataModule1>();
+        m_module = std::make_unique<data::DataModule>();
         QVERIFY(m_module->openDatabase());
         m_module->reconnect();
     }
@@ -48,7 +48,7 @@ public:
         support::setActiveLanguage(support::German);
     }
 
-    data::TDataModule1& module() { return *m_module; }
+    data::DataModule& module() { return *m_module; }
     RecordingPrompts& prompts() { return m_prompts; }
     QString dataFolder() const { return output::ExcelProtocol::dataFolder(); }
 
@@ -57,7 +57,7 @@ public:
     int addSeries(const QList<ValueSpec>& values,
                   const QString& caption1 = QStringLiteral("Probe")) {
         data::SeriesRow row;
-        const int id = m_module->getNewMeasurementiD();
+        const int id = m_module->newMeasurementId();
         row.setValue(data::Series::MEASUREMENTID, id);
         row.setValue(data::Series::SERIENNUMMER, QStringLiteral("HM8-0815"));
         row.setValue(data::Series::SENSOR, QStringLiteral("WS1"));
@@ -80,7 +80,7 @@ public:
             value.setValue(data::MValue::UNITTEMP, QStringLiteral("°C"));
             m_module->store().insertValue(value);
         }
-        m_module->IBTMeasurement().open();
+        m_module->seriesModel().open();
         return id;
     }
 
@@ -101,5 +101,5 @@ public:
 private:
     DataCases m_cases;
     RecordingPrompts m_prompts;
-    std::unique_ptr<data::TDataModule1> m_module;
+    std::unique_ptr<data::DataModule> m_module;
 };

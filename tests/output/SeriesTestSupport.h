@@ -72,7 +72,7 @@ class SeriesDatabase {
 public:
     SeriesDatabase() { newDatabase(); }
 
-    data::TDataModule1& dm() { return *m_dm; }
+    data::DataModule& dm() { return *m_dm; }
 
     void newDatabase() {
         m_dm.reset();
@@ -88,23 +88,23 @@ public:
 
     void reopen() {
         m_dm.reset();
-        m_dm = std::make_unique<data::TDataModule1>();
+        m_dm = std::make_unique<data::DataModule>();
         QVERIFY(m_dm->openDatabase());
         m_dm->commit(); // the upgrade steps' new columns are usable once committed
-        m_dm->IBTMeasurement().open();
-        m_dm->qcustomer().open();
-        m_dm->Lieferanten().open();
+        m_dm->seriesModel().open();
+        m_dm->customers().open();
+        m_dm->suppliers().open();
     }
 
     // A series with the given value rows (POS 1, 2, ... in the given order), shown at once.
-    int addSeries(const QList<Reading>& readings, const QString& sorte = QStringLiteral("A"),
+    int addSeries(const QList<Reading>& readings, const QString& material = QStringLiteral("A"),
                   const QString& serialNumber = QStringLiteral("4711"),
                   const QString& sensor = QStringLiteral("S1")) {
-        const int id = m_dm->getNewMeasurementiD();
+        const int id = m_dm->newMeasurementId();
         data::SeriesRow series;
         series.setValue(data::Series::MEASUREMENTID, id);
         series.setValue(data::Series::SERIENNUMMER, serialNumber);
-        series.setValue(data::Series::SORTE, sorte.isEmpty() ? QVariant() : QVariant(sorte));
+        series.setValue(data::Series::SORTE, material.isEmpty() ? QVariant() : QVariant(material));
         series.setValue(data::Series::SENSOR, sensor);
         series.setValue(data::Series::CAPTION1, QStringLiteral("first %1").arg(id));
         series.setValue(data::Series::CAPTION2, QStringLiteral("second"));
@@ -132,12 +132,12 @@ public:
             value.setValue(data::MValue::BARCODE, QStringLiteral("B%1").arg(pos));
             m_dm->store().insertValue(value);
         }
-        m_dm->IBTMeasurement().refreshSeries({id});
+        m_dm->seriesModel().refreshSeries({id});
         return id;
     }
 
     int count(const QString& table) {
-        data::Statement statement(m_dm->IBDatabase1(), "select count(*) from " + table);
+        data::Statement statement(m_dm->connection(), "select count(*) from " + table);
         statement.open();
         statement.next();
         return statement.toInt(0);
@@ -150,6 +150,6 @@ public:
 
 private:
     TestSandbox m_sandbox;
-    std::unique_ptr<data::TDataModule1> m_dm;
+    std::unique_ptr<data::DataModule> m_dm;
     int m_cases = 0;
 };

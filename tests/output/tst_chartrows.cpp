@@ -1,8 +1,8 @@
 #include "TestSandbox.h"
 #include "data/Firebird.h"
 #include "output/ChartRows.h"
-#include "output/ui/ChartForm.h"
-#include "output/ui/ShowGraph.h"
+#include "output/ui/ChartWindow.h"
+#include "output/ui/ShowChart.h"
 #include "support/Folders.h"
 
 #include <QApplication>
@@ -77,7 +77,7 @@ private slots:
         qsizetype points = 0;
         double lastX = 0;
         QTimer::singleShot(0, [&] {
-            auto* form = qobject_cast<output::ui::TChartForm*>(QApplication::activeModalWidget());
+            auto* form = qobject_cast<output::ui::ChartWindow*>(QApplication::activeModalWidget());
             QVERIFY(form);
             form->findChild<QAction*>("acTimeline")->trigger();
             leftTitle = form->moistureAxis()->titleText();
@@ -86,7 +86,7 @@ private slots:
             form->close();
         });
         QWidget owner;
-        QVERIFY(output::ui::acShowGraphExecute(
+        QVERIFY(output::ui::showChart(
             &owner, 2, {2}, [this](int id) { return output::fetchChartSeries(m_connection, id); }));
         QCOMPARE(leftTitle, QString("Feuchteg/kg"));
         QCOMPARE(points, 1);

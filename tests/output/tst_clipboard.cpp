@@ -125,7 +125,8 @@ void TestClipboard::actionsFillTheClipboard() {
     QWidget window;
     app::MainActions actions(&window);
     FakeBrowser browser;
-    output::ui::SeriesOperations operations(actions, browser, &window);
+    output::ui::SeriesOperations operations(
+        [&](const QString& name) { return actions.get(name); }, browser, &window);
     operations.setDataModule(&db.dm());
     QClipboard* clipboard = QGuiApplication::clipboard();
 

@@ -91,7 +91,7 @@ void TestMerge::consecutiveSeries() {
     // The sources stay as they were; the browser lists the new series as merged.
     QCOMPARE(valuesOf(first).size(), 3);
     QCOMPARE(valuesOf(second).size(), 2);
-    data::SeriesModel& model = m_db.dm().IBTMeasurement();
+    data::SeriesModel& model = m_db.dm().seriesModel();
     const int row = model.rowOfId(result.measurementId);
     QVERIFY(row >= 0);
     QCOMPARE(model.row(row).toInt(Series::AVGPOS), 5);
@@ -127,8 +127,8 @@ void TestMerge::oneSeriesGivesARenumberedCopy() {
 }
 
 void TestMerge::sorteCheck_data() {
-    QTest::addColumn<QString>("firstSorte");
-    QTest::addColumn<QString>("secondSorte");
+    QTest::addColumn<QString>("firstMaterial");
+    QTest::addColumn<QString>("secondMaterial");
     QTest::addColumn<bool>("accepted");
     QTest::newRow("empty then A") << ""
                                   << "A" << true;
@@ -143,11 +143,11 @@ void TestMerge::sorteCheck_data() {
 }
 
 void TestMerge::sorteCheck() {
-    QFETCH(QString, firstSorte);
-    QFETCH(QString, secondSorte);
+    QFETCH(QString, firstMaterial);
+    QFETCH(QString, secondMaterial);
     QFETCH(bool, accepted);
-    const int first = m_db.addSeries({{m_db.at(7, 0), 1}}, firstSorte);
-    const int second = m_db.addSeries({{m_db.at(7, 1), 2}}, secondSorte);
+    const int first = m_db.addSeries({{m_db.at(7, 0), 1}}, firstMaterial);
+    const int second = m_db.addSeries({{m_db.at(7, 1), 2}}, secondMaterial);
     const int seriesBefore = m_db.count("MEASUREMENT");
     const output::MergeResult result = output::mergeSeries(m_db.dm(), {first, second});
     if (accepted) {
@@ -195,12 +195,12 @@ void TestMerge::nothingSelected() {
     QCOMPARE(output::mergeSeries(m_db.dm(), {0, -3}).outcome, MergeOutcome::NothingSelected);
     QVERIFY(m_prompts.shown.isEmpty());
     QCOMPARE(m_db.count("MEASUREMENT"), 1);
-    QCOMPARE(m_db.dm().IBTMeasurement().rowCount(), 1);
+    QCOMPARE(m_db.dm().seriesModel().rowCount(), 1);
 }
 
 void TestMerge::failurePartWayLeavesNothing() {
     const int source = m_db.addSeries({{m_db.at(3, 0), 1}, {m_db.at(3, 1), 2}, {m_db.at(3, 2), 3}});
-    data::Connection& connection = m_db.dm().IBDatabase1();
+    data::Connection& connection = m_db.dm().connection();
     connection.execute("create exception REFUSED 'refused'");
     connection.execute("create trigger REFUSE_FAIL for MEASUREMENTVALUE before insert as "
                        "begin if (new.BARCODE = 'FAIL') then exception REFUSED; end");
@@ -222,7 +222,8 @@ void TestMerge::actionFocusesTheNewSeries() {
     QWidget window;
     app::MainActions actions(&window);
     FakeBrowser browser;
-    output::ui::SeriesOperations operations(actions, browser, &window);
+    output::ui::SeriesOperations operations(
+        [&](const QString& name) { return actions.get(name); }, browser, &window);
     operations.setDataModule(&m_db.dm());
     QAction* merge = actions.get("acMergeMeasurements");
     QVERIFY(merge->isEnabled());
@@ -230,7 +231,7 @@ void TestMerge::actionFocusesTheNewSeries() {
     browser.selected = {first, second};
     merge->trigger();
     QVERIFY(browser.focused > second);
-    QVERIFY(m_db.dm().IBTMeasurement().rowOfId(browser.focused) >= 0);
+    QVERIFY(m_db.dm().seriesModel().rowOfId(browser.focused) >= 0);
 
     browser.focused = 0;
     browser.selected = {};

@@ -2,7 +2,7 @@
 
 #include "app/MainActions.h"
 #include "app/MainWindow.h"
-#include "output/ui/CustomerDataForm.h"
+#include "output/ui/PartnerWindow.h"
 #include "output/ui/SeriesOperations.h"
 #include "support/IniFile.h"
 #include "support/Settings.h"
@@ -15,7 +15,7 @@
 
 using data::Customer;
 using output::PartnerTable;
-using output::ui::TFCustomerData;
+using output::ui::PartnerWindow;
 
 // The business-partner window on a real database: the grid, the type buttons posted at once,
 // required fields and unique numbers with readable messages, the pick lists reopened after the
@@ -36,7 +36,7 @@ private slots:
 
 private:
     void addPartner(int id, const QString& name, int type) {
-        data::Statement insert(m_db.dm().IBDatabase1(),
+        data::Statement insert(m_db.dm().connection(),
                                "insert into CUSTOMER (CUSTOMERID, "
                                "CUSTOMERNAME, CUSTOMERTYPE) values (?, ?, ?)");
         insert.setInt(0, id);
@@ -57,16 +57,16 @@ private:
         return -1;
     }
     // A click on the "Kunde" (1) or "Lieferant" (2) button of a row's type cell.
-    static void clickType(TFCustomerData& form, int row, int type) {
+    static void clickType(PartnerWindow& form, int row, int type) {
         QTableView* grid = form.grid();
-        const QRect cell = grid->visualRect(form.TCUSTOMER().index(row, Customer::CUSTOMERTYPE));
+        const QRect cell = grid->visualRect(form.partners().index(row, Customer::CUSTOMERTYPE));
         const QPoint point(type == 1 ? cell.left() + cell.width() / 4
                                      : cell.left() + 3 * cell.width() / 4,
                            cell.center().y());
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, point);
     }
     int storedType(int id) {
-        data::Statement select(m_db.dm().IBDatabase1(),
+        data::Statement select(m_db.dm().connection(),
                                "select CUSTOMERTYPE from CUSTOMER where CUSTOMERID = ?");
         select.setInt(0, id);
         select.open();
@@ -84,24 +84,24 @@ void TestPartners::init() {
     addPartner(1, "Müller", 1);
     addPartner(2, "Abel", 1);
     addPartner(3, "Zimmer", 2);
-    m_db.dm().qcustomer().open();
-    m_db.dm().Lieferanten().open();
+    m_db.dm().customers().open();
+    m_db.dm().suppliers().open();
 }
 
 void TestPartners::windowLayout() {
-    TFCustomerData form(m_db.dm().store());
-    form.TCUSTOMER().open();
+    PartnerWindow form(m_db.dm().store());
+    form.partners().open();
     QCOMPARE(form.windowTitle(), QString("Geschäftspartner"));
     QStringList headers;
     for (int c = 0; c < Customer::ColumnCount; ++c)
-        headers << form.TCUSTOMER().headerData(c, Qt::Horizontal).toString();
+        headers << form.partners().headerData(c, Qt::Horizontal).toString();
     QCOMPARE(headers, (QStringList{"Nummer", "Name", "TYPE", "UID", "PLZ", "Ort", "LAND",
                                    "Adresse 1", "Adresse 2", "Kontaktname", "Telefon", "email",
                                    "Kommentar", "Kommentar2"}));
     QCOMPARE(form.grid()->columnWidth(Customer::CUSTOMERNAME), 187);
     QCOMPARE(form.grid()->columnWidth(Customer::UID), 175);
     QCOMPARE(form.grid()->columnWidth(Customer::CITY), 200);
-    QCOMPARE(form.TCUSTOMER().rowCount(), 3);
+    QCOMPARE(form.partners().rowCount(), 3);
     for (const char* button :
          {"First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post", "Cancel"})
         QVERIFY2(form.navigatorAction(button), button);
@@ -111,21 +111,22 @@ void TestPartners::windowLayout() {
 }
 
 void TestPartners::typeChangeMovesBetweenPickLists() {
-    data::TDataModule1& dm = m_db.dm();
+    data::DataModule& dm = m_db.dm();
     QWidget window;
     app::MainActions actions(&window);
     FakeBrowser browser;
-    output::ui::SeriesOperations operations(actions, browser, &window);
+    output::ui::SeriesOperations operations(
+        [&](const QString& name) { return actions.get(name); }, browser, &window);
     operations.setDataModule(&dm);
-    QCOMPARE(names(dm.qcustomer()), (QStringList{"Abel", "Müller"}));
+    QCOMPARE(names(dm.customers()), (QStringList{"Abel", "Müller"}));
 
     bool ran = false;
     QTimer::singleShot(0, this, [&] {
-        auto* form = qobject_cast<TFCustomerData*>(QApplication::activeModalWidget());
+        auto* form = qobject_cast<PartnerWindow*>(QApplication::activeModalWidget());
         QVERIFY(form);
         ran = true;
-        QCOMPARE(dm.qcustomer().rowCount(), 0); // closed while the window is open
-        PartnerTable& table = form->TCUSTOMER();
+        QCOMPARE(dm.customers().rowCount(), 0); // closed while the window is open
+        PartnerTable& table = form->partners();
         clickType(*form, rowOf(table, 1), 2); // Müller becomes a supplier, posted at once
         QCOMPARE(table.state(), PartnerTable::State::Browse);
         QCOMPARE(storedType(1), 2);
@@ -143,14 +144,14 @@ void TestPartners::typeChangeMovesBetweenPickLists() {
     actions.get("acCustomerEdit")->trigger();
     QVERIFY(ran);
     QVERIFY(m_prompts.shown.isEmpty());
-    QCOMPARE(names(dm.qcustomer()), QStringList{"Abel"});
-    QCOMPARE(names(dm.Lieferanten()), (QStringList{"Baum", "Müller", "Zimmer"}));
+    QCOMPARE(names(dm.customers()), QStringList{"Abel"});
+    QCOMPARE(names(dm.suppliers()), (QStringList{"Baum", "Müller", "Zimmer"}));
     QCOMPARE(storedType(44), 2);
 }
 
 void TestPartners::duplicateNumberIsRefused() {
-    TFCustomerData form(m_db.dm().store());
-    PartnerTable& table = form.TCUSTOMER();
+    PartnerWindow form(m_db.dm().store());
+    PartnerTable& table = form.partners();
     table.open();
     form.navigatorAction("Insert")->trigger();
     const int row = table.editingRow();
@@ -190,8 +191,8 @@ void TestPartners::requiredFields_data() {
 void TestPartners::requiredFields() {
     QFETCH(int, column);
     QFETCH(QString, message);
-    TFCustomerData form(m_db.dm().store());
-    PartnerTable& table = form.TCUSTOMER();
+    PartnerWindow form(m_db.dm().store());
+    PartnerTable& table = form.partners();
     table.open();
     form.show();
     form.navigatorAction("Insert")->trigger();
@@ -218,11 +219,11 @@ void TestPartners::requiredFields() {
 
 void TestPartners::deleteAsksAndIgnoresReferences() {
     const int series = m_db.addSeries({{m_db.at(9, 0), 1}});
-    m_db.dm().IBDatabase1().execute(
+    m_db.dm().connection().execute(
         QStringLiteral("update MEASUREMENT set CUSTOMERID = 1 where MEASUREMENTID = %1")
             .arg(series));
-    TFCustomerData form(m_db.dm().store());
-    PartnerTable& table = form.TCUSTOMER();
+    PartnerWindow form(m_db.dm().store());
+    PartnerTable& table = form.partners();
     table.open();
     form.grid()->setCurrentIndex(table.index(rowOf(table, 1), Customer::CUSTOMERNAME));
     form.navigatorAction("Delete")->trigger(); // answered No
@@ -237,8 +238,8 @@ void TestPartners::deleteAsksAndIgnoresReferences() {
 
 void TestPartners::gridLayoutIsKept() {
     {
-        TFCustomerData form(m_db.dm().store());
-        form.TCUSTOMER().open();
+        PartnerWindow form(m_db.dm().store());
+        form.partners().open();
         form.show();
         form.grid()->setColumnWidth(Customer::PLZ, 333);
         form.grid()->horizontalHeader()->moveSection(Customer::EMAIL, 0);
@@ -249,8 +250,8 @@ void TestPartners::gridLayoutIsKept() {
             0);
     QVERIFY(!settings.readString("FCustomerData", "FCustomerData_cxGrid1DBTableView1").isEmpty());
 
-    TFCustomerData again(m_db.dm().store());
-    again.TCUSTOMER().open();
+    PartnerWindow again(m_db.dm().store());
+    again.partners().open();
     QCOMPARE(again.grid()->columnWidth(Customer::PLZ), 333);
     QCOMPARE(again.grid()->horizontalHeader()->visualIndex(Customer::EMAIL), 0);
 }
@@ -258,24 +259,24 @@ void TestPartners::gridLayoutIsKept() {
 void TestPartners::mainWindowOpensThePartnerWindow() {
     m_db.dm().commit();
     m_db.close();
-    data::TDataModule1 module;
-    app::TForm1 window;
+    data::DataModule module;
+    app::MainWindow window;
     window.setDataModule(&module);
     window.show(); // opens the database
     QVERIFY(window.action("acEdit")->isEnabled());
     QVERIFY(!window.action("acSave")->isEnabled());
-    QCOMPARE(names(module.Lieferanten()), QStringList{"Zimmer"});
+    QCOMPARE(names(module.suppliers()), QStringList{"Zimmer"});
 
     bool shown = false;
     QTimer::singleShot(0, this, [&] {
-        auto* form = qobject_cast<TFCustomerData*>(QApplication::activeModalWidget());
+        auto* form = qobject_cast<PartnerWindow*>(QApplication::activeModalWidget());
         QVERIFY(form);
-        shown = form->parentWidget() == &window && form->TCUSTOMER().rowCount() == 3;
+        shown = form->parentWidget() == &window && form->partners().rowCount() == 3;
         form->reject();
     });
     window.action("acCustomerEdit")->trigger();
     QVERIFY(shown);
-    QCOMPARE(names(module.qcustomer()), (QStringList{"Abel", "Müller"}));
+    QCOMPARE(names(module.customers()), (QStringList{"Abel", "Müller"}));
 }
 
 QTEST_MAIN(TestPartners)

@@ -83,7 +83,7 @@ private:
                 throw support::Error("no application");
             return std::make_unique<RecordingExcel>(calls, failAt);
         });
-        protocol.acGenerateProtocolExecute(id, language);
+        protocol.generateProtocol(id, language);
         return calls;
     }
 
@@ -142,7 +142,7 @@ void TestProtocolFiles::commonFileLayout() {
              QStringList({time + " 14:22:10|20", time + " 14:23:10|21.5", time + " 14:24:10|19"}));
 
     // The series was stored without a commit: the run committed it.
-    m_fixture.module().IBDatabase1().rollback();
+    m_fixture.module().connection().rollback();
     QVERIFY(m_fixture.module().store().refreshSeries(id).has_value());
 
     // The data folder is created anew, and the texts follow the language.
@@ -274,7 +274,7 @@ void TestProtocolFiles::automation() {
     // The template is copied next to them once the application runs.
     const QString copy = m_fixture.dataFolder() + ExcelProtocol::templateFileName(language);
     QCOMPARE(QFileInfo(copy).isFile(), calls.size() > 1);
-    QVERIFY(m_fixture.module().IBTMeasurement().rowOfId(id) >= 0);
+    QVERIFY(m_fixture.module().seriesModel().rowOfId(id) >= 0);
 }
 
 void TestProtocolFiles::templateNames() {
@@ -295,9 +295,9 @@ void TestProtocolFiles::templateNames() {
 
 void TestProtocolFiles::nothingWithoutCurrentSeries() {
     const int id = m_fixture.addSeries(kThreeValues);
-    m_fixture.module().IBTMeasurement().setBranche(7); // the series is filtered out...
-    m_fixture.module().IBTMeasurement().setFiltered(true);
-    QCOMPARE(m_fixture.module().IBTMeasurement().rowOfId(id), -1);
+    m_fixture.module().seriesModel().setProfile(7); // the series is filtered out...
+    m_fixture.module().seriesModel().setFiltered(true);
+    QCOMPARE(m_fixture.module().seriesModel().rowOfId(id), -1);
     for (const int current : {0, id, id + 1000}) { // ...so no id is a current row
         QVERIFY(generate(current).isEmpty());
         QVERIFY(!QDir(m_fixture.dataFolder()).exists());
@@ -308,36 +308,36 @@ void TestProtocolFiles::nothingWithoutCurrentSeries() {
 void TestProtocolFiles::restoresDatasets() {
     const int first = m_fixture.addSeries(kThreeValues);
     const int second = m_fixture.addSeries({{1, 0, 40, 5}});
-    data::TDataModule1& module = m_fixture.module();
+    data::DataModule& module = m_fixture.module();
 
     // The value dataset shows another series: it shows it again afterwards.
-    module.filterMeasurementValue(second);
+    module.filterValues(second);
     QList<int> returnedTo;
     ExcelProtocol protocol(module, [] { return std::unique_ptr<output::ExcelApplication>(); });
     protocol.setReturnToRow([&returnedTo](int id) { returnedTo << id; });
-    protocol.acGenerateProtocolExecute(first, 0);
-    QCOMPARE(module.ibtmeasurementvalue().measurementId(), second);
-    QCOMPARE(module.ibtmeasurementvalue().rowCount(), 1);
+    protocol.generateProtocol(first, 0);
+    QCOMPARE(module.valueModel().measurementId(), second);
+    QCOMPARE(module.valueModel().rowCount(), 1);
     QCOMPARE(returnedTo, QList<int>{first});
-    QVERIFY(module.IBTMeasurement().isOpen());
-    QCOMPARE(module.IBTMeasurement().rowOfId(first), 0);
-    QCOMPARE(module.qcustomer().rowCount(), int(module.store().customers(1).size()));
+    QVERIFY(module.seriesModel().isOpen());
+    QCOMPARE(module.seriesModel().rowOfId(first), 0);
+    QCOMPARE(module.customers().rowCount(), int(module.store().customers(1).size()));
 
     // Closed before, closed after; all rows before, all rows after.
-    module.ibtmeasurementvalue().close();
-    protocol.acGenerateProtocolExecute(first, 0);
-    QCOMPARE(module.ibtmeasurementvalue().rowCount(), 0);
-    module.filterMeasurementValue(0);
-    protocol.acGenerateProtocolExecute(second, 0);
-    QCOMPARE(module.ibtmeasurementvalue().measurementId(), 0);
-    QCOMPARE(module.ibtmeasurementvalue().rowCount(), 4);
+    module.valueModel().close();
+    protocol.generateProtocol(first, 0);
+    QCOMPARE(module.valueModel().rowCount(), 0);
+    module.filterValues(0);
+    protocol.generateProtocol(second, 0);
+    QCOMPARE(module.valueModel().measurementId(), 0);
+    QCOMPARE(module.valueModel().rowCount(), 4);
 
     // A data file that cannot be written: the error reaches the caller, the datasets are back.
     QDir(m_fixture.dataFolder()).removeRecursively();
     QVERIFY(QDir().mkpath(m_fixture.dataFolder() + output::kChannel0File)); // a folder now
-    module.filterMeasurementValue(second);
-    QVERIFY_THROWS_EXCEPTION(support::Error, protocol.acGenerateProtocolExecute(first, 0));
-    QCOMPARE(module.ibtmeasurementvalue().measurementId(), second);
+    module.filterValues(second);
+    QVERIFY_THROWS_EXCEPTION(support::Error, protocol.generateProtocol(first, 0));
+    QCOMPARE(module.valueModel().measurementId(), second);
     QCOMPARE(returnedTo.size(), 4);
 }
 

@@ -135,7 +135,7 @@ void TestProtocolWorkbook::workbook() {
     const int id = m_fixture.addSeries(kThreeValues);
     OpenedFiles opened;
 
-    output::ui::acGenerateProtocolExecute(m_fixture.module(), id);
+    output::ui::generateProtocol(m_fixture.module(), id);
 
     const QString protocol =
         m_fixture.dataFolder() + QStringLiteral("%1_%2.xlsx").arg(file).arg(id);
@@ -193,7 +193,7 @@ void TestProtocolWorkbook::generatorRejects_data() {
 void TestProtocolWorkbook::generatorRejects() {
     QFETCH(QString, fault);
     const int id = m_fixture.addSeries(kThreeValues);
-    ExcelProtocol(m_fixture.module(), {}).acGenerateProtocolExecute(id, 0); // files only
+    ExcelProtocol(m_fixture.module(), {}).generateProtocol(id, 0); // files only
     const QString folder = m_fixture.dataFolder();
     const QString templateName = ExcelProtocol::templateFileName(1);
     QVERIFY(QFile::copy(ExcelProtocol::templatesFolder() + templateName, folder + templateName));
@@ -250,7 +250,7 @@ void TestProtocolWorkbook::missingGeneratorIsReported() {
     const int id = m_fixture.addSeries(kThreeValues);
     OpenedFiles opened;
 
-    output::ui::acGenerateProtocolExecute(m_fixture.module(), id);
+    output::ui::generateProtocol(m_fixture.module(), id);
 
     QCOMPARE(m_fixture.prompts().messages, QStringList{support::namedString("strERR_EXCL_OPEN")});
     QVERIFY(opened.paths.isEmpty());
@@ -259,7 +259,7 @@ void TestProtocolWorkbook::missingGeneratorIsReported() {
 
 void TestProtocolWorkbook::mainWindowAction() {
     m_fixture.addSeries(kThreeValues);
-    app::TForm1 window;
+    app::MainWindow window;
     window.setDataModule(&m_fixture.module());
     QAction* action = window.action("acGenerateProtocol");
     QVERIFY(action->isEnabled());

@@ -41,10 +41,10 @@ public:
         addPartner(8, "Holzhandel Berger", 2, "Enns");
     }
 
-    data::TDataModule1& module() { return m_module; }
+    data::DataModule& module() { return m_module; }
 
     void addPartner(int id, const QString& name, int type, const QString& city) {
-        data::Statement insert(m_module.IBDatabase1(),
+        data::Statement insert(m_module.connection(),
                                "insert into customer (customerid, customername, customertype, "
                                "city, street1) values (?, ?, ?, ?, ?)");
         insert.setInt(0, id);
@@ -57,7 +57,7 @@ public:
 
     // A series with `count` values; customer and supplier ids as given (null when invalid).
     int addSeries(int count, const QVariant& customer, const QVariant& supplier) {
-        const int id = m_module.getNewMeasurementiD();
+        const int id = m_module.newMeasurementId();
         data::SeriesRow series;
         series.setValue(Series::MEASUREMENTID, id);
         series.setValue(Series::STARTTIME, kStart);
@@ -80,12 +80,12 @@ public:
             value.setValue(MValue::UNITTEMP, QStringLiteral("°C"));
             m_module.store().insertValue(value);
         }
-        m_module.IBTMeasurement().open();
+        m_module.seriesModel().open();
         return id;
     }
 
 private:
-    data::TDataModule1 m_module;
+    data::DataModule m_module;
 };
 
 QList<int> partnerIds(const report::RowDataset<Customer>& dataset) {
@@ -104,7 +104,7 @@ private:
     TestSandbox m_sandbox;
     std::unique_ptr<ReportDatabase> m_database;
 
-    data::TDataModule1* database() const { return &m_database->module(); }
+    data::DataModule* database() const { return &m_database->module(); }
 
     // Prints the series through the template, exports the preview to `pdf` (and to PNG files
     // named after `png` when given) and returns the text of the PDF's pages.
@@ -121,7 +121,7 @@ private:
                 preview->findChild<QAction*>("acExportPng")->trigger();
             preview->reject();
         });
-        printing.acPrintExecute(database(), id);
+        printing.printReport(database(), id);
         return pdfPageTexts(pdf);
     }
 
@@ -141,15 +141,15 @@ private slots:
         const QStringList partner{"CUSTOMERTYPE", "UID",     "PLZ",      "CITY",
                                   "COUNTRY",      "STREET1", "STREET2",  "CONTACTNAME",
                                   "TELEPHONE",    "EMAIL",   "COMMENT1", "COMMENT2"};
-        QCOMPARE(datasets.kunden.fieldNames(), QStringList({"Nr", "Kunde"}) + partner);
-        QCOMPARE(datasets.lieferanten.fieldNames(), QStringList({"NR", "LIEFERANT"}) + partner);
-        const QStringList series = datasets.messung.fieldNames();
+        QCOMPARE(datasets.customers.fieldNames(), QStringList({"Nr", "Kunde"}) + partner);
+        QCOMPARE(datasets.suppliers.fieldNames(), QStringList({"NR", "LIEFERANT"}) + partner);
+        const QStringList series = datasets.series.fieldNames();
         QCOMPARE(series.size(), 47);
         for (const char* name : {"CAPTION1", "AVGVAL", "AVGPOS", "FIELD8", "FIELD14", "CUSTVAL14",
                                  "AVGVOC", "BRANCHE", "RESULT_GAUGED", "VERSION"})
             QVERIFY2(series.contains(name), name);
         QVERIFY(!series.contains("AVG1") && !series.contains("FIELD7"));
-        const QStringList values = datasets.werte.fieldNames();
+        const QStringList values = datasets.values.fieldNames();
         QCOMPARE(values.size(), 38);
         for (const char* name : {"ATRO", "BARCODE", "CUSTCAPTION6", "MDATE", "MVAL", "POS",
                                  "VOCUNIT", "TAUTEMP", "ABSFEUCHTE"})
@@ -180,14 +180,14 @@ private slots:
 
         report::SeriesDatasets datasets;
         datasets.load(m_database->module(), id);
-        QCOMPARE(datasets.messung.rowCount(), 1);
-        QCOMPARE(datasets.messung.rows()[0].toInt(Series::MEASUREMENTID), id);
-        QCOMPARE(datasets.messung.rows()[0].toInt(Series::AVGPOS), 3);
-        QCOMPARE(datasets.werte.rowCount(), 3);
+        QCOMPARE(datasets.series.rowCount(), 1);
+        QCOMPARE(datasets.series.rows()[0].toInt(Series::MEASUREMENTID), id);
+        QCOMPARE(datasets.series.rows()[0].toInt(Series::AVGPOS), 3);
+        QCOMPARE(datasets.values.rowCount(), 3);
         for (int pos = 0; pos < 3; ++pos)
-            QCOMPARE(datasets.werte.rows()[pos].toInt(MValue::POS), pos + 1);
-        QCOMPARE(partnerIds(datasets.kunden), customers);
-        QCOMPARE(partnerIds(datasets.lieferanten), suppliers);
+            QCOMPARE(datasets.values.rows()[pos].toInt(MValue::POS), pos + 1);
+        QCOMPARE(partnerIds(datasets.customers), customers);
+        QCOMPARE(partnerIds(datasets.suppliers), suppliers);
 
         datasets.load(m_database->module(), 0);
         for (const report::ReportDataset* dataset : datasets.all())
@@ -246,9 +246,9 @@ private slots:
         ModalWatcher<ReportPreviewDialog> watch(
             [](ReportPreviewDialog* dialog) { dialog->reject(); });
         ReportPrinting printing(nullptr);
-        printing.acPrintExecute(database(), 1); // cancelled
+        printing.printReport(database(), 1); // cancelled
         QVERIFY(prompts.messages.isEmpty());
-        printing.acPrintExecute(database(), 1); // broken
+        printing.printReport(database(), 1); // broken
         QCOMPARE(prompts.messages.size(), 1);
         QVERIFY2(prompts.messages[0].text.contains("kaputt.fr3, Zeile 2"),
                  qPrintable(prompts.messages[0].text));
@@ -260,7 +260,7 @@ private slots:
 
     void designerMakesAndSavesANewTemplate() {
         const int id = m_database->addSeries(12, 5, 8);
-        data::CustomerModel& customers = m_database->module().qcustomer();
+        data::CustomerModel& customers = m_database->module().customers();
         customers.open();
         const int allCustomers = customers.rowCount();
         QVERIFY(allCustomers >= 2);
@@ -274,7 +274,7 @@ private slots:
         bool previewShown = false;
         ModalWatcher<ReportDesigner> designerWatch([&](ReportDesigner* designer) {
             startedEmpty = designer->report() == report::ReportTemplate::empty();
-            designerCustomers = partnerIds(designer->datasets().kunden);
+            designerCustomers = partnerIds(designer->datasets().customers);
             auto* picker = designer->findChild<QTreeWidget*>("fieldPicker");
             for (int i = 0; i < picker->topLevelItemCount(); ++i)
                 pickerDatasets << picker->topLevelItem(i)->text(0);
@@ -305,7 +305,7 @@ private slots:
             designer->reject();
         });
         ReportPrinting printing(nullptr);
-        printing.acPrintLayoutExecute(database(), id);
+        printing.designReportLayout(database(), id);
 
         QVERIFY(startedEmpty);
         QCOMPARE(designerCustomers, QList<int>{5});
@@ -339,7 +339,7 @@ private slots:
         ModalWatcher<ReportPreviewDialog> watch(
             [](ReportPreviewDialog* preview) { preview->reject(); });
         ReportPrinting printing(nullptr);
-        printing.acPrintExecute(database(), id);
+        printing.printReport(database(), id);
 
         report::ReportTemplate opened;
         QRectF moved;
@@ -364,7 +364,7 @@ private slots:
             prompts.answers << support::UserPrompts::Answer::No; // discard on closing
             designer->reject();
         });
-        printing.acPrintLayoutExecute(database(), id);
+        printing.designReportLayout(database(), id);
         QVERIFY(opened == report::ReportTemplate::load(shippedTemplate("Messprotokoll.fr3")));
         const QRectF original = opened.bands[0].objects[0].geometry;
         QCOMPARE(moved, original.translated(10, 5));
@@ -374,7 +374,7 @@ private slots:
 
     void mainWindowActionsReachPrintingAndDesigner() {
         ScriptedPrompts prompts; // the template choice is cancelled
-        app::TForm1 window;
+        app::MainWindow window;
         QVERIFY(window.action("acPrint")->isEnabled());
         QVERIFY(window.action("acPrintLayout")->isEnabled());
         window.action("acPrint")->trigger();

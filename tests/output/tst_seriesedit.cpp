@@ -42,7 +42,7 @@ private:
                !action("acCancel")->isEnabled();
     }
     void setCell(int id, int column, const QVariant& value) {
-        data::SeriesModel& model = m_db.dm().IBTMeasurement();
+        data::SeriesModel& model = m_db.dm().seriesModel();
         QVERIFY(model.setData(model.index(model.rowOfId(id), column), value));
     }
     data::SeriesRow stored(int id) { return *m_db.dm().store().refreshSeries(id); }
@@ -62,7 +62,8 @@ void TestSeriesEdit::init() {
     m_browser = FakeBrowser();
     m_window = std::make_unique<QWidget>();
     m_actions = new app::MainActions(m_window.get());
-    m_operations = new output::ui::SeriesOperations(*m_actions, m_browser, m_window.get());
+    m_operations = new output::ui::SeriesOperations(
+        [this](const QString& name) { return m_actions->get(name); }, m_browser, m_window.get());
     m_operations->setDataModule(&m_db.dm());
 }
 
@@ -81,7 +82,7 @@ void TestSeriesEdit::editThenCancelRestoresTheCaptions() {
     QCOMPARE(m_browser.captionEditorOpened, 1);
     setCell(id, Series::CAPTION1, "changed 1");
     setCell(id, Series::CAPTION3, "changed 3");
-    data::SeriesModel& model = m_db.dm().IBTMeasurement();
+    data::SeriesModel& model = m_db.dm().seriesModel();
     QCOMPARE(model.row(model.rowOfId(id)).toString(Series::CAPTION1), QString("changed 1"));
 
     action("acCancel")->trigger();
@@ -109,7 +110,7 @@ void TestSeriesEdit::editThenSaveWritesTheRow() {
     QCOMPARE(row.toString(Series::CAPTION5), QString("long text"));
     QCOMPARE(row.value(Series::CUSTOMERID), QVariant(12));
     QCOMPARE(row.toString(Series::FIELD9), QString("f9"));
-    data::SeriesModel& model = m_db.dm().IBTMeasurement();
+    data::SeriesModel& model = m_db.dm().seriesModel();
     QCOMPARE(model.row(model.rowOfId(id)).toInt(Series::AVGPOS), 2); // aggregates kept
 }
 
@@ -131,7 +132,7 @@ void TestSeriesEdit::lockedColumns() {
     QFETCH(int, column);
     QFETCH(bool, editable);
     const int id = m_db.addSeries({{m_db.at(10, 0), 1}});
-    data::SeriesModel& model = m_db.dm().IBTMeasurement();
+    data::SeriesModel& model = m_db.dm().seriesModel();
     const QModelIndex cell = model.index(model.rowOfId(id), column);
     QVERIFY(!(model.flags(cell) & Qt::ItemIsEditable)); // browsing: nothing editable
     m_browser.current = id;
@@ -166,9 +167,9 @@ void TestSeriesEdit::deleteSelectedSeries() {
     QCOMPARE(m_prompts.shown[0].text, QString("Wollen Sie die Messung wirklich löschen?"));
     QCOMPARE(m_prompts.shown[0].icon, support::UserPrompts::Icon::Question);
     QCOMPARE(m_db.count("MEASUREMENT"), remaining);
-    QCOMPARE(m_db.dm().IBTMeasurement().rowCount(), remaining);
+    QCOMPARE(m_db.dm().seriesModel().rowCount(), remaining);
     QCOMPARE(m_db.count("MEASUREMENTVALUE"), 2 * remaining);
-    QVERIFY(m_db.dm().IBTMeasurement().rowOfId(ids[1]) >= 0);
+    QVERIFY(m_db.dm().seriesModel().rowOfId(ids[1]) >= 0);
 
     // Nothing selected: nothing asked.
     m_browser.selected = {};
@@ -178,7 +179,7 @@ void TestSeriesEdit::deleteSelectedSeries() {
 
 void TestSeriesEdit::deleteValueRow() {
     const int id = m_db.addSeries({{m_db.at(8, 0), 1}, {m_db.at(8, 1), 5}});
-    data::SeriesModel& model = m_db.dm().IBTMeasurement();
+    data::SeriesModel& model = m_db.dm().seriesModel();
     m_browser.value = {id, 2};
     action("acDeleteMPoint")->trigger(); // answered No
     QCOMPARE(m_db.count("MEASUREMENTVALUE"), 2);
@@ -198,19 +199,19 @@ void TestSeriesEdit::deleteValueRow() {
 }
 
 void TestSeriesEdit::pickListsShowNamesAndStoreIds() {
-    data::Connection& connection = m_db.dm().IBDatabase1();
+    data::Connection& connection = m_db.dm().connection();
     connection.execute("insert into CUSTOMER (CUSTOMERID, CUSTOMERNAME, CUSTOMERTYPE) "
                        "values (5, 'Zeller', 1)");
     connection.execute("insert into CUSTOMER (CUSTOMERID, CUSTOMERNAME, CUSTOMERTYPE) "
                        "values (9, 'Abel', 1)");
     connection.execute("insert into CUSTOMER (CUSTOMERID, CUSTOMERNAME, CUSTOMERTYPE) "
                        "values (7, 'Lieferant A', 2)");
-    m_db.dm().qcustomer().open();
+    m_db.dm().customers().open();
     const int id = m_db.addSeries({{m_db.at(8, 0), 1}});
-    data::SeriesModel& model = m_db.dm().IBTMeasurement();
+    data::SeriesModel& model = m_db.dm().seriesModel();
     QTableView view;
     view.setModel(&model);
-    output::ui::PartnerPickDelegate customers(m_db.dm().qcustomer());
+    output::ui::PartnerPickDelegate customers(m_db.dm().customers());
     view.setItemDelegateForColumn(Series::CUSTOMERID, &customers);
 
     QCOMPARE(customers.nameOf(9), QString("Abel"));
@@ -235,7 +236,7 @@ void TestSeriesEdit::pickListsShowNamesAndStoreIds() {
 
 void TestSeriesEdit::captionEditorOpensWithTheTextSelected() {
     const int id = m_db.addSeries({{m_db.at(8, 0), 1}});
-    data::SeriesModel& model = m_db.dm().IBTMeasurement();
+    data::SeriesModel& model = m_db.dm().seriesModel();
     QTableView view;
     view.setModel(&model);
     view.show();
@@ -264,7 +265,7 @@ void TestSeriesEdit::closingTheProgramKeepsTheChanges() {
     m_prompts.answer = support::UserPrompts::Answer::Yes;
     m_browser.selected = {deleted};
     action("acDeleteMeasurement")->trigger();
-    QVERIFY(m_db.dm().IBDatabase1().inTransaction()); // nothing committed by the actions
+    QVERIFY(m_db.dm().connection().inTransaction()); // nothing committed by the actions
 
     m_operations->setDataModule(nullptr);
     m_db.reopen(); // the data module closes the connection as the program ends

@@ -7,7 +7,7 @@
 #include <QThread>
 #include <QtTest>
 
-using support::TEventLog;
+using support::EventLog;
 
 class TestEventLog : public QObject {
     Q_OBJECT
@@ -47,11 +47,11 @@ private slots:
         QFETCH(int, level);
         QFETCH(int, mask);
         QFETCH(bool, written);
-        TEventLog log(argsWithLogPath());
-        log.setDebuglevel(level);
+        EventLog log(argsWithLogPath());
+        log.setDebugLevel(level);
         log.addLine(mask, "masked");
         log.addTimeLine(mask, "timed");
-        QCOMPARE(log.GetcurrentEvents().size(), written ? 2 : 0);
+        QCOMPARE(log.currentEvents().size(), written ? 2 : 0);
     }
 
     void debugSwitch_data() {
@@ -68,33 +68,33 @@ private slots:
     void debugSwitch() {
         QFETCH(QStringList, arguments);
         QFETCH(int, level);
-        TEventLog log(argsWithLogPath(arguments));
-        QCOMPARE(log.getDebugLevel(), level);
+        EventLog log(argsWithLogPath(arguments));
+        QCOMPARE(log.debugLevel(), level);
     }
 
     void logPathAndDefaultFolder() {
-        TEventLog explicitPath(QStringList{"quillbox", "-logpath", "/some/where"});
+        EventLog explicitPath(QStringList{"quillbox", "-logpath", "/some/where"});
         QCOMPARE(explicitPath.path(), QString("/some/where/"));
-        TEventLog trailing(QStringList{"quillbox", "-logpath"});
+        EventLog trailing(QStringList{"quillbox", "-logpath"});
         QCOMPARE(trailing.path(), QString("/"));
         // "-logpath" is case-sensitive; without it the default folder is created.
-        TEventLog byDefault(QStringList{"quillbox", "-LOGPATH", "/ignored"});
+        EventLog byDefault(QStringList{"quillbox", "-LOGPATH", "/ignored"});
         QVERIFY(byDefault.path().endsWith("/corvane/" + support::Folders::programBaseName() + "/log/"));
         QVERIFY(QDir(byDefault.path()).exists());
     }
 
     void lineMemoryIsBounded() {
-        TEventLog log(argsWithLogPath());
-        log.SetFileName("memory.log");
+        EventLog log(argsWithLogPath());
+        log.setFileName("memory.log");
         for (int i = 1; i <= 1026; ++i)
             log.addLine(QString::number(i));
-        QCOMPARE(log.GetcurrentEvents().size(), 1025);
-        QCOMPARE(log.GetcurrentEvents().first(), QString("2"));
-        QCOMPARE(log.GetcurrentEvents().last(), QString("1026"));
+        QCOMPARE(log.currentEvents().size(), 1025);
+        QCOMPARE(log.currentEvents().first(), QString("2"));
+        QCOMPARE(log.currentEvents().last(), QString("1026"));
     }
 
     void monthSwitchStartsANewFile() {
-        TEventLog log(argsWithLogPath());
+        EventLog log(argsWithLogPath());
         QDateTime now(QDate(2018, 5, 31), QTime(23, 59, 59));
         log.setClock([&now] { return now; });
         log.addLine("may");
@@ -109,7 +109,7 @@ private slots:
     }
 
     void systemFailureFlagIsSticky() {
-        TEventLog log(argsWithLogPath());
+        EventLog log(argsWithLogPath());
         QVERIFY(!log.isSystemFailure());
         log.addLine("ran Out Of memory");
         log.addLine("ordinary line");
@@ -117,60 +117,60 @@ private slots:
     }
 
     void profilesPairFirstInFirstOut() {
-        TEventLog log(argsWithLogPath());
-        log.setDebuglevel(-1);
-        log.endprofile(0, "nothing open");
-        QVERIFY(log.GetcurrentEvents().last().endsWith(";nothing open  : profiling failed"));
+        EventLog log(argsWithLogPath());
+        log.setDebugLevel(-1);
+        log.endProfile(0, "nothing open");
+        QVERIFY(log.currentEvents().last().endsWith(";nothing open  : profiling failed"));
         log.startProfile(0);
         QTest::qWait(30);
         log.startProfile(0);
-        log.endprofile(0, "first");
-        const QString first = log.GetcurrentEvents().last();
+        log.endProfile(0, "first");
+        const QString first = log.currentEvents().last();
         const int elapsed = first.section("  : ", 1).toInt();
         QVERIFY2(elapsed >= 25, qPrintable(first)); // paired with the earlier start
-        log.endprofile(0, "second");
-        QVERIFY(!log.GetcurrentEvents().last().endsWith("profiling failed"));
-        log.endprofile(0, "third");
-        QVERIFY(log.GetcurrentEvents().last().endsWith("third  : profiling failed"));
-        log.setDebuglevel(0);
+        log.endProfile(0, "second");
+        QVERIFY(!log.currentEvents().last().endsWith("profiling failed"));
+        log.endProfile(0, "third");
+        QVERIFY(log.currentEvents().last().endsWith("third  : profiling failed"));
+        log.setDebugLevel(0);
         QVERIFY(log.profile(1, "masked out") == nullptr);
         log.startProfile(255); // masked: nothing queued
-        log.setDebuglevel(-1);
-        log.endprofile(0, "fourth");
-        QVERIFY(log.GetcurrentEvents().last().endsWith("profiling failed"));
+        log.setDebugLevel(-1);
+        log.endProfile(0, "fourth");
+        QVERIFY(log.currentEvents().last().endsWith("profiling failed"));
     }
 
     void assertWritesOnlyOnFalse() {
-        TEventLog log(argsWithLogPath());
+        EventLog log(argsWithLogPath());
         log.logAssert(0, true, "fine");
-        QVERIFY(log.GetcurrentEvents().isEmpty());
+        QVERIFY(log.currentEvents().isEmpty());
         log.logAssert(0, false, "broken");
-        QVERIFY(log.GetcurrentEvents().last().endsWith(";ASSERTION FAILED: broken"));
+        QVERIFY(log.currentEvents().last().endsWith(";ASSERTION FAILED: broken"));
     }
 
     void unwritableFileStillKeepsTheLine() {
-        TEventLog log(QStringList{"quillbox", "-logpath", m_sandbox.path() + "/missing/dir"});
+        EventLog log(QStringList{"quillbox", "-logpath", m_sandbox.path() + "/missing/dir"});
         log.addLine("kept in memory");
-        QCOMPARE(log.GetcurrentEvents(), QStringList{"kept in memory"});
+        QCOMPARE(log.currentEvents(), QStringList{"kept in memory"});
         QVERIFY(!QFile::exists(log.currentFilePath()));
     }
 
     void writeLogLocation() {
         support::writeLog("plain", true);
-        QVERIFY(support::getEventLog().GetcurrentEvents().last().endsWith(";plain   at line: 0"));
+        QVERIFY(support::getEventLog().currentEvents().last().endsWith(";plain   at line: 0"));
         try {
             throw support::Error("boom");
         } catch (const support::Error&) {
             support::writeLog("caught", true);
         }
-        const QString line = support::getEventLog().GetcurrentEvents().last();
+        const QString line = support::getEventLog().currentEvents().last();
         QVERIFY2(line.contains("caught ") && line.contains("writeLogLocation"), qPrintable(line));
         QVERIFY(!line.endsWith("at line: 0"));
     }
 
     void concurrentWritersProduceWholeLines() {
-        TEventLog log(argsWithLogPath());
-        log.SetFileName("threads.log");
+        EventLog log(argsWithLogPath());
+        log.setFileName("threads.log");
         constexpr int threads = 4, perThread = 300;
         const QString payload(200, QChar('x'));
         QList<QThread*> workers;

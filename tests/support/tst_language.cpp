@@ -206,7 +206,7 @@ private slots:
     void viewSilOverridesBuiltInTexts() {
         QVERIFY(QDir().mkpath(m_sandbox.filePath("program")));
         support::Folders::setProgramDir(m_sandbox.filePath("program"));
-        writeViewSil("[app::TForm1]\nstrcoQuestion\n  de \"Frage\"\n  en \"Question\"\n"
+        writeViewSil("[app::MainWindow]\nstrcoQuestion\n  de \"Frage\"\n  en \"Question\"\n"
                      "IDS_60\n  es \"¿Borrar?\"\n  it \"\"\n"
                      "[MainActions]\n\"Grafik\"\n  fr \"Courbe\"\nbroken line\n");
 
@@ -255,10 +255,10 @@ private slots:
         support::Folders::setProgramDir(folder);
         support::Folders::setProgramBaseName(program);
         const QString suffix = support::languageSuffix(language);
-        QCOMPARE(support::getCOmmonFIleName(), folder + '/' + program);
-        QCOMPARE(support::createTemplateFilewithSuffix(suffix), templateName);
+        QCOMPARE(support::commonFileName(), folder + '/' + program);
+        QCOMPARE(support::templateFileWithSuffix(suffix), templateName);
         QCOMPARE(support::helpFileName(language), folder + '/' + helpName);
-        QCOMPARE(support::createFileNameWithSuffix(suffix + ".pdf"), folder + '/' + helpName);
+        QCOMPARE(support::fileNameWithSuffix(suffix + ".pdf"), folder + '/' + helpName);
     }
 };
 

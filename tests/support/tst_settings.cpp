@@ -59,14 +59,14 @@ private slots:
     }
 
     void versionOfExistingAndMissingFiles() {
-        support::TGetVersionInfoFromFile info;
+        support::VersionInfo info;
         info.setFileName(QCoreApplication::applicationFilePath());
-        QCOMPARE(info.VersionStrings().size(), 3);
+        QCOMPARE(info.versionStrings().size(), 3);
         static const QRegularExpression fourNumbers("^\\d+\\.\\d+\\.\\d+\\.\\d+$");
-        QVERIFY(fourNumbers.match(info.VersionStrings().at(2)).hasMatch());
+        QVERIFY(fourNumbers.match(info.versionStrings().at(2)).hasMatch());
         info.setFileName(m_sandbox.filePath("no-such-program"));
         QVERIFY(info.fileName().isEmpty());
-        QVERIFY(info.VersionStrings().isEmpty());
+        QVERIFY(info.versionStrings().isEmpty());
     }
 };
 

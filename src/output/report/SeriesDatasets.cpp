@@ -81,7 +81,7 @@ Fields<data::Customer> partnerFields(const QString& idName, const QString& nameN
     return fields;
 }
 
-QList<data::CustomerRow> partnerRow(data::TDataModule1& dataModule, int customerType,
+QList<data::CustomerRow> partnerRow(data::DataModule& dataModule, int customerType,
                                     const QVariant& id) {
     if (id.isNull() || id.toInt() <= 0)
         return {};
@@ -94,25 +94,25 @@ QList<data::CustomerRow> partnerRow(data::TDataModule1& dataModule, int customer
 } // namespace
 
 SeriesDatasets::SeriesDatasets()
-    : messung(QStringLiteral("Messung"), seriesFields()),
-      werte(QStringLiteral("Werte"), valueFields()),
-      kunden(QStringLiteral("Kunden"),
-             partnerFields(QStringLiteral("Nr"), QStringLiteral("Kunde"))),
-      lieferanten(QStringLiteral("Lieferanten"),
-                  partnerFields(QStringLiteral("NR"), QStringLiteral("LIEFERANT"))) {}
+    : series(QStringLiteral("Messung"), seriesFields()),
+      values(QStringLiteral("Werte"), valueFields()),
+      customers(QStringLiteral("Kunden"),
+                partnerFields(QStringLiteral("Nr"), QStringLiteral("Kunde"))),
+      suppliers(QStringLiteral("Lieferanten"),
+                partnerFields(QStringLiteral("NR"), QStringLiteral("LIEFERANT"))) {}
 
-void SeriesDatasets::load(data::TDataModule1& dataModule, int measurementId) {
-    messung.setRows({});
-    werte.setRows({});
-    kunden.setRows({});
-    lieferanten.setRows({});
-    for (const data::SeriesRow& row : dataModule.IBTMeasurement().allSeries()) {
+void SeriesDatasets::load(data::DataModule& dataModule, int measurementId) {
+    series.setRows({});
+    values.setRows({});
+    customers.setRows({});
+    suppliers.setRows({});
+    for (const data::SeriesRow& row : dataModule.seriesModel().allSeries()) {
         if (row.toInt(data::Series::MEASUREMENTID) != measurementId)
             continue;
-        messung.setRows({row});
-        werte.setRows(dataModule.store().values(measurementId));
-        lieferanten.setRows(partnerRow(dataModule, 2, row.value(data::Series::SUPPLIERID)));
-        kunden.setRows(partnerRow(dataModule, 1, row.value(data::Series::CUSTOMERID)));
+        series.setRows({row});
+        values.setRows(dataModule.store().values(measurementId));
+        suppliers.setRows(partnerRow(dataModule, 2, row.value(data::Series::SUPPLIERID)));
+        customers.setRows(partnerRow(dataModule, 1, row.value(data::Series::CUSTOMERID)));
     }
 }
 

@@ -4,7 +4,7 @@
 #include "output/report/ReportDataset.h"
 
 namespace data {
-class TDataModule1;
+class DataModule;
 }
 
 namespace output::report {
@@ -57,14 +57,14 @@ public:
 
     // Reads the series from the data module's series dataset and its value rows and partners
     // from the database; the shared datasets are left as they are.
-    void load(data::TDataModule1& dataModule, int measurementId);
+    void load(data::DataModule& dataModule, int measurementId);
 
-    QList<const ReportDataset*> all() const { return {&messung, &werte, &kunden, &lieferanten}; }
+    QList<const ReportDataset*> all() const { return {&series, &values, &customers, &suppliers}; }
 
-    RowDataset<data::Series> messung;
-    RowDataset<data::MValue> werte;
-    RowDataset<data::Customer> kunden;
-    RowDataset<data::Customer> lieferanten;
+    RowDataset<data::Series> series;
+    RowDataset<data::MValue> values;
+    RowDataset<data::Customer> customers;
+    RowDataset<data::Customer> suppliers;
 };
 
 } // namespace output::report

@@ -29,18 +29,18 @@ struct FormatInfo {
 };
 
 const FormatInfo kFormats[] = {
-    {ChartExportFormat::Png, QT_TRANSLATE_NOOP("output::ui::TChartExportDialog", "PNG-Bild"), "png",
+    {ChartExportFormat::Png, QT_TRANSLATE_NOOP("output::ui::ChartExportDialog", "PNG-Bild"), "png",
      "PNG"},
-    {ChartExportFormat::Jpeg, QT_TRANSLATE_NOOP("output::ui::TChartExportDialog", "JPEG-Bild"),
+    {ChartExportFormat::Jpeg, QT_TRANSLATE_NOOP("output::ui::ChartExportDialog", "JPEG-Bild"),
      "jpg", "JPEG"},
-    {ChartExportFormat::Bmp, QT_TRANSLATE_NOOP("output::ui::TChartExportDialog", "BMP-Bild"), "bmp",
+    {ChartExportFormat::Bmp, QT_TRANSLATE_NOOP("output::ui::ChartExportDialog", "BMP-Bild"), "bmp",
      "BMP"},
-    {ChartExportFormat::Svg, QT_TRANSLATE_NOOP("output::ui::TChartExportDialog", "SVG-Grafik"),
+    {ChartExportFormat::Svg, QT_TRANSLATE_NOOP("output::ui::ChartExportDialog", "SVG-Grafik"),
      "svg", nullptr},
-    {ChartExportFormat::Pdf, QT_TRANSLATE_NOOP("output::ui::TChartExportDialog", "PDF-Dokument"),
+    {ChartExportFormat::Pdf, QT_TRANSLATE_NOOP("output::ui::ChartExportDialog", "PDF-Dokument"),
      "pdf", nullptr},
     {ChartExportFormat::Csv,
-     QT_TRANSLATE_NOOP("output::ui::TChartExportDialog", "Daten als CSV-Tabelle"), "csv", nullptr},
+     QT_TRANSLATE_NOOP("output::ui::ChartExportDialog", "Daten als CSV-Tabelle"), "csv", nullptr},
 };
 
 const FormatInfo& info(ChartExportFormat format) {
@@ -53,7 +53,7 @@ const FormatInfo& info(ChartExportFormat format) {
 
 support::Error notWritten(const QString& path) {
     return support::Error(
-        TChartExportDialog::tr("Die Datei %1 konnte nicht geschrieben werden.").arg(path));
+        ChartExportDialog::tr("Die Datei %1 konnte nicht geschrieben werden.").arg(path));
 }
 
 void writeImage(QChartView& view, const QString& path, const char* format) {
@@ -132,8 +132,7 @@ void exportChart(QChartView& view, const ChartSeriesData& data, ChartExportForma
     }
 }
 
-TChartExportDialog::TChartExportDialog(QChartView& view, const ChartSeriesData& data,
-                                       QWidget* parent)
+ChartExportDialog::ChartExportDialog(QChartView& view, const ChartSeriesData& data, QWidget* parent)
     : QDialog(parent), m_view(view), m_data(data) {
     setObjectName("ChartExportDialog");
     setWindowTitle(tr("Export"));
@@ -160,14 +159,14 @@ TChartExportDialog::TChartExportDialog(QChartView& view, const ChartSeriesData& 
     connect(m_formats, &QListWidget::itemDoubleClicked, buttons, &QDialogButtonBox::accepted);
 }
 
-void TChartExportDialog::selectFormat(ChartExportFormat format) {
+void ChartExportDialog::selectFormat(ChartExportFormat format) {
     for (int row = 0; row < m_formats->count(); ++row) {
         if (m_formats->item(row)->data(Qt::UserRole).toInt() == int(format))
             m_formats->setCurrentRow(row);
     }
 }
 
-bool TChartExportDialog::exportSelected() {
+bool ChartExportDialog::exportSelected() {
     const auto format = ChartExportFormat(m_formats->currentItem()->data(Qt::UserRole).toInt());
     const FormatInfo& entry = info(format);
     QString path = support::prompts().chooseSaveFile(tr("Export"), QString(),

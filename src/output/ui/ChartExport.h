@@ -22,10 +22,10 @@ void exportChart(QChartView& view, const ChartSeriesData& data, ChartExportForma
                  const QString& path);
 
 // The chart's export dialog: the user picks a format and then a file.
-class TChartExportDialog : public QDialog {
+class ChartExportDialog : public QDialog {
     Q_OBJECT
 public:
-    TChartExportDialog(QChartView& view, const ChartSeriesData& data, QWidget* parent = nullptr);
+    ChartExportDialog(QChartView& view, const ChartSeriesData& data, QWidget* parent = nullptr);
 
     void selectFormat(ChartExportFormat format);
     // Asks for the file name and writes it; false when the user cancelled or writing failed.

@@ -12,7 +12,7 @@ constexpr double kWheelZoomOut = 66.666;
 
 } // namespace
 
-TChartView::TChartView(QChart* chart, QWidget* parent) : QChartView(chart, parent) {
+ChartView::ChartView(QChart* chart, QWidget* parent) : QChartView(chart, parent) {
     setRubberBand(QChartView::RectangleRubberBand);
     setCursor(Qt::CrossCursor);
     setToolTip(tr("Ziehen: Bereich vergrößern, Mausrad: Zoom, Rechtsklick: Zoom zurücksetzen"));
@@ -24,7 +24,7 @@ TChartView::TChartView(QChart* chart, QWidget* parent) : QChartView(chart, paren
     }
 }
 
-void TChartView::wheelEvent(QWheelEvent* event) {
+void ChartView::wheelEvent(QWheelEvent* event) {
     const int steps = event->angleDelta().y();
     const QRectF plot = chart()->plotArea();
     if (steps == 0 || plot.isEmpty()) {
@@ -39,7 +39,7 @@ void TChartView::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-void TChartView::mousePressEvent(QMouseEvent* event) {
+void ChartView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         event->accept();
         return;
@@ -49,7 +49,7 @@ void TChartView::mousePressEvent(QMouseEvent* event) {
     QChartView::mousePressEvent(event);
 }
 
-void TChartView::mouseReleaseEvent(QMouseEvent* event) {
+void ChartView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         // Qt's own right click zooms out one step; a reset is what users of charts expect.
         emit zoomResetRequested();

@@ -7,10 +7,10 @@ namespace output::ui {
 // The chart's view: rubber-band zoom with the left button, wheel zoom about the mouse
 // position, and a right click to return to the unzoomed ranges. The zoom arithmetic itself
 // belongs to the chart window; the view only reports what the user asked for.
-class TChartView : public QChartView {
+class ChartView : public QChartView {
     Q_OBJECT
 public:
-    explicit TChartView(QChart* chart, QWidget* parent = nullptr);
+    explicit ChartView(QChart* chart, QWidget* parent = nullptr);
 
 signals:
     // percent as in the zoom buttons; anchor as fractions of the plot area (0,0 bottom left).

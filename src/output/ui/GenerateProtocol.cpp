@@ -15,12 +15,12 @@ std::unique_ptr<ExcelApplication> startProtocolGenerator() {
         [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
 }
 
-void acGenerateProtocolExecute(data::TDataModule1& module, int currentSeriesId,
-                               std::function<void(int measurementId)> returnToRow) {
+void generateProtocol(data::DataModule& module, int currentSeriesId,
+                      std::function<void(int measurementId)> returnToRow) {
     ExcelProtocol protocol(module, &startProtocolGenerator);
     protocol.setReturnToRow(std::move(returnToRow));
     try {
-        protocol.acGenerateProtocolExecute(currentSeriesId);
+        protocol.generateProtocol(currentSeriesId);
     } catch (const support::Error& error) {
         support::prompts().message(support::dialogText(QStringLiteral("Error")), error.text(),
                                    support::UserPrompts::Icon::Error);

@@ -5,7 +5,7 @@
 #include <functional>
 
 namespace data {
-class TDataModule1;
+class DataModule;
 }
 
 namespace output::ui {
@@ -18,7 +18,7 @@ std::unique_ptr<ExcelApplication> startProtocolGenerator();
 // happens). A failure outside the generator (a data file that cannot be written, the
 // database) is shown as an error message. `returnToRow` gets the series once the datasets
 // were opened again.
-void acGenerateProtocolExecute(data::TDataModule1& module, int currentSeriesId,
-                               std::function<void(int measurementId)> returnToRow = {});
+void generateProtocol(data::DataModule& module, int currentSeriesId,
+                      std::function<void(int measurementId)> returnToRow = {});
 
 } // namespace output::ui

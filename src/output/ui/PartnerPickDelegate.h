@@ -8,8 +8,8 @@ class CustomerModel;
 
 namespace output::ui {
 
-// The pick list of the master view's columns "Kunde" (CUSTOMERID, over qcustomer) and
-// "Lieferant" (SUPPLIERID, over Lieferanten): the cell shows the partner's name, empty when the
+// The pick list of the master view's columns "Kunde" (CUSTOMERID, over customers) and
+// "Lieferant" (SUPPLIERID, over suppliers): the cell shows the partner's name, empty when the
 // list has no partner with that id; its editor offers the names of the list in the list's
 // order, without a header, and stores the chosen partner's CUSTOMERID.
 class PartnerPickDelegate : public QStyledItemDelegate {

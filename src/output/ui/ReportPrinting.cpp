@@ -23,7 +23,7 @@ QString ReportPrinting::templateFolder(const QString& lastFile) {
                               : QFileInfo(lastFile).path();
 }
 
-void ReportPrinting::acPrintExecute(data::TDataModule1* dataModule, int measurementId) {
+void ReportPrinting::printReport(data::DataModule* dataModule, int measurementId) {
     const QString file = support::prompts().chooseOpenFile(
         tr("Druckvorlage öffnen"), templateFolder(m_fileName), templateFilter());
     if (file.isEmpty())
@@ -41,7 +41,7 @@ void ReportPrinting::acPrintExecute(data::TDataModule1* dataModule, int measurem
     }
 }
 
-void ReportPrinting::acPrintLayoutExecute(data::TDataModule1* dataModule, int measurementId) {
+void ReportPrinting::designReportLayout(data::DataModule* dataModule, int measurementId) {
     report::SeriesDatasets datasets;
     if (dataModule)
         datasets.load(*dataModule, measurementId);

@@ -7,7 +7,7 @@
 class QWidget;
 
 namespace data {
-class TDataModule1;
+class DataModule;
 }
 
 namespace output {
@@ -24,9 +24,9 @@ public:
     // finished report in the preview until the user closes it. Cancelling the file choice does
     // nothing; a template that cannot be read or names unknown fields is reported. Without a
     // data module (no database) or a series (id 0) the datasets are empty.
-    void acPrintExecute(data::TDataModule1* dataModule, int measurementId);
+    void printReport(data::DataModule* dataModule, int measurementId);
     // Opens the designer modally on the current report with the series' data on offer.
-    void acPrintLayoutExecute(data::TDataModule1* dataModule, int measurementId);
+    void designReportLayout(data::DataModule* dataModule, int measurementId);
 
     const report::ReportTemplate& report() const { return m_report; }
     const QString& fileName() const { return m_fileName; }

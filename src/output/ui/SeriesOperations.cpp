@@ -1,16 +1,16 @@
 #include "output/ui/SeriesOperations.h"
 
-#include "app/MainActions.h"
 #include "data/DataModule.h"
 #include "output/ClipboardText.h"
 #include "output/SeriesBrowser.h"
 #include "output/SeriesDeletion.h"
 #include "output/SeriesMerge.h"
-#include "output/ui/CustomerDataForm.h"
+#include "output/ui/PartnerWindow.h"
 #include "support/EventLog.h"
 #include "support/UserPrompts.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -32,24 +32,22 @@ template <typename Work> void reportFailures(Work work) {
 
 } // namespace
 
-SeriesOperations::SeriesOperations(app::MainActions& actions, SeriesBrowser& browser,
-                                   QWidget* window)
-    : QObject(window), m_actions(actions), m_browser(browser), m_window(window) {
-    connectAction("acMergeMeasurements", &SeriesOperations::acMergeMeasurementsExecute);
-    connectAction("acCopyMeasurementToClipboard",
-                  &SeriesOperations::acCopyMeasurementToClipboardExecute);
-    connectAction("acMesswertkopieren", &SeriesOperations::acMesswertkopierenExecute);
-    connectAction("acEdit", &SeriesOperations::acEditExecute);
-    connectAction("acSave", &SeriesOperations::acSaveExecute);
-    connectAction("acCancel", &SeriesOperations::acCancelExecute);
-    connectAction("acDeleteMeasurement", &SeriesOperations::acDeleteMeasurementExecute);
-    connectAction("acDeleteMPoint", &SeriesOperations::acDeleteMPointExecute);
-    connectAction("acCustomerEdit", &SeriesOperations::acCustomerEditExecute);
+SeriesOperations::SeriesOperations(ActionLookup actions, SeriesBrowser& browser, QWidget* window)
+    : QObject(window), m_actions(std::move(actions)), m_browser(browser), m_window(window) {
+    connectAction("acMergeMeasurements", &SeriesOperations::mergeSelected);
+    connectAction("acCopyMeasurementToClipboard", &SeriesOperations::copySeries);
+    connectAction("acMesswertkopieren", &SeriesOperations::copyValue);
+    connectAction("acEdit", &SeriesOperations::startEditing);
+    connectAction("acSave", &SeriesOperations::saveEdit);
+    connectAction("acCancel", &SeriesOperations::cancelEdit);
+    connectAction("acDeleteMeasurement", &SeriesOperations::deleteSelectedSeries);
+    connectAction("acDeleteMPoint", &SeriesOperations::deleteCurrentValue);
+    connectAction("acCustomerEdit", &SeriesOperations::editPartners);
     updateEditActions();
 }
 
 void SeriesOperations::connectAction(const char* name, void (SeriesOperations::*execute)()) {
-    QAction* action = m_actions.get(QString::fromLatin1(name));
+    QAction* action = m_actions(QString::fromLatin1(name));
     action->setEnabled(true);
     connect(action, &QAction::triggered, this, [this, execute] {
         if (m_dm)
@@ -57,12 +55,12 @@ void SeriesOperations::connectAction(const char* name, void (SeriesOperations::*
     });
 }
 
-void SeriesOperations::setDataModule(data::TDataModule1* dm) {
+void SeriesOperations::setDataModule(data::DataModule* dm) {
     if (m_dm)
-        disconnect(&m_dm->IBTMeasurement(), nullptr, this, nullptr);
+        disconnect(&m_dm->seriesModel(), nullptr, this, nullptr);
     m_dm = dm;
     if (m_dm) {
-        data::SeriesModel* series = &m_dm->IBTMeasurement();
+        data::SeriesModel* series = &m_dm->seriesModel();
         for (auto signal : {&data::SeriesModel::afterEdit, &data::SeriesModel::afterPost,
                             &data::SeriesModel::afterCancel})
             connect(series, signal, this, &SeriesOperations::updateEditActions);
@@ -76,24 +74,24 @@ void SeriesOperations::setDataModule(data::TDataModule1* dm) {
 }
 
 void SeriesOperations::updateEditActions() {
-    const bool editing = m_dm && m_dm->IBTMeasurement().isEditing();
-    m_actions.get("acEdit")->setEnabled(!editing);
-    m_actions.get("acSave")->setEnabled(editing);
-    m_actions.get("acCancel")->setEnabled(editing);
+    const bool editing = m_dm && m_dm->seriesModel().isEditing();
+    m_actions("acEdit")->setEnabled(!editing);
+    m_actions("acSave")->setEnabled(editing);
+    m_actions("acCancel")->setEnabled(editing);
 }
 
-void SeriesOperations::acMergeMeasurementsExecute() {
+void SeriesOperations::mergeSelected() {
     const MergeResult result = mergeSeries(*m_dm, m_browser.selectedSeriesIds());
     if (result.outcome == MergeOutcome::Merged)
         m_browser.focusSeries(result.measurementId);
 }
 
-void SeriesOperations::acCopyMeasurementToClipboardExecute() {
+void SeriesOperations::copySeries() {
     const int id = m_browser.currentSeriesId();
     if (id == 0)
         return;
     // The row as the browser shows it, with a pending edit; the stored row otherwise.
-    const data::SeriesModel& model = m_dm->IBTMeasurement();
+    const data::SeriesModel& model = m_dm->seriesModel();
     const int row = model.rowOfId(id);
     const std::optional<data::SeriesRow> series =
         row >= 0 ? std::optional(model.row(row)) : m_dm->store().refreshSeries(id);
@@ -102,7 +100,7 @@ void SeriesOperations::acCopyMeasurementToClipboardExecute() {
     QGuiApplication::clipboard()->setText(seriesClipboardText(*series, m_dm->store().values(id)));
 }
 
-void SeriesOperations::acMesswertkopierenExecute() {
+void SeriesOperations::copyValue() {
     const ValueRowKey key = m_browser.currentValueRow();
     if (key.measurementId == 0)
         return;
@@ -111,8 +109,8 @@ void SeriesOperations::acMesswertkopierenExecute() {
         QGuiApplication::clipboard()->setText(valueClipboardText(*value));
 }
 
-void SeriesOperations::acEditExecute() {
-    data::SeriesModel& model = m_dm->IBTMeasurement();
+void SeriesOperations::startEditing() {
+    data::SeriesModel& model = m_dm->seriesModel();
     const int row = model.rowOfId(m_browser.currentSeriesId());
     if (row < 0)
         return;
@@ -120,35 +118,35 @@ void SeriesOperations::acEditExecute() {
     m_browser.openCaptionEditor();
 }
 
-void SeriesOperations::acSaveExecute() {
-    m_dm->IBTMeasurement().post();
+void SeriesOperations::saveEdit() {
+    m_dm->seriesModel().post();
 }
 
-void SeriesOperations::acCancelExecute() {
-    m_dm->IBTMeasurement().cancel();
+void SeriesOperations::cancelEdit() {
+    m_dm->seriesModel().cancel();
 }
 
-void SeriesOperations::acDeleteMeasurementExecute() {
+void SeriesOperations::deleteSelectedSeries() {
     deleteSeries(*m_dm, m_browser.selectedSeriesIds());
 }
 
-void SeriesOperations::acDeleteMPointExecute() {
+void SeriesOperations::deleteCurrentValue() {
     deleteValue(*m_dm, m_browser.currentValueRow());
 }
 
-void SeriesOperations::acCustomerEditExecute() {
-    m_dm->qcustomer().close();
-    m_dm->Lieferanten().close();
+void SeriesOperations::editPartners() {
+    m_dm->customers().close();
+    m_dm->suppliers().close();
     // The pick lists and reports see the changes, also after a failure in the window.
     const auto reopenLists = [this] {
-        m_dm->qcustomer().open();
-        m_dm->Lieferanten().open();
+        m_dm->customers().open();
+        m_dm->suppliers().open();
     };
     try {
-        TFCustomerData form(m_dm->store(), m_window);
-        form.TCUSTOMER().open();
+        PartnerWindow form(m_dm->store(), m_window);
+        form.partners().open();
         form.exec();
-        form.TCUSTOMER().close();
+        form.partners().close();
     } catch (const support::Error&) {
         reopenLists();
         throw;

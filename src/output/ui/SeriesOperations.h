@@ -2,15 +2,15 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QAbstractItemView;
+class QAction;
 class QModelIndex;
 class QWidget;
 
-namespace app {
-class MainActions;
-}
 namespace data {
-class TDataModule1;
+class DataModule;
 }
 namespace output {
 class SeriesBrowser;
@@ -24,31 +24,34 @@ namespace output::ui {
 class SeriesOperations : public QObject {
     Q_OBJECT
 public:
+    // The window's action of an object name (acEdit, acMergeMeasurements, ...).
+    using ActionLookup = std::function<QAction*(const QString& name)>;
+
     // Connects and enables the actions; `window` owns the object and the dialogs it opens.
-    SeriesOperations(app::MainActions& actions, SeriesBrowser& browser, QWidget* window);
+    SeriesOperations(ActionLookup actions, SeriesBrowser& browser, QWidget* window);
 
-    void setDataModule(data::TDataModule1* dm);
-    data::TDataModule1* dataModule() const { return m_dm; }
+    void setDataModule(data::DataModule* dm);
+    data::DataModule* dataModule() const { return m_dm; }
 
-    void acMergeMeasurementsExecute();
-    void acCopyMeasurementToClipboardExecute();
-    void acMesswertkopierenExecute();
-    void acEditExecute();
-    void acSaveExecute();
-    void acCancelExecute();
-    void acDeleteMeasurementExecute();
-    void acDeleteMPointExecute();
-    void acCustomerEditExecute();
+    void mergeSelected();
+    void copySeries();
+    void copyValue();
+    void startEditing();
+    void saveEdit();
+    void cancelEdit();
+    void deleteSelectedSeries();
+    void deleteCurrentValue();
+    void editPartners();
 
 private:
     void connectAction(const char* name, void (SeriesOperations::*execute)());
     // Browsing: acEdit enabled, acSave and acCancel disabled; editing the reverse.
     void updateEditActions();
 
-    app::MainActions& m_actions;
+    ActionLookup m_actions;
     SeriesBrowser& m_browser;
     QWidget* m_window;
-    data::TDataModule1* m_dm = nullptr;
+    data::DataModule* m_dm = nullptr;
 };
 
 // Gives the view the input focus, makes the index current (keeping the selection) and opens

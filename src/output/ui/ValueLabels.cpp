@@ -10,28 +10,28 @@
 
 namespace output::ui {
 
-TValueLabels::TValueLabels(QChart* chart, QXYSeries* series, int decimals)
+ValueLabels::ValueLabels(QChart* chart, QXYSeries* series, int decimals)
     : QGraphicsItem(chart), m_chart(chart), m_series(series), m_decimals(decimals) {
     setZValue(100); // above the curves
     setAcceptedMouseButtons(Qt::NoButton);
     plotAreaChanged();
 }
 
-QRectF TValueLabels::boundingRect() const {
+QRectF ValueLabels::boundingRect() const {
     return m_bounds;
 }
 
-void TValueLabels::setOffset(qreal offset) {
+void ValueLabels::setOffset(qreal offset) {
     m_offset = offset;
     update();
 }
 
-void TValueLabels::plotAreaChanged() {
+void ValueLabels::plotAreaChanged() {
     prepareGeometryChange();
     m_bounds = m_chart->plotArea();
 }
 
-void TValueLabels::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+void ValueLabels::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     if (!m_series->isVisible() || m_bounds.isEmpty())
         return;
     const QList<QPointF> points = m_series->points();

@@ -10,9 +10,9 @@ namespace output::ui {
 // The value labels ("marks") of one series, drawn above its points inside the plot area in
 // the series' colour, with at most `decimals` decimals. Only the points in view are drawn;
 // the chart window hides the labels while too many points are in view to read them.
-class TValueLabels : public QGraphicsItem {
+class ValueLabels : public QGraphicsItem {
 public:
-    TValueLabels(QChart* chart, QXYSeries* series, int decimals);
+    ValueLabels(QChart* chart, QXYSeries* series, int decimals);
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;

@@ -1,4 +1,4 @@
-#include "app/BranchenSelectForm.h"
+#include "app/IndustryDialog.h"
 
 #include "support/Folders.h"
 
@@ -16,20 +16,20 @@ namespace {
 constexpr QSize kButtonSize(177, 182);
 }
 
-const QStringList& TBranchenSelectForm::captions() {
-    static const QStringList names{"Biomasse", "Gebäude", "Klima", "Lebensmittel", "Material",
-                                   "Papier"};
+const QStringList& IndustryDialog::captions() {
+    static const QStringList names{"Biomasse",     "Gebäude",  "Klima",
+                                   "Lebensmittel", "Material", "Papier"};
     return names;
 }
 
-const QStringList& TBranchenSelectForm::pictureFiles() {
-    static const QStringList files{"Biomasse_110x80.png",     "gebaeude_110x80.png",
-                                   "klima_110x80.png",        "lebensmittel_110x80.png",
-                                   "material_110x80.png",     "papier_110x80.png"};
+const QStringList& IndustryDialog::pictureFiles() {
+    static const QStringList files{"Biomasse_110x80.png", "gebaeude_110x80.png",
+                                   "klima_110x80.png",    "lebensmittel_110x80.png",
+                                   "material_110x80.png", "papier_110x80.png"};
     return files;
 }
 
-TBranchenSelectForm::TBranchenSelectForm(QWidget* parent) : QDialog(parent) {
+IndustryDialog::IndustryDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("BranchenSelectForm");
     setFixedSize(807, 612);
 
@@ -51,16 +51,17 @@ TBranchenSelectForm::TBranchenSelectForm(QWidget* parent) : QDialog(parent) {
         auto* button = new QPushButton(this);
         button->setObjectName(QStringLiteral("branche%1").arg(i + 1));
         button->setFixedSize(kButtonSize);
-        button->setStyleSheet(QStringLiteral("QPushButton { background: white; padding: 0; border: 1px solid "
-                                             "#d0d8e0; } QPushButton:hover { border-color: "
-                                             "rgb(48, 117, 194); }"));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background: white; padding: 0; border: 1px solid "
+                           "#d0d8e0; } QPushButton:hover { border-color: "
+                           "rgb(48, 117, 194); }"));
         // The picture fills the button; its own caption strip lies under the caption label.
-        const QPixmap picture = QPixmap(folder + pictureFiles().at(i))
-                                    .scaled(kButtonSize, Qt::KeepAspectRatioByExpanding,
-                                            Qt::SmoothTransformation);
+        const QPixmap picture =
+            QPixmap(folder + pictureFiles().at(i))
+                .scaled(kButtonSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         if (!picture.isNull()) {
-            const QRect centre((picture.width() - kButtonSize.width()) / 2, 0,
-                               kButtonSize.width(), kButtonSize.height());
+            const QRect centre((picture.width() - kButtonSize.width()) / 2, 0, kButtonSize.width(),
+                               kButtonSize.height());
             button->setIcon(picture.copy(centre));
             button->setIconSize(kButtonSize);
         }
@@ -85,20 +86,20 @@ TBranchenSelectForm::TBranchenSelectForm(QWidget* parent) : QDialog(parent) {
     retranslate();
 }
 
-void TBranchenSelectForm::retranslate() {
+void IndustryDialog::retranslate() {
     setWindowTitle(tr("Bitte wählen Sie Ihre Branche aus"));
     m_heading->setText(tr("Bitte wählen Sie Ihre Branchen aus!"));
     for (int i = 0; i < m_captionLabels.size(); ++i)
         m_captionLabels[i]->setText(tr(captions().at(i).toUtf8().constData()));
 }
 
-void TBranchenSelectForm::changeEvent(QEvent* event) {
+void IndustryDialog::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         retranslate();
     QDialog::changeEvent(event);
 }
 
-void TBranchenSelectForm::paintEvent(QPaintEvent*) {
+void IndustryDialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QLinearGradient background(0, 0, 0, height());
     background.setColorAt(0, QColor(250, 252, 255));

@@ -1,8 +1,8 @@
-#include "comm/TcpReadingThread.h"
+#include "comm/TcpReader.h"
 
 #include "comm/ReaderClient.h"
-#include "support/Windows1252.h"
 #include "support/EventLog.h"
+#include "support/Windows1252.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -19,19 +19,18 @@ constexpr int kTraceMask = 255;
 
 } // namespace
 
-const QByteArray TTCPReadingThread::kLastRequest = R"({"qda_get_data": "last"})";
-const QByteArray TTCPReadingThread::kAllRequest = R"({"qda_get_data": "all"})";
+const QByteArray TcpReader::kLastRequest = R"({"qda_get_data": "last"})";
+const QByteArray TcpReader::kAllRequest = R"({"qda_get_data": "all"})";
 
-TTCPReadingThread::TTCPReadingThread(const TcpEndpoint& endpoint, ReaderClient& client,
-                                     const TcpTiming& timing)
-    : TReadingThread(client), _host(endpoint.host), m_endpoint(endpoint), m_timing(timing) {}
+TcpReader::TcpReader(const TcpEndpoint& endpoint, ReaderClient& client, const TcpTiming& timing)
+    : SerialReader(client), m_host(endpoint.host), m_endpoint(endpoint), m_timing(timing) {}
 
-TTCPReadingThread::~TTCPReadingThread() {
+TcpReader::~TcpReader() {
     if (isRunning())
         shutdown();
 }
 
-void TTCPReadingThread::run() {
+void TcpReader::run() {
     QTcpSocket socket;
     trackErrors(socket);
     support::writeLog(QStringLiteral("TCP started"));
@@ -43,17 +42,17 @@ void TTCPReadingThread::run() {
     }
 }
 
-QString TTCPReadingThread::takeCommand() {
-    QMutexLocker guard(&_lock);
-    if (_commandlist.isEmpty())
+QString TcpReader::takeCommand() {
+    QMutexLocker guard(&m_lock);
+    if (m_commands.isEmpty())
         return {};
-    const QString command = _commandlist.first().toUpper();
-    _commandlist.clear(); // later commands are dropped
+    const QString command = m_commands.first().toUpper();
+    m_commands.clear(); // later commands are dropped
     support::writeDebugLog(kTraceMask, command);
     return command;
 }
 
-void TTCPReadingThread::trackErrors(QTcpSocket& socket) {
+void TcpReader::trackErrors(QTcpSocket& socket) {
     QObject::connect(
         &socket, &QAbstractSocket::errorOccurred, &socket,
         [this, &socket](QAbstractSocket::SocketError error) {
@@ -63,23 +62,23 @@ void TTCPReadingThread::trackErrors(QTcpSocket& socket) {
         });
 }
 
-void TTCPReadingThread::setError(const QString& code, const QString& text) {
+void TcpReader::setError(const QString& code, const QString& text) {
     m_errorCode = code;
     m_errorText = text;
 }
 
-void TTCPReadingThread::clearError() {
+void TcpReader::clearError() {
     setError(QStringLiteral("0"), QStringLiteral("OK"));
 }
 
-bool TTCPReadingThread::failed() const {
+bool TcpReader::failed() const {
     return m_errorCode != QLatin1String("0");
 }
 
-void TTCPReadingThread::exchange(QTcpSocket& socket, const QString& command) {
+void TcpReader::exchange(QTcpSocket& socket, const QString& command) {
     using support::writeLog;
     writeLog(m_errorText);
-    writeLog("connecting to host " + _host);
+    writeLog("connecting to host " + m_host);
     clearError();
     connectSocket(socket);
     writeLog(m_errorText + ' ' + m_errorCode);
@@ -115,7 +114,7 @@ void TTCPReadingThread::exchange(QTcpSocket& socket, const QString& command) {
     socket.abort();
 }
 
-void TTCPReadingThread::receiveReply(QTcpSocket& socket) {
+void TcpReader::receiveReply(QTcpSocket& socket) {
     using support::writeLog;
     try {
         const QByteArray lengthBytes = receive(socket, 4, m_timing.replyLengthMs);
@@ -138,8 +137,8 @@ void TTCPReadingThread::receiveReply(QTcpSocket& socket) {
         }
         writeLog('*' + reply + '*');
         writeLog('C' + QString::fromLatin1(m_lastRequest) + 'C');
-        _result = reply;
-        callClient([this](ReaderClient& client) { client.setResult(_result); });
+        m_reply = reply;
+        callClient([this](ReaderClient& client) { client.receiveTransfer(m_reply); });
     } catch (const std::exception& e) {
         writeLog("exception " + QString::fromUtf8(e.what()));
     }
@@ -147,7 +146,7 @@ void TTCPReadingThread::receiveReply(QTcpSocket& socket) {
 
 // waitForConnected cannot be cut into slices (a timeout drops the attempt), so the connection
 // is awaited in a short event loop that shutdown() can end.
-void TTCPReadingThread::connectSocket(QTcpSocket& socket) {
+void TcpReader::connectSocket(QTcpSocket& socket) {
     QEventLoop loop;
     QObject::connect(&socket, &QAbstractSocket::connected, &loop, &QEventLoop::quit);
     QObject::connect(&socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
@@ -158,7 +157,7 @@ void TTCPReadingThread::connectSocket(QTcpSocket& socket) {
             loop.quit();
     });
     tick.start(kSliceMs);
-    socket.connectToHost(_host, m_endpoint.port);
+    socket.connectToHost(m_host, m_endpoint.port);
     if (socket.state() != QAbstractSocket::ConnectedState &&
         socket.state() != QAbstractSocket::UnconnectedState)
         loop.exec();
@@ -169,7 +168,7 @@ void TTCPReadingThread::connectSocket(QTcpSocket& socket) {
     socket.abort();
 }
 
-QByteArray TTCPReadingThread::receive(QTcpSocket& socket, qint64 count, int timeoutMs) {
+QByteArray TcpReader::receive(QTcpSocket& socket, qint64 count, int timeoutMs) {
     QByteArray data;
     const QDeadlineTimer deadline(timeoutMs);
     while (socket.isOpen() && data.size() < count) {
@@ -186,7 +185,7 @@ QByteArray TTCPReadingThread::receive(QTcpSocket& socket, qint64 count, int time
     return data;
 }
 
-void TTCPReadingThread::send(QTcpSocket& socket, const QByteArray& bytes) {
+void TcpReader::send(QTcpSocket& socket, const QByteArray& bytes) {
     if (socket.state() != QAbstractSocket::ConnectedState)
         return;
     socket.write(bytes);
@@ -196,7 +195,7 @@ void TTCPReadingThread::send(QTcpSocket& socket, const QByteArray& bytes) {
         socket.waitForBytesWritten(kSliceMs);
 }
 
-void TTCPReadingThread::sendFrame(QTcpSocket& socket, const QByteArray& bytes) {
+void TcpReader::sendFrame(QTcpSocket& socket, const QByteArray& bytes) {
     QByteArray frame(4, Qt::Uninitialized);
     qToBigEndian<quint32>(quint32(bytes.size()), frame.data());
     send(socket, frame + bytes);

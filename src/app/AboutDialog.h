@@ -8,19 +8,19 @@ namespace app {
 
 // The about window: borderless, 500 x 402, centred, one picture stretched over it (the JPEG
 // named by the string strcoabout); a click anywhere closes it.
-class Tqd7AboutForm : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Tqd7AboutForm(QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
 
-    QLabel* picture() const { return m_cxImage1; }
+    QLabel* picture() const { return m_picture; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    QLabel* m_cxImage1;
+    QLabel* m_picture;
 };
 
 } // namespace app

@@ -1,4 +1,4 @@
-#include "app/FormStorageGrid.h"
+#include "support/ui/GridLayoutStore.h"
 
 #include "support/Folders.h"
 #include "support/IniFile.h"
@@ -8,29 +8,37 @@
 #include <QHeaderView>
 #include <QWidget>
 
-namespace app {
+namespace support {
 
-QByteArray StoredHeaderView::saveLayout() const { return m_header->saveState(); }
+QByteArray StoredHeaderView::saveLayout() const {
+    return m_header->saveState();
+}
 
-void StoredHeaderView::restoreLayout(const QByteArray& layout) { m_header->restoreState(layout); }
+void StoredHeaderView::restoreLayout(const QByteArray& layout) {
+    m_header->restoreState(layout);
+}
 
-TFormStorageGrid::TFormStorageGrid(QWidget* form, QString iniPath, QString section)
+GridLayoutStore::GridLayoutStore(QWidget* form, QString iniPath, QString section)
     : m_form(form), m_iniPath(std::move(iniPath)), m_section(std::move(section)) {}
 
-void TFormStorageGrid::addView(StoredGridView* aview) { _list.append(aview); }
+void GridLayoutStore::addView(StoredGridView* view) {
+    m_items.append(view);
+}
 
-void TFormStorageGrid::removeView(StoredGridView* aview) { _list.removeOne(aview); }
+void GridLayoutStore::removeView(StoredGridView* view) {
+    m_items.removeOne(view);
+}
 
-QString TFormStorageGrid::keyOf(const StoredGridView* view) const {
+QString GridLayoutStore::keyOf(const StoredGridView* view) const {
     return m_form->objectName() + '_' + view->viewName();
 }
 
-void TFormStorageGrid::save() const {
+void GridLayoutStore::save() const {
     QDir().mkpath(QFileInfo(m_iniPath).path());
     support::IniFile store(m_iniPath);
     store.writeString(m_section, m_form->objectName() + "\\placement",
                       QString::fromLatin1(m_form->saveGeometry().toHex()));
-    for (const StoredGridView* view : _list) {
+    for (const StoredGridView* view : m_items) {
         const QByteArray blob = view->saveLayout();
         store.writeString(m_section, keyOf(view) + "length", QString::number(blob.size()));
         store.writeString(m_section, keyOf(view), QString::fromLatin1(blob.toHex()));
@@ -38,13 +46,13 @@ void TFormStorageGrid::save() const {
     store.save();
 }
 
-void TFormStorageGrid::restore() {
+void GridLayoutStore::restore() {
     const support::IniFile store(m_iniPath);
     const QByteArray placement = QByteArray::fromHex(
         store.readString(m_section, m_form->objectName() + "\\placement").toLatin1());
     if (!placement.isEmpty())
         m_form->restoreGeometry(placement);
-    for (StoredGridView* view : _list) {
+    for (StoredGridView* view : m_items) {
         const int length = store.readInteger(m_section, keyOf(view) + "length", 0);
         if (length <= 0)
             continue;
@@ -55,6 +63,8 @@ void TFormStorageGrid::restore() {
     }
 }
 
-QString mainFormLayoutFile() { return support::Folders::userDataDir() + "/Verholt/QD7.ini"; }
+QString mainFormLayoutFile() {
+    return support::Folders::userDataDir() + "/Verholt/QD7.ini";
+}
 
-} // namespace app
+} // namespace support

@@ -29,26 +29,26 @@ struct SerialTiming {
 // "&=" or "&#", shows each collected line in the status bar and, after 2 s of silence, closes
 // the port and hands the lines, joined by CR LF, to the client. Then it ends; the client starts
 // the next reader. The client is reached only through blocking calls on its own thread.
-class TReadingThread : public QThread {
+class SerialReader : public QThread {
     Q_OBJECT
 public:
     // Longer lines are dropped (logged) so that a peer cannot make us hold unbounded data.
     static constexpr qsizetype kMaxLineLength = 16384;
 
     // Takes over the open, configured port. Create it on the client's thread; start() runs it.
-    TReadingThread(std::unique_ptr<QSerialPort> aser, ReaderClient& client,
-                   const SerialTiming& timing = {});
-    ~TReadingThread() override;
+    SerialReader(std::unique_ptr<QSerialPort> port, ReaderClient& client,
+                 const SerialTiming& timing = {});
+    ~SerialReader() override;
 
     // Queues a remote command; only the first command queued before it is sent counts.
-    void addCommand(const QString& astring);
+    void addCommand(const QString& command);
 
     // For closing the program: cuts every wait short, calls the client no more and returns when
     // the thread has ended. Call it on the client's thread.
     void shutdown();
 
 protected:
-    explicit TReadingThread(ReaderClient& client);
+    explicit SerialReader(ReaderClient& client);
     void run() override;
 
     // Runs call on the client's thread and waits for it to return; skipped after shutdown().
@@ -56,8 +56,8 @@ protected:
     // Sleeps ms unless shutdown() begins, or with untilTerminated also a termination request.
     void pause(int ms, bool untilTerminated);
 
-    QStringList _commandlist;
-    QMutex _lock; // guards _commandlist
+    QStringList m_commands;
+    QMutex m_lock; // guards m_commands
     std::atomic<bool> m_abort = false;
 
 private:
@@ -75,9 +75,9 @@ private:
     void handOver();
 
     ReaderClient& m_client;
-    std::unique_ptr<SerialChannel> _ser;
-    QStringList _sl;
-    bool _isblue = false; // block mode: an ENQ arrived, LF no longer ends a line
+    std::unique_ptr<SerialChannel> m_channel;
+    QStringList m_lines;
+    bool m_blockMode = false; // block mode: an ENQ arrived, LF no longer ends a line
     SerialTiming m_timing;
 };
 

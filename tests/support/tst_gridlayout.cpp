@@ -1,6 +1,6 @@
 #include "TestSandbox.h"
-#include "app/FormStorageGrid.h"
 #include "support/IniFile.h"
+#include "support/ui/GridLayoutStore.h"
 
 #include <QHeaderView>
 #include <QStandardItemModel>
@@ -12,7 +12,7 @@ struct GridWindow {
     QWidget form;
     QTableView grid{&form};
     QStandardItemModel model{3, 4};
-    app::StoredHeaderView stored{"cxgrid1DBTableView1", grid.horizontalHeader()};
+    support::StoredHeaderView stored{"cxgrid1DBTableView1", grid.horizontalHeader()};
 
     GridWindow() {
         form.setObjectName("Form1");
@@ -33,7 +33,7 @@ private slots:
         const QString ini = m_sandbox.filePath("Verholt/QD7.ini");
         {
             GridWindow first;
-            app::TFormStorageGrid storage(&first.form, ini, "MAINFORM");
+            support::GridLayoutStore storage(&first.form, ini, "MAINFORM");
             storage.addView(&first.stored);
             storage.restore(); // first run: nothing stored, designed layout stays
             QCOMPARE(first.grid.columnWidth(1), 80);
@@ -43,7 +43,7 @@ private slots:
             storage.save();
         }
         GridWindow second;
-        app::TFormStorageGrid storage(&second.form, ini, "MAINFORM");
+        support::GridLayoutStore storage(&second.form, ini, "MAINFORM");
         storage.addView(&second.stored);
         storage.restore();
         QCOMPARE(second.grid.columnWidth(1), 217);
@@ -63,7 +63,7 @@ private slots:
         const QString ini = m_sandbox.filePath("zero.ini");
         {
             GridWindow first;
-            app::TFormStorageGrid storage(&first.form, ini, "MAINFORM");
+            support::GridLayoutStore storage(&first.form, ini, "MAINFORM");
             storage.addView(&first.stored);
             first.grid.setColumnWidth(1, 300);
             storage.save();
@@ -72,7 +72,7 @@ private slots:
         edit.writeString("MAINFORM", "Form1_cxgrid1DBTableView1length", length);
         edit.save();
         GridWindow second;
-        app::TFormStorageGrid storage(&second.form, ini, "MAINFORM");
+        support::GridLayoutStore storage(&second.form, ini, "MAINFORM");
         storage.addView(&second.stored);
         storage.restore();
         QCOMPARE(second.grid.columnWidth(1), 80);
@@ -82,14 +82,14 @@ private slots:
         const QString ini = m_sandbox.filePath("renamed.ini");
         {
             GridWindow first;
-            app::TFormStorageGrid storage(&first.form, ini, "MAINFORM");
+            support::GridLayoutStore storage(&first.form, ini, "MAINFORM");
             storage.addView(&first.stored);
             first.grid.setColumnWidth(1, 300);
             storage.save();
         }
         GridWindow second;
         second.form.setObjectName("Form2");
-        app::TFormStorageGrid storage(&second.form, ini, "MAINFORM");
+        support::GridLayoutStore storage(&second.form, ini, "MAINFORM");
         storage.addView(&second.stored);
         storage.restore();
         QCOMPARE(second.grid.columnWidth(1), 80);

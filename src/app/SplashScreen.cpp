@@ -1,4 +1,4 @@
-#include "app/SplashForm.h"
+#include "app/SplashScreen.h"
 
 #include "app/PictureFile.h"
 
@@ -11,27 +11,27 @@
 
 namespace app {
 
-Tqd7SplashForm::Tqd7SplashForm(QWidget* parent)
+SplashScreen::SplashScreen(QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName("qd7SplashForm");
     setFixedSize(1255, 880);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_image1 = new QLabel(this);
-    m_image1->setObjectName("Image1");
-    m_image1->setPixmap(builtInPicture());
-    layout->addWidget(m_image1, 0, Qt::AlignTop | Qt::AlignHCenter);
+    m_picture = new QLabel(this);
+    m_picture->setObjectName("Image1");
+    m_picture->setPixmap(builtInPicture());
+    layout->addWidget(m_picture, 0, Qt::AlignTop | Qt::AlignHCenter);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    m_timer1.setObjectName("Timer1");
-    m_timer1.setInterval(kShowMilliseconds);
-    connect(&m_timer1, &QTimer::timeout, this, &QDialog::accept);
-    m_timer1.start();
+    m_startupTimer.setObjectName("Timer1");
+    m_startupTimer.setInterval(kShowMilliseconds);
+    connect(&m_startupTimer, &QTimer::timeout, this, &QDialog::accept);
+    m_startupTimer.start();
     m_age.start();
 }
 
-QPixmap Tqd7SplashForm::builtInPicture() {
+QPixmap SplashScreen::builtInPicture() {
     QSvgRenderer renderer(QStringLiteral(":/embedded/pictures/splash.svg"));
     QPixmap picture(renderer.defaultSize());
     picture.fill(Qt::white);
@@ -41,20 +41,20 @@ QPixmap Tqd7SplashForm::builtInPicture() {
     return picture;
 }
 
-void Tqd7SplashForm::showEvent(QShowEvent* event) {
+void SplashScreen::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_pictureLoaded)
         return;
     m_pictureLoaded = true;
     const QPixmap own = loadProgramPicture(QStringLiteral("maintenance/splash.jpg"));
     if (!own.isNull())
-        m_image1->setPixmap(own);
+        m_picture->setPixmap(own);
 }
 
-void Tqd7SplashForm::showModalUntilDue() {
-    if (m_age.elapsed() < m_timer1.interval())
+void SplashScreen::showModalUntilDue() {
+    if (m_age.elapsed() < m_startupTimer.interval())
         exec();
-    m_timer1.stop();
+    m_startupTimer.stop();
 }
 
 } // namespace app

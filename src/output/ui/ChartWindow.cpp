@@ -1,4 +1,4 @@
-#include "output/ui/ChartForm.h"
+#include "output/ui/ChartWindow.h"
 
 #include "output/ChartScale.h"
 #include "output/ui/ChartExport.h"
@@ -83,7 +83,7 @@ void setAxisRange(QAbstractAxis* axis, const ValueRange& range) {
 
 } // namespace
 
-TChartForm::TChartForm(ChartRowsLoader loader, int currentSeriesId, QWidget* parent)
+ChartWindow::ChartWindow(ChartRowsLoader loader, int currentSeriesId, QWidget* parent)
     : QDialog(parent), m_loader(std::move(loader)), m_currentSeriesId(currentSeriesId) {
     setObjectName("ChartForm");
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -100,45 +100,45 @@ TChartForm::TChartForm(ChartRowsLoader loader, int currentSeriesId, QWidget* par
     m_toolBar->setFloatable(false);
     m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_acClose = addTool("acClose", QStyle::SP_DialogCloseButton);
-    m_acPrint = addTool("acPrint", QStyle::SP_FileIcon);
-    m_acExport = addTool("acExport", QStyle::SP_DialogSaveButton);
-    m_acValues = addTool("acValues", QStyle::SP_FileDialogDetailedView, true, false);
-    m_acMarks = addTool("acMarks", QStyle::SP_FileDialogListView, true, true);
-    m_acTimeline = addTool("acTimeline", QStyle::SP_BrowserReload, true, true);
-    m_acZoomIn = addTool("acZoomIn", QStyle::SP_ArrowUp);
-    m_acZoomOut = addTool("acZoomOut", QStyle::SP_ArrowDown);
+    m_closeAction = addTool("acClose", QStyle::SP_DialogCloseButton);
+    m_printAction = addTool("acPrint", QStyle::SP_FileIcon);
+    m_exportAction = addTool("acExport", QStyle::SP_DialogSaveButton);
+    m_valuesAction = addTool("acValues", QStyle::SP_FileDialogDetailedView, true, false);
+    m_marksAction = addTool("acMarks", QStyle::SP_FileDialogListView, true, true);
+    m_timelineAction = addTool("acTimeline", QStyle::SP_BrowserReload, true, true);
+    m_zoomInAction = addTool("acZoomIn", QStyle::SP_ArrowUp);
+    m_zoomOutAction = addTool("acZoomOut", QStyle::SP_ArrowDown);
     column->addWidget(m_toolBar);
 
     buildChart();
     column->addWidget(m_view, 1);
 
-    connect(m_acClose, &QAction::triggered, this, &QDialog::close);
-    connect(m_acPrint, &QAction::triggered, this, &TChartForm::printChart);
-    connect(m_acExport, &QAction::triggered, this, &TChartForm::exportChart);
-    connect(m_acValues, &QAction::toggled, this, &TChartForm::updateDecorations);
-    connect(m_acMarks, &QAction::toggled, this, &TChartForm::updateDecorations);
-    connect(m_acTimeline, &QAction::toggled, this, [this](bool down) {
+    connect(m_closeAction, &QAction::triggered, this, &QDialog::close);
+    connect(m_printAction, &QAction::triggered, this, &ChartWindow::printChart);
+    connect(m_exportAction, &QAction::triggered, this, &ChartWindow::exportChart);
+    connect(m_valuesAction, &QAction::toggled, this, &ChartWindow::updateDecorations);
+    connect(m_marksAction, &QAction::toggled, this, &ChartWindow::updateDecorations);
+    connect(m_timelineAction, &QAction::toggled, this, [this](bool down) {
         if (down)
             loadTime();
         else
             loadPos();
     });
-    connect(m_acZoomIn, &QAction::triggered, this, [this] { zoomChart(kZoomIn); });
-    connect(m_acZoomOut, &QAction::triggered, this, [this] { zoomChart(kZoomOut); });
+    connect(m_zoomInAction, &QAction::triggered, this, [this] { zoomChart(kZoomIn); });
+    connect(m_zoomOutAction, &QAction::triggered, this, [this] { zoomChart(kZoomOut); });
 
-    m_timer1 = new QTimer(this);
-    m_timer1->setObjectName("Timer1");
-    m_timer1->setSingleShot(true);
-    m_timer1->setInterval(kStartupDelayMs);
-    connect(m_timer1, &QTimer::timeout, this, &TChartForm::startupZoom);
+    m_startupTimer = new QTimer(this);
+    m_startupTimer->setObjectName("Timer1");
+    m_startupTimer->setSingleShot(true);
+    m_startupTimer->setInterval(kStartupDelayMs);
+    connect(m_startupTimer, &QTimer::timeout, this, &ChartWindow::startupZoom);
 
     retranslate();
     refreshView();
 }
 
-QAction* TChartForm::addTool(const char* name, QStyle::StandardPixmap icon, bool checkable,
-                             bool checked) {
+QAction* ChartWindow::addTool(const char* name, QStyle::StandardPixmap icon, bool checkable,
+                              bool checked) {
     QAction* action = m_toolBar->addAction(style()->standardIcon(icon), QString());
     action->setObjectName(QString::fromLatin1(name));
     action->setCheckable(checkable);
@@ -146,7 +146,7 @@ QAction* TChartForm::addTool(const char* name, QStyle::StandardPixmap icon, bool
     return action;
 }
 
-void TChartForm::buildChart() {
+void ChartWindow::buildChart() {
     m_chart = new QChart;
     m_chart->setObjectName("Chart1");
     m_chart->setMargins(QMargins(20, 15, 20, 15));
@@ -155,60 +155,60 @@ void TChartForm::buildChart() {
     m_chart->setLocalizeNumbers(true);
     m_chart->legend()->setAlignment(Qt::AlignBottom);
 
-    m_series1 = new QLineSeries(m_chart);
-    m_series1->setObjectName("Series1");
-    m_series2 = new QLineSeries(m_chart);
-    m_series2->setObjectName("Series2");
-    m_chart->addSeries(m_series1);
-    m_chart->addSeries(m_series2);
+    m_moistureSeries = new QLineSeries(m_chart);
+    m_moistureSeries->setObjectName("Series1");
+    m_temperatureSeries = new QLineSeries(m_chart);
+    m_temperatureSeries->setObjectName("Series2");
+    m_chart->addSeries(m_moistureSeries);
+    m_chart->addSeries(m_temperatureSeries);
     // Moisture is blue; temperature keeps the colour the chart's palette gave it.
     QPen moisturePen(Qt::blue, 1);
-    m_series1->setPen(moisturePen);
-    QPen temperaturePen = m_series2->pen();
+    m_moistureSeries->setPen(moisturePen);
+    QPen temperaturePen = m_temperatureSeries->pen();
     temperaturePen.setWidthF(1);
-    m_series2->setPen(temperaturePen);
-    m_marker1 = rectangleMarker(m_series1->color());
-    m_marker2 = diamondMarker(m_series2->color());
+    m_temperatureSeries->setPen(temperaturePen);
+    m_moistureMarker = rectangleMarker(m_moistureSeries->color());
+    m_temperatureMarker = diamondMarker(m_temperatureSeries->color());
     // Light markers are drawn at the marker size, not at the image's own.
-    m_series1->setMarkerSize(m_marker1.width());
-    m_series2->setMarkerSize(m_marker2.width());
+    m_moistureSeries->setMarkerSize(m_moistureMarker.width());
+    m_temperatureSeries->setMarkerSize(m_temperatureMarker.width());
 
     // Axis labels "#,##0.00" on the left and "#,##0.0" on the right, grouped and with the
     // decimal separator of the user's regional format (localized numbers).
     m_axisLeft = new QValueAxis;
     m_axisLeft->setLabelFormat("%.2f");
-    m_axisLeft->setTitleBrush(m_series1->color());
+    m_axisLeft->setTitleBrush(m_moistureSeries->color());
     followRangeWithTicks(m_axisLeft, 0);
     m_axisRight = new QValueAxis;
     m_axisRight->setLabelFormat("%.1f");
-    m_axisRight->setTitleBrush(m_series2->color());
+    m_axisRight->setTitleBrush(m_temperatureSeries->color());
     m_axisRight->setGridLineVisible(false); // one grid, the left axis', is enough
     followRangeWithTicks(m_axisRight, 0);
     m_chart->addAxis(m_axisLeft, Qt::AlignLeft);
     m_chart->addAxis(m_axisRight, Qt::AlignRight);
-    m_series1->attachAxis(m_axisLeft);
-    m_series2->attachAxis(m_axisRight);
+    m_moistureSeries->attachAxis(m_axisLeft);
+    m_temperatureSeries->attachAxis(m_axisRight);
 
-    m_labels1 = new TValueLabels(m_chart, m_series1, 1);
-    m_labels2 = new TValueLabels(m_chart, m_series2, 3);
-    m_labels1->setOffset(m_marker1.height() / 2.0 + 2);
-    m_labels2->setOffset(m_marker2.height() / 2.0 + 2);
+    m_moistureLabels = new ValueLabels(m_chart, m_moistureSeries, 1);
+    m_temperatureLabels = new ValueLabels(m_chart, m_temperatureSeries, 3);
+    m_moistureLabels->setOffset(m_moistureMarker.height() / 2.0 + 2);
+    m_temperatureLabels->setOffset(m_temperatureMarker.height() / 2.0 + 2);
     connect(m_chart, &QChart::plotAreaChanged, this, [this] {
-        m_labels1->plotAreaChanged();
-        m_labels2->plotAreaChanged();
+        m_moistureLabels->plotAreaChanged();
+        m_temperatureLabels->plotAreaChanged();
         scheduleRefresh();
     });
     useHorizontalAxis(ChartXAxis::Time);
 
-    m_view = new TChartView(m_chart, this);
+    m_view = new ChartView(m_chart, this);
     m_view->setObjectName("Chart1View");
     m_view->setRenderHint(QPainter::Antialiasing);
-    connect(m_view, &TChartView::wheelZoomRequested, this, &TChartForm::zoomAll);
-    connect(m_view, &TChartView::rubberBandZoomed, this, [this] { m_zoomed = true; });
-    connect(m_view, &TChartView::zoomResetRequested, this, &TChartForm::resetZoom);
+    connect(m_view, &ChartView::wheelZoomRequested, this, &ChartWindow::zoomAll);
+    connect(m_view, &ChartView::rubberBandZoomed, this, [this] { m_zoomed = true; });
+    connect(m_view, &ChartView::zoomResetRequested, this, &ChartWindow::resetZoom);
 }
 
-void TChartForm::useHorizontalAxis(ChartXAxis axis) {
+void ChartWindow::useHorizontalAxis(ChartXAxis axis) {
     const bool isTime = qobject_cast<QDateTimeAxis*>(m_axisX) != nullptr;
     if (m_axisX && isTime == (axis == ChartXAxis::Time))
         return;
@@ -219,59 +219,59 @@ void TChartForm::useHorizontalAxis(ChartXAxis axis) {
     if (axis == ChartXAxis::Time) {
         auto* time = new QDateTimeAxis;
         time->setFormat(support::dateTimeFormat());
-        connect(time, &QDateTimeAxis::rangeChanged, this, &TChartForm::scheduleRefresh);
+        connect(time, &QDateTimeAxis::rangeChanged, this, &ChartWindow::scheduleRefresh);
         m_axisX = time;
     } else {
         auto* position = new QValueAxis;
         position->setLabelFormat("%.0f");
         followRangeWithTicks(position, 1);
-        connect(position, &QValueAxis::rangeChanged, this, &TChartForm::scheduleRefresh);
+        connect(position, &QValueAxis::rangeChanged, this, &ChartWindow::scheduleRefresh);
         m_axisX = position;
     }
     m_axisX->setObjectName(axis == ChartXAxis::Time ? "BottomAxisTime" : "BottomAxisPos");
     m_axisX->setLabelsAngle(kLabelsAngle);
     m_chart->addAxis(m_axisX, Qt::AlignBottom);
-    m_series1->attachAxis(m_axisX);
-    m_series2->attachAxis(m_axisX);
+    m_moistureSeries->attachAxis(m_axisX);
+    m_temperatureSeries->attachAxis(m_axisX);
 }
 
-void TChartForm::loadTime() {
-    if (_measurementid == 0)
-        _measurementid = m_currentSeriesId;
+void ChartWindow::loadTime() {
+    if (m_measurementId == 0)
+        m_measurementId = m_currentSeriesId;
     load(ChartXAxis::Time);
 }
 
-void TChartForm::loadPos() {
+void ChartWindow::loadPos() {
     load(ChartXAxis::Position);
 }
 
-void TChartForm::load(ChartXAxis axis) {
+void ChartWindow::load(ChartXAxis axis) {
     // The rows of the series do not change while the modal window is open; switching the
     // axis redraws them without fetching them again.
-    if (m_fetchedId != _measurementid) {
-        m_data = m_loader ? m_loader(_measurementid) : ChartSeriesData{_measurementid, {}};
-        m_fetchedId = _measurementid;
+    if (m_fetchedId != m_measurementId) {
+        m_data = m_loader ? m_loader(m_measurementId) : ChartSeriesData{m_measurementId, {}};
+        m_fetchedId = m_measurementId;
     }
     m_axisKind = axis;
     m_curves = buildCurves(m_data, axis);
 
     // Empty first, so that switching axes and ranges does not lay out the old points again.
-    m_series1->clear();
-    m_series2->clear();
+    m_moistureSeries->clear();
+    m_temperatureSeries->clear();
     useHorizontalAxis(axis);
     updateAxisTitles();
     applyAutomaticRanges();
     m_thinned = m_curves.moisture.size() > kMaxDecoratedPoints;
     if (!m_thinned) {
-        m_series1->replace(m_curves.moisture);
-        m_series2->replace(m_curves.temperature);
+        m_moistureSeries->replace(m_curves.moisture);
+        m_temperatureSeries->replace(m_curves.temperature);
     }
     m_home = currentRanges();
     m_zoomed = false;
     refreshView();
 }
 
-void TChartForm::scheduleRefresh() {
+void ChartWindow::scheduleRefresh() {
     // Qt's own zooming changes the ranges from inside its layout: refresh after it is done.
     if (m_refreshPending)
         return;
@@ -285,13 +285,13 @@ void TChartForm::scheduleRefresh() {
         Qt::QueuedConnection);
 }
 
-void TChartForm::refreshView() {
+void ChartWindow::refreshView() {
     m_refreshPending = false;
     drawCurves();
     updateDecorations();
 }
 
-void TChartForm::drawCurves() {
+void ChartWindow::drawCurves() {
     // A large series is handed to the chart thinned to the points that make a difference on
     // screen; laying out every one of 100,000 points takes Qt a tenth of a second per change.
     if (!m_thinned)
@@ -299,11 +299,11 @@ void TChartForm::drawCurves() {
     const ValueRange x = axisRange(m_axisX);
     const int columns = std::max(kMinimumColumns, int(m_chart->plotArea().width()));
     const qsizetype limit = std::max(kMaxDecoratedPoints, qsizetype(4) * columns);
-    m_series1->replace(pointsToDraw(m_curves.moisture, x.min, x.max, columns, limit));
-    m_series2->replace(pointsToDraw(m_curves.temperature, x.min, x.max, columns, limit));
+    m_moistureSeries->replace(pointsToDraw(m_curves.moisture, x.min, x.max, columns, limit));
+    m_temperatureSeries->replace(pointsToDraw(m_curves.temperature, x.min, x.max, columns, limit));
 }
 
-void TChartForm::applyAutomaticRanges() {
+void ChartWindow::applyAutomaticRanges() {
     if (m_curves.isEmpty())
         return;
     const double xPad = m_axisKind == ChartXAxis::Time ? kMsecsPerSecond : 1.0;
@@ -315,17 +315,17 @@ void TChartForm::applyAutomaticRanges() {
     setRanges(ranges);
 }
 
-TChartForm::Ranges TChartForm::currentRanges() const {
+ChartWindow::Ranges ChartWindow::currentRanges() const {
     return {axisRange(m_axisX), axisRange(m_axisLeft), axisRange(m_axisRight)};
 }
 
-void TChartForm::setRanges(const Ranges& ranges) {
+void ChartWindow::setRanges(const Ranges& ranges) {
     setAxisRange(m_axisX, ranges.x);
     setAxisRange(m_axisLeft, ranges.left);
     setAxisRange(m_axisRight, ranges.right);
 }
 
-ValueRange TChartForm::axisRange(const QAbstractAxis* axis) {
+ValueRange ChartWindow::axisRange(const QAbstractAxis* axis) {
     if (const auto* time = qobject_cast<const QDateTimeAxis*>(axis))
         return {double(time->min().toMSecsSinceEpoch()), double(time->max().toMSecsSinceEpoch())};
     if (const auto* value = qobject_cast<const QValueAxis*>(axis))
@@ -333,11 +333,11 @@ ValueRange TChartForm::axisRange(const QAbstractAxis* axis) {
     return {};
 }
 
-void TChartForm::zoomChart(double percent) {
+void ChartWindow::zoomChart(double percent) {
     zoomAll(percent, QPointF(0.5, 0.5));
 }
 
-void TChartForm::zoomAll(double percent, QPointF anchor) {
+void ChartWindow::zoomAll(double percent, QPointF anchor) {
     const auto zoom = [percent](const ValueRange& range, double at) {
         return zoomRange(range, percent, range.min + range.span() * at);
     };
@@ -347,18 +347,18 @@ void TChartForm::zoomAll(double percent, QPointF anchor) {
     refreshView();
 }
 
-void TChartForm::resetZoom() {
+void ChartWindow::resetZoom() {
     setRanges(m_home);
     m_zoomed = false;
     refreshView();
 }
 
-void TChartForm::showEvent(QShowEvent* event) {
+void ChartWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    m_timer1->start();
+    m_startupTimer->start();
 }
 
-void TChartForm::startupZoom() {
+void ChartWindow::startupZoom() {
     // Out by 66.666 % and in again by 120 %: every span ends at 1.000008 times its automatic
     // span, which keeps the outermost points off the plot's edges. Both steps are applied at
     // once, as laying out a large series twice shows nothing new.
@@ -372,30 +372,30 @@ void TChartForm::startupZoom() {
     refreshView();
 }
 
-void TChartForm::updateDecorations() {
+void ChartWindow::updateDecorations() {
     const ValueRange x = axisRange(m_axisX);
     const bool readable = pointsInRange(m_curves.moisture, x.min, x.max) <= kMaxDecoratedPoints;
-    const bool markers = m_acMarks->isChecked() && readable;
+    const bool markers = m_marksAction->isChecked() && readable;
     if (markers != m_markersShown) {
-        m_series1->setLightMarker(markers ? m_marker1 : QImage());
-        m_series2->setLightMarker(markers ? m_marker2 : QImage());
+        m_moistureSeries->setLightMarker(markers ? m_moistureMarker : QImage());
+        m_temperatureSeries->setLightMarker(markers ? m_temperatureMarker : QImage());
         m_markersShown = markers;
     }
-    const bool labels = m_acValues->isChecked() && readable;
-    m_labels1->setVisible(labels);
-    m_labels2->setVisible(labels);
+    const bool labels = m_valuesAction->isChecked() && readable;
+    m_moistureLabels->setVisible(labels);
+    m_temperatureLabels->setVisible(labels);
     if (labels) {
-        m_labels1->update();
-        m_labels2->update();
+        m_moistureLabels->update();
+        m_temperatureLabels->update();
     }
     updateTimeTicks();
 }
 
-bool TChartForm::valueLabelsShown() const {
-    return m_labels1->isVisible();
+bool ChartWindow::valueLabelsShown() const {
+    return m_moistureLabels->isVisible();
 }
 
-void TChartForm::updateTimeTicks() {
+void ChartWindow::updateTimeTicks() {
     // The time axis steps by whole seconds at the finest.
     auto* time = qobject_cast<QDateTimeAxis*>(m_axisX);
     if (!time)
@@ -404,7 +404,7 @@ void TChartForm::updateTimeTicks() {
     time->setTickCount(int(std::clamp(std::floor(seconds) + 1, 2.0, double(kTimeTicks))));
 }
 
-void TChartForm::updateAxisTitles() {
+void ChartWindow::updateAxisTitles() {
     QString moisture = support::namedString(QStringLiteral("strHUMAXISCAPTION"));
     QString temperature = support::namedString(QStringLiteral("strTEMPAXISCAPTION"));
     if (!m_data.rows.isEmpty()) {
@@ -415,30 +415,31 @@ void TChartForm::updateAxisTitles() {
     m_axisRight->setTitleText(temperature);
 }
 
-void TChartForm::changeEvent(QEvent* event) {
+void ChartWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         retranslate();
     QDialog::changeEvent(event);
 }
 
-void TChartForm::retranslate() {
+void ChartWindow::retranslate() {
     setWindowTitle(tr("Auswertung"));
     m_chart->setTitle(windowTitle());
-    m_series1->setName(tr("Feuchte"));
-    m_series2->setName(tr("Temperatur"));
+    m_moistureSeries->setName(tr("Feuchte"));
+    m_temperatureSeries->setName(tr("Temperatur"));
     const struct {
         QAction* action;
         QString caption;
         QString hint;
     } tools[] = {
-        {m_acClose, tr("Schließen"), tr("Schließt dieses Fenster")},
-        {m_acPrint, tr("Drucken"), tr("Druckt dieses Diagramm")},
-        {m_acExport, tr("Export"), tr("Exportiert dieses Diagramm in verschiedene Dateiformate")},
-        {m_acValues, tr("Diagrammwerte"), tr("Werte im Diagramm Ein- / Ausblenden")},
-        {m_acMarks, tr("Punkte"), tr("Markierungspunkte Ein- / Ausblenden")},
-        {m_acTimeline, tr("Zeitachse"), tr("X-Achse als Zeitachse / Sequenz")},
-        {m_acZoomIn, QStringLiteral("Zoom +"), QStringLiteral("Zoom +")},
-        {m_acZoomOut, QStringLiteral("Zoom -"), QStringLiteral("Zoom -")},
+        {m_closeAction, tr("Schließen"), tr("Schließt dieses Fenster")},
+        {m_printAction, tr("Drucken"), tr("Druckt dieses Diagramm")},
+        {m_exportAction, tr("Export"),
+         tr("Exportiert dieses Diagramm in verschiedene Dateiformate")},
+        {m_valuesAction, tr("Diagrammwerte"), tr("Werte im Diagramm Ein- / Ausblenden")},
+        {m_marksAction, tr("Punkte"), tr("Markierungspunkte Ein- / Ausblenden")},
+        {m_timelineAction, tr("Zeitachse"), tr("X-Achse als Zeitachse / Sequenz")},
+        {m_zoomInAction, QStringLiteral("Zoom +"), QStringLiteral("Zoom +")},
+        {m_zoomOutAction, QStringLiteral("Zoom -"), QStringLiteral("Zoom -")},
     };
     for (const auto& tool : tools) {
         tool.action->setText(tool.caption);
@@ -448,7 +449,7 @@ void TChartForm::retranslate() {
     updateAxisTitles();
 }
 
-void TChartForm::printChart() {
+void ChartWindow::printChart() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintPreviewDialog preview(&printer, this);
@@ -457,8 +458,8 @@ void TChartForm::printChart() {
     preview.exec();
 }
 
-void TChartForm::exportChart() {
-    TChartExportDialog dialog(*m_view, m_data, this);
+void ChartWindow::exportChart() {
+    ChartExportDialog dialog(*m_view, m_data, this);
     dialog.exec();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/ui/ChartForm.h"
+#include "output/ui/ChartWindow.h"
 
 #include <QList>
 #include <QVariant>
@@ -22,7 +22,7 @@ struct ChartBrowserSteps {
 // Opens the chart window modally for the series under the browser's cursor, when the master
 // view has at least one selected row; otherwise no window opens. The browser is restored in
 // every case. Returns whether a window was shown.
-bool acShowGraphExecute(QWidget* owner, int currentSeriesId, const QList<int>& selectedSeriesIds,
-                        const ChartRowsLoader& loader, const ChartBrowserSteps& browser = {});
+bool showChart(QWidget* owner, int currentSeriesId, const QList<int>& selectedSeriesIds,
+               const ChartRowsLoader& loader, const ChartBrowserSteps& browser = {});
 
 } // namespace output::ui

@@ -1,12 +1,12 @@
 #include "TestSandbox.h"
-#include "app/BranchenSelectForm.h"
+#include "app/IndustryDialog.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
-class TestBranchenSelect : public QObject {
+class TestIndustryDialog : public QObject {
     Q_OBJECT
 
 private:
@@ -16,11 +16,11 @@ private slots:
     void eachButtonReturnsItsProfile_data() {
         QTest::addColumn<int>("profile");
         for (int p = 1; p <= 6; ++p)
-            QTest::newRow(qPrintable(app::TBranchenSelectForm::captions().at(p - 1))) << p;
+            QTest::newRow(qPrintable(app::IndustryDialog::captions().at(p - 1))) << p;
     }
     void eachButtonReturnsItsProfile() {
         QFETCH(int, profile);
-        app::TBranchenSelectForm form;
+        app::IndustryDialog form;
         QTimer::singleShot(0, &form, [&form, profile] {
             form.findChild<QPushButton*>(QStringLiteral("branche%1").arg(profile))->click();
         });
@@ -28,13 +28,13 @@ private slots:
     }
 
     void closingWithoutAChoiceGivesZero() {
-        app::TBranchenSelectForm form;
+        app::IndustryDialog form;
         QTimer::singleShot(0, &form, &QDialog::close);
         QCOMPARE(form.exec(), 0);
     }
 
     void layoutAsDesigned() {
-        app::TBranchenSelectForm form;
+        app::IndustryDialog form;
         QCOMPARE(form.size(), QSize(807, 612));
         const auto buttons = form.findChildren<QPushButton*>();
         QCOMPARE(buttons.size(), 6);
@@ -46,5 +46,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBranchenSelect)
-#include "tst_branchenselect.moc"
+QTEST_MAIN(TestIndustryDialog)
+#include "tst_industrydialog.moc"

@@ -1,9 +1,9 @@
 #include "TestSandbox.h"
 #include "app/MainWindow.h"
 #include "output/ui/ChartExport.h"
-#include "output/ui/ChartForm.h"
 #include "output/ui/ChartView.h"
-#include "output/ui/ShowGraph.h"
+#include "output/ui/ChartWindow.h"
+#include "output/ui/ShowChart.h"
 #include "support/Language.h"
 #include "support/UserPrompts.h"
 
@@ -18,7 +18,7 @@
 
 using output::ChartSeriesData;
 using output::ValueRange;
-using output::ui::TChartForm;
+using output::ui::ChartWindow;
 
 namespace {
 
@@ -64,19 +64,19 @@ struct CountingLoader {
 };
 
 // Shows the window and waits for its start-up zoom.
-bool showSettled(TChartForm& form) {
+bool showSettled(ChartWindow& form) {
     form.show();
     return QTest::qWaitForWindowExposed(&form) &&
            QTest::qWaitFor([&form] { return !form.findChild<QTimer*>("Timer1")->isActive(); });
 }
 
 double span(const QAbstractAxis* axis) {
-    return TChartForm::axisRange(axis).span();
+    return ChartWindow::axisRange(axis).span();
 }
 
 } // namespace
 
-class TestChartForm : public QObject {
+class TestChartWindow : public QObject {
     Q_OBJECT
 
 private:
@@ -89,7 +89,7 @@ private slots:
 
     void opensWithTitlesToolsAndStartStates() {
         CountingLoader rows{wideSeries, {}};
-        TChartForm form(rows.loader(), 42, nullptr);
+        ChartWindow form(rows.loader(), 42, nullptr);
         QCOMPARE(form.measurementId(), 0);
         form.loadTime();
         QCOMPARE(form.measurementId(), 42);
@@ -129,7 +129,7 @@ private slots:
     }
 
     void textsFollowTheInterfaceLanguage() {
-        TChartForm form(wideSeries, 1);
+        ChartWindow form(wideSeries, 1);
         form.loadTime();
         support::setActiveLanguage(support::English);
         QCoreApplication::sendPostedEvents();
@@ -161,22 +161,22 @@ private slots:
         QFETCH(int, count);
         QFETCH(ValueRange, moisture);
         QFETCH(ValueRange, temperature);
-        TChartForm form(
+        ChartWindow form(
             [count](int id) {
                 return series(
                     id, count, [](int i) { return 12.5 + i; }, [](int) { return 20.0; });
             },
             5);
         form.loadTime();
-        QCOMPARE(TChartForm::axisRange(form.moistureAxis()), moisture);
-        QCOMPARE(TChartForm::axisRange(form.temperatureAxis()), temperature);
+        QCOMPARE(ChartWindow::axisRange(form.moistureAxis()), moisture);
+        QCOMPARE(ChartWindow::axisRange(form.temperatureAxis()), temperature);
         QCOMPARE(form.moistureSeries()->count(), count);
         QVERIFY(span(form.horizontalAxis()) > 0);
     }
 
     void timelineSwitchRedrawsTheSameSeries() {
         CountingLoader rows{wideSeries, {}};
-        TChartForm form(rows.loader(), 9);
+        ChartWindow form(rows.loader(), 9);
         form.loadTime();
         auto* timeline = form.findChild<QAction*>("acTimeline");
         const auto* time = qobject_cast<QDateTimeAxis*>(form.horizontalAxis());
@@ -187,7 +187,7 @@ private slots:
         timeline->trigger(); // up: position axis
         const auto* position = qobject_cast<QValueAxis*>(form.horizontalAxis());
         QVERIFY(position);
-        QCOMPARE(TChartForm::axisRange(position), (ValueRange{1, 40}));
+        QCOMPARE(ChartWindow::axisRange(position), (ValueRange{1, 40}));
         QCOMPARE(form.moistureSeries()->at(0), QPointF(1, 10));
         QCOMPARE(form.temperatureSeries()->count(), 40);
         QCOMPARE(form.chart()->axes(Qt::Horizontal).size(), 1);
@@ -203,7 +203,7 @@ private slots:
     }
 
     void zoomButtonsAndStartupZoom() {
-        TChartForm form(wideSeries, 1);
+        ChartWindow form(wideSeries, 1);
         form.loadTime();
         form.findChild<QAction*>("acTimeline")->trigger(); // exact spans on the position axis
         const double x = span(form.horizontalAxis());
@@ -216,25 +216,25 @@ private slots:
         QVERIFY(qFuzzyCompare(span(form.temperatureAxis()) / right, 1.000008));
         QVERIFY(!form.isZoomed());
 
-        const ValueRange before = TChartForm::axisRange(form.moistureAxis());
+        const ValueRange before = ChartWindow::axisRange(form.moistureAxis());
         form.findChild<QAction*>("acZoomIn")->trigger();
         QVERIFY(form.isZoomed());
-        const ValueRange after = TChartForm::axisRange(form.moistureAxis());
+        const ValueRange after = ChartWindow::axisRange(form.moistureAxis());
         QVERIFY(qFuzzyCompare(after.span() / before.span(), 0.6));
         QVERIFY(qFuzzyCompare(after.min + after.max, before.min + before.max));
         form.findChild<QAction*>("acZoomOut")->trigger();
         QVERIFY(qFuzzyCompare(span(form.moistureAxis()) / before.span(), 0.6 * 1.66668));
 
         form.resetZoom();
-        QCOMPARE(TChartForm::axisRange(form.moistureAxis()), before);
+        QCOMPARE(ChartWindow::axisRange(form.moistureAxis()), before);
         QVERIFY(!form.isZoomed());
     }
 
     void mouseZoomAndReset() {
-        TChartForm form(wideSeries, 1);
+        ChartWindow form(wideSeries, 1);
         form.loadPos();
         QVERIFY(showSettled(form));
-        const ValueRange home = TChartForm::axisRange(form.horizontalAxis());
+        const ValueRange home = ChartWindow::axisRange(form.horizontalAxis());
 
         QWidget* viewport = form.view()->viewport();
         const QRectF plot = form.chart()->plotArea();
@@ -248,7 +248,7 @@ private slots:
 
         QTest::mouseClick(viewport, Qt::RightButton, {}, to);
         QVERIFY(!form.isZoomed());
-        QCOMPARE(TChartForm::axisRange(form.horizontalAxis()), home);
+        QCOMPARE(ChartWindow::axisRange(form.horizontalAxis()), home);
 
         QWheelEvent wheel(QPointF(viewport->rect().center()),
                           viewport->mapToGlobal(QPointF(viewport->rect().center())), QPoint(),
@@ -258,8 +258,8 @@ private slots:
     }
 
     void markersAndLabelsOnlyWhileFewPointsAreInView() {
-        const int count = int(TChartForm::kMaxDecoratedPoints) * 3;
-        TChartForm form(
+        const int count = int(ChartWindow::kMaxDecoratedPoints) * 3;
+        ChartWindow form(
             [count](int id) {
                 return series(
                     id, count, [](int i) { return i % 50; }, [](int i) { return i % 9; });
@@ -278,7 +278,7 @@ private slots:
     }
 
     void exportWritesValidFiles() {
-        TChartForm form(wideSeries, 1);
+        ChartWindow form(wideSeries, 1);
         form.loadTime();
         QVERIFY(showSettled(form));
         QTemporaryDir dir;
@@ -303,7 +303,7 @@ private slots:
         QVERIFY(svgFile.readAll().contains("<svg"));
 
         // Through the dialog: the file name comes from the prompts, the suffix is added.
-        output::ui::TChartExportDialog dialog(*form.view(), form.data(), &form);
+        output::ui::ChartExportDialog dialog(*form.view(), form.data(), &form);
         dialog.selectFormat(output::ui::ChartExportFormat::Pdf);
         m_prompts.savePath = dir.filePath("chart");
         QVERIFY(dialog.exportSelected());
@@ -341,11 +341,11 @@ private slots:
             [&steps](const QVariant& bookmark) { steps << "restore " + bookmark.toString(); }};
         QWidget owner;
 
-        QVERIFY(!output::ui::acShowGraphExecute(&owner, 0, {}, rows.loader(), browser));
+        QVERIFY(!output::ui::showChart(&owner, 0, {}, rows.loader(), browser));
         QCOMPARE(steps, (QStringList{"bookmark", "restore 17"}));
         steps.clear();
         // A current row alone is not a selection.
-        QVERIFY(!output::ui::acShowGraphExecute(&owner, 23, {}, rows.loader(), browser));
+        QVERIFY(!output::ui::showChart(&owner, 23, {}, rows.loader(), browser));
         QCOMPARE(steps, (QStringList{"bookmark", "restore 17"}));
         QVERIFY(rows.asked.isEmpty());
         QVERIFY(!QApplication::activeModalWidget());
@@ -358,20 +358,20 @@ private slots:
             shownTitle = modal->windowTitle();
             modal->findChild<QAction*>("acClose")->trigger();
         });
-        QVERIFY(output::ui::acShowGraphExecute(&owner, 23, {23, 5}, rows.loader(), browser));
+        QVERIFY(output::ui::showChart(&owner, 23, {23, 5}, rows.loader(), browser));
         QCOMPARE(shownTitle, QString("Auswertung"));
         QCOMPARE(rows.asked, QList<int>{23});
         QCOMPARE(steps, (QStringList{"bookmark", "detach", "restore 17"}));
-        QVERIFY(owner.findChildren<TChartForm*>().isEmpty());
+        QVERIFY(owner.findChildren<ChartWindow*>().isEmpty());
 
         // The main window's action asks the browser, which has no selection here.
-        app::TForm1 mainWindow;
+        app::MainWindow mainWindow;
         QAction* showGraph = mainWindow.action("acShowGraph");
         QVERIFY(showGraph->isEnabled());
         showGraph->trigger();
-        QVERIFY(mainWindow.findChildren<TChartForm*>().isEmpty());
+        QVERIFY(mainWindow.findChildren<ChartWindow*>().isEmpty());
     }
 };
 
-QTEST_MAIN(TestChartForm)
-#include "tst_chartform.moc"
+QTEST_MAIN(TestChartWindow)
+#include "tst_chartwindow.moc"

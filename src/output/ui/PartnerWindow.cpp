@@ -1,4 +1,4 @@
-#include "output/ui/CustomerDataForm.h"
+#include "output/ui/PartnerWindow.h"
 
 #include "support/Error.h"
 #include "support/Language.h"
@@ -125,8 +125,8 @@ const NavigatorButton kNavigatorButtons[] = {
 
 } // namespace
 
-TFCustomerData::TFCustomerData(data::MeasurementStore& store, QWidget* parent)
-    : QDialog(parent), m_TCUSTOMER(store, this), m_grid(new PartnerGrid(this)),
+PartnerWindow::PartnerWindow(data::MeasurementStore& store, QWidget* parent)
+    : QDialog(parent), m_partners(store, this), m_grid(new PartnerGrid(this)),
       m_storedView("cxGrid1DBTableView1", m_grid->horizontalHeader()),
       m_storage(this, support::Settings::filePath(), QStringLiteral("FCustomerData")) {
     setObjectName("FCustomerData");
@@ -138,7 +138,7 @@ TFCustomerData::TFCustomerData(data::MeasurementStore& store, QWidget* parent)
     column->addWidget(bar);
 
     m_grid->setObjectName("cxGrid1DBTableView1");
-    m_grid->setModel(&m_TCUSTOMER);
+    m_grid->setModel(&m_partners);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
@@ -152,15 +152,15 @@ TFCustomerData::TFCustomerData(data::MeasurementStore& store, QWidget* parent)
     resize(1100, 520);
 
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TFCustomerData::onCurrentRowChanged);
-    connect(&m_TCUSTOMER, &PartnerTable::stateChanged, this, &TFCustomerData::updateNavigator);
-    connect(&m_TCUSTOMER, &PartnerTable::refused, this, [](const QString& text) {
+            &PartnerWindow::onCurrentRowChanged);
+    connect(&m_partners, &PartnerTable::stateChanged, this, &PartnerWindow::updateNavigator);
+    connect(&m_partners, &PartnerTable::refused, this, [](const QString& text) {
         support::prompts().message(QString(), text, support::UserPrompts::Icon::Error);
     });
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(&m_TCUSTOMER, signal, this, &TFCustomerData::updateNavigator);
-    connect(&m_TCUSTOMER, &QAbstractItemModel::modelReset, this, [this] {
-        if (m_TCUSTOMER.rowCount() > 0)
+        connect(&m_partners, signal, this, &PartnerWindow::updateNavigator);
+    connect(&m_partners, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_partners.rowCount() > 0)
             moveTo(0);
         updateNavigator();
     });
@@ -171,11 +171,11 @@ TFCustomerData::TFCustomerData(data::MeasurementStore& store, QWidget* parent)
     updateNavigator();
 }
 
-QTableView* TFCustomerData::grid() const {
+QTableView* PartnerWindow::grid() const {
     return m_grid;
 }
 
-int TFCustomerData::designedWidth(int column) {
+int PartnerWindow::designedWidth(int column) {
     switch (column) {
     case Customer::CUSTOMERID:
         return 80;
@@ -192,7 +192,7 @@ int TFCustomerData::designedWidth(int column) {
     }
 }
 
-void TFCustomerData::buildNavigator(QToolBar* bar) {
+void PartnerWindow::buildNavigator(QToolBar* bar) {
     for (const NavigatorButton& button : kNavigatorButtons) {
         const QString name = QString::fromLatin1(button.name);
         QAction* action = bar->addAction(style()->standardIcon(button.icon), QString());
@@ -203,21 +203,21 @@ void TFCustomerData::buildNavigator(QToolBar* bar) {
     connect(m_navigator["Prior"], &QAction::triggered, this, [this] { moveTo(currentRow() - 1); });
     connect(m_navigator["Next"], &QAction::triggered, this, [this] { moveTo(currentRow() + 1); });
     connect(m_navigator["Last"], &QAction::triggered, this,
-            [this] { moveTo(m_TCUSTOMER.rowCount() - 1); });
-    connect(m_navigator["Insert"], &QAction::triggered, this, &TFCustomerData::insertRecord);
-    connect(m_navigator["Delete"], &QAction::triggered, this, &TFCustomerData::deleteRecord);
-    connect(m_navigator["Edit"], &QAction::triggered, this, &TFCustomerData::editRecord);
-    connect(m_navigator["Post"], &QAction::triggered, this, &TFCustomerData::postRecord);
-    connect(m_navigator["Cancel"], &QAction::triggered, this, &TFCustomerData::cancelRecord);
+            [this] { moveTo(m_partners.rowCount() - 1); });
+    connect(m_navigator["Insert"], &QAction::triggered, this, &PartnerWindow::insertRecord);
+    connect(m_navigator["Delete"], &QAction::triggered, this, &PartnerWindow::deleteRecord);
+    connect(m_navigator["Edit"], &QAction::triggered, this, &PartnerWindow::editRecord);
+    connect(m_navigator["Post"], &QAction::triggered, this, &PartnerWindow::postRecord);
+    connect(m_navigator["Cancel"], &QAction::triggered, this, &PartnerWindow::cancelRecord);
 }
 
-void TFCustomerData::changeEvent(QEvent* event) {
+void PartnerWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         retranslate();
     QDialog::changeEvent(event);
 }
 
-void TFCustomerData::retranslate() {
+void PartnerWindow::retranslate() {
     m_navigator["First"]->setToolTip(tr("Erster Datensatz"));
     m_navigator["Prior"]->setToolTip(tr("Vorheriger Datensatz"));
     m_navigator["Next"]->setToolTip(tr("Nächster Datensatz"));
@@ -231,7 +231,7 @@ void TFCustomerData::retranslate() {
         action->setText(action->toolTip());
 }
 
-template <typename Work> bool TFCustomerData::attempt(Work work) {
+template <typename Work> bool PartnerWindow::attempt(Work work) {
     try {
         work();
         return true;
@@ -241,29 +241,29 @@ template <typename Work> bool TFCustomerData::attempt(Work work) {
     }
 }
 
-int TFCustomerData::currentRow() const {
+int PartnerWindow::currentRow() const {
     return m_grid->currentIndex().row();
 }
 
-void TFCustomerData::moveTo(int row) {
-    if (row < 0 || row >= m_TCUSTOMER.rowCount())
+void PartnerWindow::moveTo(int row) {
+    if (row < 0 || row >= m_partners.rowCount())
         return;
     const int column = std::max(0, m_grid->currentIndex().column());
-    m_grid->setCurrentIndex(m_TCUSTOMER.index(row, column));
+    m_grid->setCurrentIndex(m_partners.index(row, column));
 }
 
 // Leaving a row that is being edited posts it; when the post is refused the cursor goes back.
-void TFCustomerData::onCurrentRowChanged(const QModelIndex& current) {
-    const int editing = m_TCUSTOMER.editingRow();
-    if (editing >= 0 && current.row() != editing && !attempt([this] { m_TCUSTOMER.post(); }))
-        m_grid->setCurrentIndex(m_TCUSTOMER.index(editing, std::max(0, current.column())));
+void PartnerWindow::onCurrentRowChanged(const QModelIndex& current) {
+    const int editing = m_partners.editingRow();
+    if (editing >= 0 && current.row() != editing && !attempt([this] { m_partners.post(); }))
+        m_grid->setCurrentIndex(m_partners.index(editing, std::max(0, current.column())));
     updateNavigator();
 }
 
-void TFCustomerData::updateNavigator() {
-    const int rows = m_TCUSTOMER.rowCount();
+void PartnerWindow::updateNavigator() {
+    const int rows = m_partners.rowCount();
     const int row = currentRow();
-    const bool browsing = m_TCUSTOMER.state() == PartnerTable::State::Browse;
+    const bool browsing = m_partners.state() == PartnerTable::State::Browse;
     m_navigator["First"]->setEnabled(row > 0);
     m_navigator["Prior"]->setEnabled(row > 0);
     m_navigator["Next"]->setEnabled(row >= 0 && row < rows - 1);
@@ -274,18 +274,18 @@ void TFCustomerData::updateNavigator() {
     m_navigator["Cancel"]->setEnabled(!browsing);
 }
 
-void TFCustomerData::insertRecord() {
+void PartnerWindow::insertRecord() {
     m_grid->commitEditor();
     int row = -1;
-    if (!attempt([&] { row = m_TCUSTOMER.insert(currentRow()); }))
+    if (!attempt([&] { row = m_partners.insert(currentRow()); }))
         return;
-    const QModelIndex number = m_TCUSTOMER.index(row, Customer::CUSTOMERID);
+    const QModelIndex number = m_partners.index(row, Customer::CUSTOMERID);
     m_grid->setCurrentIndex(number);
     m_grid->setFocus();
     m_grid->edit(number);
 }
 
-void TFCustomerData::deleteRecord() {
+void PartnerWindow::deleteRecord() {
     const int row = currentRow();
     if (row < 0)
         return;
@@ -294,29 +294,29 @@ void TFCustomerData::deleteRecord() {
                                support::UserPrompts::Icon::Question) !=
         support::UserPrompts::Answer::Yes)
         return;
-    attempt([&] { m_TCUSTOMER.remove(row); });
+    attempt([&] { m_partners.remove(row); });
     updateNavigator();
 }
 
-void TFCustomerData::editRecord() {
+void PartnerWindow::editRecord() {
     const QModelIndex current = m_grid->currentIndex();
-    if (current.isValid() && attempt([&] { m_TCUSTOMER.edit(current.row()); }))
+    if (current.isValid() && attempt([&] { m_partners.edit(current.row()); }))
         m_grid->edit(current);
 }
 
-void TFCustomerData::postRecord() {
+void PartnerWindow::postRecord() {
     m_grid->commitEditor();
-    attempt([this] { m_TCUSTOMER.post(); });
+    attempt([this] { m_partners.post(); });
 }
 
-void TFCustomerData::cancelRecord() {
+void PartnerWindow::cancelRecord() {
     m_grid->discardEditor();
-    m_TCUSTOMER.cancel();
+    m_partners.cancel();
 }
 
-void TFCustomerData::done(int result) {
+void PartnerWindow::done(int result) {
     m_grid->commitEditor();
-    if (!attempt([this] { m_TCUSTOMER.post(); }))
+    if (!attempt([this] { m_partners.post(); }))
         return;
     m_storage.save();
     QDialog::done(result);

@@ -11,26 +11,26 @@ namespace app {
 // The window shown while the program starts: borderless, 1255 x 880, centred, one picture at
 // the top (the built-in one, or maintenance/splash.jpg of the program folder). Its timer closes
 // it 4 seconds after creation.
-class Tqd7SplashForm : public QDialog {
+class SplashScreen : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kShowMilliseconds = 4000;
 
-    explicit Tqd7SplashForm(QWidget* parent = nullptr);
+    explicit SplashScreen(QWidget* parent = nullptr);
 
     // Shows the splash modally until 4 seconds after its creation; returns at once when that
     // time has already passed. The timer stops afterwards.
     void showModalUntilDue();
 
-    QLabel* picture() const { return m_image1; }
+    QLabel* picture() const { return m_picture; }
     static QPixmap builtInPicture();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QLabel* m_image1;
-    QTimer m_timer1;
+    QLabel* m_picture;
+    QTimer m_startupTimer;
     QElapsedTimer m_age;
     bool m_pictureLoaded = false;
 };

@@ -19,15 +19,15 @@ class QValueAxis;
 
 namespace output::ui {
 
-class TChartView;
-class TValueLabels;
+class ChartView;
+class ValueLabels;
 
 // Fetches the value rows of one series, ordered by POS.
 using ChartRowsLoader = std::function<ChartSeriesData(int measurementid)>;
 
 // The chart window ("Auswertung"): one series as two curves, moisture on the left axis and
 // temperature on the right, against time or position.
-class TChartForm : public QDialog {
+class ChartWindow : public QDialog {
     Q_OBJECT
 public:
     // Markers and value labels are drawn only while at most this many points are in view:
@@ -35,9 +35,9 @@ public:
     static constexpr qsizetype kMaxDecoratedPoints = 2000;
 
     // currentSeriesId is the series under the browser's cursor; the first load takes it.
-    TChartForm(ChartRowsLoader loader, int currentSeriesId, QWidget* parent = nullptr);
+    ChartWindow(ChartRowsLoader loader, int currentSeriesId, QWidget* parent = nullptr);
 
-    // Fill the chart for _measurementid with time (loadTime) or position (loadPos) on the
+    // Fill the chart for m_measurementId with time (loadTime) or position (loadPos) on the
     // horizontal axis.
     void loadTime();
     void loadPos();
@@ -48,12 +48,12 @@ public:
     void resetZoom();
     bool isZoomed() const { return m_zoomed; }
 
-    int measurementId() const { return _measurementid; }
+    int measurementId() const { return m_measurementId; }
     const ChartSeriesData& data() const { return m_data; }
     QChart* chart() const { return m_chart; }
-    TChartView* view() const { return m_view; }
-    QLineSeries* moistureSeries() const { return m_series1; }
-    QLineSeries* temperatureSeries() const { return m_series2; }
+    ChartView* view() const { return m_view; }
+    QLineSeries* moistureSeries() const { return m_moistureSeries; }
+    QLineSeries* temperatureSeries() const { return m_temperatureSeries; }
     QAbstractAxis* horizontalAxis() const { return m_axisX; }
     QValueAxis* moistureAxis() const { return m_axisLeft; }
     QValueAxis* temperatureAxis() const { return m_axisRight; }
@@ -90,34 +90,34 @@ private:
 
     ChartRowsLoader m_loader;
     int m_currentSeriesId;
-    int _measurementid = 0;
+    int m_measurementId = 0;
     ChartSeriesData m_data;
     std::optional<int> m_fetchedId;
     ChartCurves m_curves;
     ChartXAxis m_axisKind = ChartXAxis::Time;
 
     QToolBar* m_toolBar;
-    QAction* m_acClose;
-    QAction* m_acPrint;
-    QAction* m_acExport;
-    QAction* m_acValues;
-    QAction* m_acMarks;
-    QAction* m_acTimeline;
-    QAction* m_acZoomIn;
-    QAction* m_acZoomOut;
+    QAction* m_closeAction;
+    QAction* m_printAction;
+    QAction* m_exportAction;
+    QAction* m_valuesAction;
+    QAction* m_marksAction;
+    QAction* m_timelineAction;
+    QAction* m_zoomInAction;
+    QAction* m_zoomOutAction;
 
     QChart* m_chart;
-    TChartView* m_view;
-    QLineSeries* m_series1;
-    QLineSeries* m_series2;
+    ChartView* m_view;
+    QLineSeries* m_moistureSeries;
+    QLineSeries* m_temperatureSeries;
     QAbstractAxis* m_axisX = nullptr;
     QValueAxis* m_axisLeft;
     QValueAxis* m_axisRight;
-    TValueLabels* m_labels1;
-    TValueLabels* m_labels2;
-    QImage m_marker1;
-    QImage m_marker2;
-    QTimer* m_timer1;
+    ValueLabels* m_moistureLabels;
+    ValueLabels* m_temperatureLabels;
+    QImage m_moistureMarker;
+    QImage m_temperatureMarker;
+    QTimer* m_startupTimer;
 
     struct Ranges {
         ValueRange x, left, right;

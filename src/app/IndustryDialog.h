@@ -8,13 +8,13 @@ namespace app {
 
 // The industry selection window: six picture buttons, one per industry profile. The result
 // is the chosen profile 1..6, or 0 when the window is closed without a choice.
-class TBranchenSelectForm : public QDialog {
+class IndustryDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TBranchenSelectForm(QWidget* parent = nullptr);
+    explicit IndustryDialog(QWidget* parent = nullptr);
 
-    static const QStringList& captions();      // German captions, profile order
-    static const QStringList& pictureFiles();  // below maintenance/, profile order
+    static const QStringList& captions();     // German captions, profile order
+    static const QStringList& pictureFiles(); // below maintenance/, profile order
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -1,4 +1,4 @@
-#include "app/AboutForm.h"
+#include "app/AboutDialog.h"
 
 #include "app/PictureFile.h"
 #include "support/Language.h"
@@ -10,26 +10,25 @@
 
 namespace app {
 
-Tqd7AboutForm::Tqd7AboutForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName("qd7AboutForm");
     setFixedSize(500, 402);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_cxImage1 = new QLabel(this);
-    m_cxImage1->setObjectName("cxImage1");
-    m_cxImage1->setScaledContents(true);
-    layout->addWidget(m_cxImage1);
+    m_picture = new QLabel(this);
+    m_picture->setObjectName("cxImage1");
+    m_picture->setScaledContents(true);
+    layout->addWidget(m_picture);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void Tqd7AboutForm::showEvent(QShowEvent* event) {
+void AboutDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    m_cxImage1->setPixmap(loadProgramPicture(support::namedString(QStringLiteral("strcoabout"))));
+    m_picture->setPixmap(loadProgramPicture(support::namedString(QStringLiteral("strcoabout"))));
 }
 
-void Tqd7AboutForm::mousePressEvent(QMouseEvent* event) {
+void AboutDialog::mousePressEvent(QMouseEvent* event) {
     QDialog::mousePressEvent(event);
     accept();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/FormStorageGrid.h"
 #include "output/PartnerTable.h"
+#include "support/ui/GridLayoutStore.h"
 
 #include <QDialog>
 #include <QHash>
@@ -20,15 +20,15 @@ namespace output::ui {
 class PartnerGrid;
 
 // The business-partner window "Geschäftspartner" (FCustomerData): a navigator over a grid of
-// every partner (TCUSTOMER). Leaving a changed row posts it; a refused post shows its message
+// every partner (partners). Leaving a changed row posts it; a refused post shows its message
 // and keeps the row in editing. The grid's layout is kept in the per-user settings under
-// FCustomerData_cxGrid1DBTableView1. The caller opens and closes TCUSTOMER around the showing.
-class TFCustomerData : public QDialog {
+// FCustomerData_cxGrid1DBTableView1. The caller opens and closes partners around the showing.
+class PartnerWindow : public QDialog {
     Q_OBJECT
 public:
-    TFCustomerData(data::MeasurementStore& store, QWidget* parent = nullptr);
+    PartnerWindow(data::MeasurementStore& store, QWidget* parent = nullptr);
 
-    PartnerTable& TCUSTOMER() { return m_TCUSTOMER; }
+    PartnerTable& partners() { return m_partners; }
     QTableView* grid() const;
     // "First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post", "Cancel".
     QAction* navigatorAction(const QString& button) const { return m_navigator.value(button); }
@@ -57,11 +57,11 @@ private:
     void postRecord();
     void cancelRecord();
 
-    PartnerTable m_TCUSTOMER;
+    PartnerTable m_partners;
     PartnerGrid* m_grid;
     QHash<QString, QAction*> m_navigator;
-    app::StoredHeaderView m_storedView;
-    app::TFormStorageGrid m_storage;
+    support::StoredHeaderView m_storedView;
+    support::GridLayoutStore m_storage;
 };
 
 } // namespace output::ui

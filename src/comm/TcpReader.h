@@ -1,6 +1,6 @@
 #pragma once
 
-#include "comm/ReadingThread.h"
+#include "comm/SerialReader.h"
 
 class QTcpSocket;
 
@@ -27,7 +27,7 @@ struct TcpEndpoint {
 // string, reads the greeting frame, sends the JSON request ("&L" the last log, "&S" all logs,
 // others none), reads the reply frame and hands the reply to the client. Frames are a 32-bit
 // big-endian length followed by that many bytes. No connection is held between commands.
-class TTCPReadingThread : public TReadingThread {
+class TcpReader : public SerialReader {
     Q_OBJECT
 public:
     // Announced lengths above these are logged and the frame is not read.
@@ -37,9 +37,8 @@ public:
     static const QByteArray kLastRequest;
     static const QByteArray kAllRequest;
 
-    TTCPReadingThread(const TcpEndpoint& endpoint, ReaderClient& client,
-                      const TcpTiming& timing = {});
-    ~TTCPReadingThread() override;
+    TcpReader(const TcpEndpoint& endpoint, ReaderClient& client, const TcpTiming& timing = {});
+    ~TcpReader() override;
 
 protected:
     void run() override;
@@ -57,8 +56,8 @@ private:
     void clearError();
     bool failed() const;
 
-    QString _host;
-    QString _result;
+    QString m_host;
+    QString m_reply;
     TcpEndpoint m_endpoint;
     TcpTiming m_timing;
     QByteArray m_lastRequest;

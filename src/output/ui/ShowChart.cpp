@@ -1,4 +1,4 @@
-#include "output/ui/ShowGraph.h"
+#include "output/ui/ShowChart.h"
 
 namespace output::ui {
 namespace {
@@ -22,12 +22,12 @@ private:
 
 } // namespace
 
-bool acShowGraphExecute(QWidget* owner, int currentSeriesId, const QList<int>& selectedSeriesIds,
-                        const ChartRowsLoader& loader, const ChartBrowserSteps& browser) {
+bool showChart(QWidget* owner, int currentSeriesId, const QList<int>& selectedSeriesIds,
+               const ChartRowsLoader& loader, const ChartBrowserSteps& browser) {
     BrowserRestorer restorer(browser);
     if (selectedSeriesIds.isEmpty() || currentSeriesId == 0)
         return false;
-    TChartForm form(loader, currentSeriesId, owner);
+    ChartWindow form(loader, currentSeriesId, owner);
     form.loadTime();
     if (browser.detach)
         browser.detach();

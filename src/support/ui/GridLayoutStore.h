@@ -7,7 +7,7 @@
 class QHeaderView;
 class QWidget;
 
-namespace app {
+namespace support {
 
 // A grid view whose column layout (order, widths, visibility, sorting) can be stored.
 class StoredGridView {
@@ -21,7 +21,8 @@ public:
 // A stored view over one header: the header's own state blob.
 class StoredHeaderView : public StoredGridView {
 public:
-    StoredHeaderView(QString name, QHeaderView* header) : m_name(std::move(name)), m_header(header) {}
+    StoredHeaderView(QString name, QHeaderView* header)
+        : m_name(std::move(name)), m_header(header) {}
     QString viewName() const override { return m_name; }
     QByteArray saveLayout() const override;
     void restoreLayout(const QByteArray& layout) override;
@@ -34,14 +35,14 @@ private:
 // Keeps a window's placement and the layouts of its registered grid views from one run to
 // the next, in an ini file section: per view the entries K + "length" (blob size) and K (the
 // blob, hexadecimal), K = window name + "_" + view name.
-class TFormStorageGrid {
+class GridLayoutStore {
 public:
-    TFormStorageGrid(QWidget* form, QString iniPath, QString section);
+    GridLayoutStore(QWidget* form, QString iniPath, QString section);
 
-    void addView(StoredGridView* aview);
-    void removeView(StoredGridView* aview);
-    StoredGridView* getview(int aindex) const { return _list.at(aindex); }
-    int getViewCount() const { return int(_list.size()); }
+    void addView(StoredGridView* view);
+    void removeView(StoredGridView* view);
+    StoredGridView* view(int index) const { return m_items.at(index); }
+    int viewCount() const { return int(m_items.size()); }
 
     // Window placement, then every view in registration order.
     void save() const;
@@ -53,10 +54,10 @@ private:
     QWidget* m_form;
     QString m_iniPath;
     QString m_section;
-    QList<StoredGridView*> _list; // not owned
+    QList<StoredGridView*> m_items; // not owned
 };
 
 // The per-user file of grid layouts of the main window.
 QString mainFormLayoutFile();
 
-} // namespace app
+} // namespace support

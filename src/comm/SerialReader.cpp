@@ -1,0 +1,196 @@
+#include "comm/SerialReader.h"
+
+#include "comm/ReaderClient.h"
+#include "comm/SerialChannel.h"
+#include "comm/SerialDialogue.h"
+#include "support/EventLog.h"
+#include "support/Windows1252.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSerialPort>
+
+namespace comm {
+namespace {
+
+constexpr int kPauseSliceMs = 20;
+constexpr int kTraceMask = 255;
+
+} // namespace
+
+SerialReader::SerialReader(ReaderClient& client) : m_client(client) {
+    support::getEventLog().setDebugLevel(kTraceMask);
+}
+
+SerialReader::SerialReader(std::unique_ptr<QSerialPort> port, ReaderClient& client,
+                           const SerialTiming& timing)
+    : SerialReader(client) {
+    m_timing = timing;
+    port->moveToThread(this); // the port is used, closed and deleted by run()
+    m_channel = std::make_unique<SerialChannel>(std::move(port), m_abort);
+}
+
+SerialReader::~SerialReader() {
+    if (isRunning())
+        shutdown();
+}
+
+void SerialReader::addCommand(const QString& command) {
+    QMutexLocker guard(&m_lock);
+    m_commands.append(command);
+}
+
+void SerialReader::shutdown() {
+    m_abort = true;
+    requestInterruption();
+    // A call to the client may be waiting in this thread's queue: deliver it (as a no-op) so
+    // that the reader does not wait for it forever.
+    while (!wait(kPauseSliceMs))
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void SerialReader::callClient(const std::function<void(ReaderClient&)>& call) {
+    if (m_abort)
+        return;
+    // This object lives on the client's thread, so the call is queued there.
+    QMetaObject::invokeMethod(
+        this,
+        [this, &call] {
+            if (!m_abort)
+                call(m_client);
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+void SerialReader::pause(int ms, bool untilTerminated) {
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired() && !m_abort && !(untilTerminated && isInterruptionRequested()))
+        QThread::msleep(qMin<qint64>(kPauseSliceMs, deadline.remainingTime()));
+}
+
+void SerialReader::run() {
+    m_lines.clear();
+    m_channel->flush();
+    m_channel->purge();
+    m_blockMode = false;
+    idle();
+    if (m_channel->lastError() != 0) {
+        support::writeDebugLog(kTraceMask, "flush " + m_channel->lastErrorDesc());
+        m_channel->flush();
+        m_channel->purge();
+    }
+    if (isInterruptionRequested() || m_channel->lastError() != 0)
+        m_lines.clear();
+    else
+        readTransfer();
+    const bool failed = m_channel->lastError() != 0; // the silence that ends a transfer included
+    m_channel->flush();
+    m_channel->purge();
+    m_channel->close();
+    m_channel.reset();
+    if (failed)
+        pause(m_timing.settleMs, true); // no hand-over follows a termination
+    if (!isInterruptionRequested())
+        handOver();
+}
+
+void SerialReader::idle() {
+    int commandCounter = 0;
+    for (;;) {
+        {
+            // Held while the command is sent and answered: addCommand waits meanwhile.
+            QMutexLocker guard(&m_lock);
+            if (!m_commands.isEmpty()) {
+                const QString command = m_commands.first();
+                m_commands.clear(); // later commands are dropped
+                m_channel->send(support::toWindows1252(command), m_timing.byteMs);
+                m_channel->recvByte(m_timing.byteMs); // the instrument's two answer bytes
+                m_channel->recvByte(m_timing.byteMs);
+                commandCounter += 10;
+            }
+        }
+        if (m_channel->canRead(m_timing.byteMs))
+            return;
+        QThread::yieldCurrentThread();
+        if (m_channel->lastError() != 0 || isInterruptionRequested() || commandCounter > 5)
+            return;
+    }
+}
+
+void SerialReader::readTransfer() {
+    for (;;) {
+        const ReceivedLine line = receiveLine();
+        support::writeDebugLog(kTraceMask, "readhumi " + m_channel->lastErrorDesc());
+        if (m_channel->lastError() == 0) // a line cut short by the closing silence is dropped
+            handleLine(line);
+        if (m_channel->lastError() != 0 || isInterruptionRequested())
+            return;
+    }
+}
+
+SerialReader::ReceivedLine SerialReader::receiveLine() {
+    ReceivedLine line;
+    const auto append = [&line](int byte) {
+        if (line.bytes.size() < kMaxLineLength)
+            line.bytes.append(char(byte < 0 ? 0 : byte));
+        else
+            line.overlong = true;
+    };
+    do {
+        const int byte = m_channel->recvByte(m_timing.byteMs);
+        append(byte);
+        if (byte == kEnq)
+            m_blockMode = true;
+        if (!m_blockMode && byte == '\n')
+            break;
+        if (byte == '&') {
+            const int next = m_channel->recvByte(m_timing.ampersandByteMs);
+            append(next);
+            if (next == 'T') {
+                for (int i = 0; i < 4; ++i)
+                    append(m_channel->recvByte(m_timing.trailerByteMs));
+                line.trailer = true;
+                break;
+            }
+        }
+    } while (m_channel->lastError() == 0);
+    return line;
+}
+
+void SerialReader::handleLine(const ReceivedLine& line) {
+    if (line.overlong) {
+        support::writeLog(
+            QStringLiteral("serial line longer than %1 bytes dropped").arg(kMaxLineLength));
+        if (line.trailer)
+            m_channel->send(kRejectBlock, m_timing.byteMs);
+        return;
+    }
+    if (!line.trailer) {
+        collect(line.bytes);
+        return;
+    }
+    const BlockCheck check = verifyBlock(line.bytes);
+    m_channel->send(check.accepted ? kAcceptBlock : kRejectBlock, m_timing.byteMs);
+    // A rejected block is not kept: the instrument sends it again.
+    if (check.accepted)
+        collect(check.text);
+}
+
+void SerialReader::collect(const QByteArray& line) {
+    const QList<QByteArray> lines = collectLine(line);
+    if (lines.isEmpty())
+        return;
+    for (const QByteArray& collected : lines)
+        m_lines.append(support::fromWindows1252(collected));
+    const QString last = m_lines.last();
+    callClient([&last](ReaderClient& client) { client.showReaderStatus(last); });
+}
+
+void SerialReader::handOver() {
+    QString text;
+    for (const QString& line : std::as_const(m_lines))
+        text += line + QStringLiteral("\r\n");
+    callClient([&text](ReaderClient& client) { client.receiveTransfer(text); });
+}
+
+} // namespace comm
