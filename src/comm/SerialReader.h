@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/SerialDialogue.h"
+
 #include <QByteArray>
 #include <QMutex>
 #include <QStringList>
@@ -61,23 +63,16 @@ protected:
     std::atomic<bool> m_abort = false;
 
 private:
-    struct ReceivedLine {
-        QByteArray bytes;
-        bool trailer = false;  // ended by a checksum trailer
-        bool overlong = false; // longer than kMaxLineLength, bytes hold only its beginning
-    };
-
     void idle();
     void readTransfer();
     ReceivedLine receiveLine();
     void handleLine(const ReceivedLine& line);
-    void collect(const QByteArray& line);
     void handOver();
 
     ReaderClient& m_client;
     std::unique_ptr<SerialChannel> m_channel;
-    QStringList m_lines;
-    bool m_blockMode = false; // block mode: an ENQ arrived, LF no longer ends a line
+    LineAssembler m_assembler;
+    TransferLines m_lines;
     SerialTiming m_timing;
 };
 

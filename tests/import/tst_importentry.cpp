@@ -3,6 +3,8 @@
 #include "ImportTestSupport.h"
 
 #include "app/MainActions.h"
+#include "import/HeadlessImport.h"
+#include "support/Error.h"
 #include "app/MainWindow.h"
 #include "support/Windows1252.h"
 #include "support/Language.h"
@@ -10,6 +12,8 @@
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QProcess>
+
+#include <unistd.h>
 
 namespace {
 
@@ -178,6 +182,46 @@ private slots:
                      qPrintable(errors));
         else if (!err.isEmpty())
             QVERIFY2(errors.contains(err), qPrintable(errors));
+    }
+
+    // Pipes and devices report no size: the limit must hold while reading.
+    void savedLogsAreReadUpToTheLimit_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("bytes"); // written into the file or pipe
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("file at the limit") << "file" << 1000 << true;
+        QTest::newRow("file over the limit") << "file" << 1001 << false;
+        QTest::newRow("pipe within the limit") << "pipe" << 999 << true;
+        QTest::newRow("pipe over the limit") << "pipe" << 5000 << false;
+        QTest::newRow("endless device") << "/dev/zero" << 0 << false;
+    }
+    void savedLogsAreReadUpToTheLimit() {
+        QFETCH(QString, source);
+        QFETCH(int, bytes);
+        QFETCH(bool, accepted);
+        m_cases.next();
+        const QByteArray content(bytes, 'x');
+        QString path = source;
+        int pipeEnds[2] = {-1, -1};
+        if (source == u"file") {
+            path = writeFile("limit.txt", QString::fromLatin1(content));
+        } else if (source == u"pipe") {
+            QVERIFY(pipe(pipeEnds) == 0);
+            QCOMPARE(write(pipeEnds[1], content.constData(), size_t(bytes)), ssize_t(bytes));
+            ::close(pipeEnds[1]); // the reader sees the end after the bytes
+            path = QStringLiteral("/proc/self/fd/%1").arg(pipeEnds[0]);
+        }
+        QString text;
+        try {
+            text = importer::readLogFile(path, 1000);
+            QVERIFY(accepted);
+            QCOMPARE(text.size(), bytes);
+        } catch (const support::Error& e) {
+            QVERIFY2(!accepted, qPrintable(e.text()));
+            QVERIFY2(e.text().contains("1000 bytes"), qPrintable(e.text()));
+        }
+        if (pipeEnds[0] >= 0)
+            ::close(pipeEnds[0]);
     }
 
     void headlessCannotStart() {
