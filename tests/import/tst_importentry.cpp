@@ -13,6 +13,9 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -202,26 +205,36 @@ private slots:
         m_cases.next();
         const QByteArray content(bytes, 'x');
         QString path = source;
-        int pipeEnds[2] = {-1, -1};
+        std::thread writer;
         if (source == u"file") {
             path = writeFile("limit.txt", QString::fromLatin1(content));
         } else if (source == u"pipe") {
-            QVERIFY(pipe(pipeEnds) == 0);
-            QCOMPARE(write(pipeEnds[1], content.constData(), size_t(bytes)), ssize_t(bytes));
-            ::close(pipeEnds[1]); // the reader sees the end after the bytes
-            path = QStringLiteral("/proc/self/fd/%1").arg(pipeEnds[0]);
+            path = m_cases.filePath("pipe");
+            QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+            // Fewer bytes than the pipe holds: the writer is done before the reader stops.
+            writer = std::thread([path, content] {
+                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+                if (fd < 0)
+                    return;
+                [[maybe_unused]] const ssize_t written =
+                    ::write(fd, content.constData(), size_t(content.size()));
+                ::close(fd);
+            });
         }
         QString text;
+        QString error;
         try {
             text = importer::readLogFile(path, 1000);
-            QVERIFY(accepted);
-            QCOMPARE(text.size(), bytes);
         } catch (const support::Error& e) {
-            QVERIFY2(!accepted, qPrintable(e.text()));
-            QVERIFY2(e.text().contains("1000 bytes"), qPrintable(e.text()));
+            error = e.text();
         }
-        if (pipeEnds[0] >= 0)
-            ::close(pipeEnds[0]);
+        if (writer.joinable())
+            writer.join();
+        QVERIFY2(error.isEmpty() == accepted, qPrintable(error));
+        if (accepted)
+            QCOMPARE(text.size(), bytes);
+        else
+            QVERIFY2(error.contains("1000 bytes"), qPrintable(error));
     }
 
     void headlessCannotStart() {

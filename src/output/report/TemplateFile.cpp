@@ -286,7 +286,7 @@ private:
                 content.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
                 fail(trText("Das Bild ist nicht gültig Base64-kodiert"));
-            if (!decoded->isEmpty() && pictureFormat(*decoded).isEmpty())
+            if (!(*decoded).isEmpty() && pictureFormat(*decoded).isEmpty())
                 fail(trText("Das Bild ist weder PNG noch JPEG"));
             object.imageData = *decoded;
         } else if (!content.trimmed().isEmpty()) {
