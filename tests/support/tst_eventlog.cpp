@@ -109,15 +109,15 @@ private slots:
         QDir().mkpath(folder);
         QFile::setPermissions(folder, QFile::Permissions(0x7755)); // as earlier versions left it
         EventLog log(QStringList{"quillbox"});
-        QCOMPARE(QFile::permissions(folder) & QFile::Permissions(0x0777), QFile::Permissions(0x0700));
+        // Owner, group and other bits (Qt's "user" bits tell what this process may do).
+        const QFile::Permissions modeBits(0x7077);
+        QCOMPARE(QFile::permissions(folder) & modeBits, QFile::Permissions(0x7000));
         log.setFileName("new.log");
         log.addLine("eins");
-        QCOMPARE(QFile::permissions(log.currentFilePath()) & QFile::Permissions(0x0777),
-                 QFile::Permissions(0x0600));
+        QCOMPARE(QFile::permissions(log.currentFilePath()) & modeBits, QFile::Permissions(0x6000));
         QFile::setPermissions(log.currentFilePath(), QFile::Permissions(0x4444));
         log.addLine("zwei");
-        QCOMPARE(QFile::permissions(log.currentFilePath()) & QFile::Permissions(0x0777),
-                 QFile::Permissions(0x0444));
+        QCOMPARE(QFile::permissions(log.currentFilePath()) & modeBits, QFile::Permissions(0x4044));
         QFile::setPermissions(log.currentFilePath(), QFile::Permissions(0x6600));
     }
 
