@@ -18,14 +18,13 @@ constexpr int kTraceMask = 255;
 
 } // namespace
 
-SerialReader::SerialReader(ReaderClient& client) : m_client(client) {
-    support::getEventLog().setDebugLevel(kTraceMask);
-}
+SerialReader::SerialReader(ReaderClient& client) : m_client(client) {}
 
 SerialReader::SerialReader(std::unique_ptr<QSerialPort> port, ReaderClient& client,
-                           const SerialTiming& timing)
+                           const SerialTiming& timing, qsizetype transferLimit)
     : SerialReader(client) {
     m_timing = timing;
+    m_lines = TransferLines(transferLimit);
     port->moveToThread(this); // the port is used, closed and deleted by run()
     m_channel = std::make_unique<SerialChannel>(std::move(port), m_abort);
 }

@@ -34,12 +34,11 @@ struct SerialTiming {
 class SerialReader : public QThread {
     Q_OBJECT
 public:
-    // Longer lines are dropped (logged) so that a peer cannot make us hold unbounded data.
-    static constexpr qsizetype kMaxLineLength = 16384;
-
     // Takes over the open, configured port. Create it on the client's thread; start() runs it.
+    // A transfer keeps at most transferLimit bytes of lines; the rest is dropped and logged.
     SerialReader(std::unique_ptr<QSerialPort> port, ReaderClient& client,
-                 const SerialTiming& timing = {});
+                 const SerialTiming& timing = {},
+                 qsizetype transferLimit = TransferLines::kMaxTransferSize);
     ~SerialReader() override;
 
     // Queues a remote command; only the first command queued before it is sent counts.
