@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QScopeGuard>
+
+#include <cmath>
 
 #include <xlsxwriter.h>
 
@@ -16,6 +19,12 @@ namespace output {
 namespace {
 
 const char* const kChartPart = "xl/charts/chart1.xml";
+const char* const kHeaderNumberFormat = "#0.##"; // the series list's format of its averages
+const char* const kWholeNumberFormat = "#0";     // the same for a whole number: no lone point
+constexpr uint8_t kPaperA4 = 9;
+// Up to this many readings the protocol is scaled to one page; a longer table goes on over
+// further pages at a readable size, one page wide, its heading repeated on each.
+constexpr int kOnePageRows = 60;
 constexpr int kDefaultChartWidth = 480; // libxlsxwriter's chart size at scale 1
 constexpr int kDefaultChartHeight = 288;
 
@@ -70,6 +79,19 @@ void check(lxw_error error, const char* what) {
     if (error != LXW_NO_ERROR)
         throw support::Error(QStringLiteral("%1: %2").arg(QString::fromLatin1(what),
                                                           QString::fromUtf8(lxw_strerror(error))));
+}
+
+// Header fields written as numbers in the series list's display format ("#0.##"): its values,
+// averages, extremes and custom values. Start and end are date-times; every other field
+// (serial number, sensor, captions) stays the text it is, leading zeros and all.
+bool isNumberColumn(const QString& column) {
+    return column == QLatin1String("VAL1") || column == QLatin1String("MINVAL") ||
+           column == QLatin1String("MAXVAL") || column.startsWith(QLatin1String("AVG")) ||
+           column.startsWith(QLatin1String("CUSTVAL"));
+}
+
+bool isDateTimeColumn(const QString& column) {
+    return column == QLatin1String("STARTTIME") || column == QLatin1String("ENDTIME");
 }
 
 QString channelHeading(const ProtocolChannel& channel) {
@@ -129,22 +151,56 @@ QString writeProtocolWorkbook(const ProtocolData& data, const ProtocolLayout& la
     format_set_align(timeFormat, LXW_ALIGN_LEFT);
     lxw_format* valueFormat = workbook_add_format(book.get());
     format_set_num_format(valueFormat, layout.valueFormat.toUtf8().constData());
+    lxw_format* headerTime = workbook_add_format(book.get());
+    format_set_num_format(headerTime, layout.dateTimeFormat.toUtf8().constData());
+    format_set_align(headerTime, LXW_ALIGN_LEFT);
+
+    lxw_format* headerNumber = workbook_add_format(book.get());
+    format_set_num_format(headerNumber, kHeaderNumberFormat);
+    format_set_align(headerNumber, LXW_ALIGN_LEFT);
+    lxw_format* headerWholeNumber = workbook_add_format(book.get());
+    format_set_num_format(headerWholeNumber, kWholeNumberFormat);
+    format_set_align(headerWholeNumber, LXW_ALIGN_LEFT);
 
     auto write = [sheet](int row, int column, const QString& text, lxw_format* format) {
         check(worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column),
                                      text.toUtf8().constData(), format),
               "cell");
     };
+    auto writeTime = [sheet](int row, int column, lxw_datetime value, lxw_format* format) {
+        check(worksheet_write_datetime(sheet, lxw_row_t(row), lxw_col_t(column), &value, format),
+              "cell");
+    };
+    auto writeNumber = [sheet](int row, int column, double value, lxw_format* format) {
+        check(worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(column), value, format),
+              "cell");
+    };
+    // A header value as the kind of cell its column holds; text where it does not read as one.
+    auto writeHeaderValue = [&](int row, const QString& column, const QString& text) {
+        bool isNumber = false;
+        const double number = QLocale().toDouble(text, &isNumber);
+        const std::optional<lxw_datetime> time =
+            isDateTimeColumn(column) ? excelDateTime(text) : std::nullopt;
+        if (time) {
+            writeTime(row, 1, *time, headerTime);
+        } else if (isNumberColumn(column) && isNumber) {
+            const bool whole = std::round(number * 100) == std::round(number) * 100;
+            writeNumber(row, 1, number, whole ? headerWholeNumber : headerNumber);
+        } else {
+            write(row, 1, text, nullptr);
+        }
+    };
 
     int row = 0;
     write(row, 0, layout.title, titleFormat);
     row += 2;
+    const int chartRow = row;
     for (const auto& [column, label] : layout.header) {
         const QString key = QStringLiteral("IBTMeasurement") + column;
         if (!data.parameters.contains(key))
             continue;
         write(row, 0, label, bold);
-        write(row, 1, data.parameter(key), nullptr);
+        writeHeaderValue(row, column, data.parameter(key));
         ++row;
     }
     ++row;
@@ -159,59 +215,63 @@ QString writeProtocolWorkbook(const ProtocolData& data, const ProtocolLayout& la
     // The time column follows the first channel; every channel file has the same times.
     const QStringList times = data.channels.isEmpty() ? QStringList() : data.channels[0].times;
     QList<double> serials;
-    bool allDates = true;
     for (int r = 0; r < times.size(); ++r) {
         const int cellRow = headingRow + 1 + r;
         if (const std::optional<lxw_datetime> value = excelDateTime(times[r])) {
-            lxw_datetime cell = *value;
-            check(worksheet_write_datetime(sheet, lxw_row_t(cellRow), 0, &cell, timeFormat),
-                  "cell");
-            serials << excelSerial(cell);
+            writeTime(cellRow, 0, *value, timeFormat);
+            serials << excelSerial(*value);
         } else {
             write(cellRow, 0, times[r], nullptr);
-            allDates = false;
         }
     }
     for (int c = 0; c < data.channels.size(); ++c) {
         const QList<double>& values = data.channels[c].values;
         for (int r = 0; r < values.size(); ++r)
-            check(worksheet_write_number(sheet, lxw_row_t(headingRow + 1 + r), lxw_col_t(c + 1),
-                                         values[r], valueFormat),
-                  "cell");
+            writeNumber(headingRow + 1 + r, c + 1, values[r], valueFormat);
     }
 
-    const bool withChart = !times.isEmpty();
-    LineChartLayout chartLayout;
+    // One landscape page; see kOnePageRows for long series.
+    worksheet_set_landscape(sheet);
+    worksheet_set_paper(sheet, kPaperA4);
+    if (times.size() <= kOnePageRows) {
+        worksheet_fit_to_pages(sheet, 1, 1);
+    } else {
+        worksheet_fit_to_pages(sheet, 1, 0);
+        worksheet_repeat_rows(sheet, lxw_row_t(headingRow), lxw_row_t(headingRow));
+    }
+
+    // The chart needs a time for every reading: the times are its X values.
+    const bool withChart = !times.isEmpty() && serials.size() == times.size();
+    TimeChartLayout chartLayout;
     if (withChart) {
         const int first = headingRow + 1;
         const int last = headingRow + int(times.size());
         chartLayout.title = layout.title;
-        chartLayout.categoriesRange = absoluteRange(layout.sheet, first, 0, last);
-        if (allDates)
-            chartLayout.categoryNumbers = serials;
-        else
-            chartLayout.categoryTexts = times;
-        chartLayout.categoryFormat = layout.dateTimeFormat;
+        chartLayout.timesRange = absoluteRange(layout.sheet, first, 0, last);
+        chartLayout.times = serials;
+        chartLayout.dateFormat = layout.dateTimeFormat.section(QLatin1Char(' '), 0, 0);
         chartLayout.axes[0] = {data.parameter("LEFTAXISTITLE"),
-                        data.parameter("LEFTAXISMINIMUM").toDouble(),
-                        data.parameter("LEFTAXISMAXIMUM").toDouble()};
+                               data.parameter("LEFTAXISMINIMUM").toDouble(),
+                               data.parameter("LEFTAXISMAXIMUM").toDouble()};
         chartLayout.axes[1] = {data.parameter("RIGHTAXISTITLE"),
-                        data.parameter("RIGHTAXISMINIMUM").toDouble(),
-                        data.parameter("RIGHTAXISMAXIMUM").toDouble()};
+                               data.parameter("RIGHTAXISMINIMUM").toDouble(),
+                               data.parameter("RIGHTAXISMAXIMUM").toDouble()};
         // libxlsxwriter places and sizes the chart; its chart part is replaced afterwards by
         // one with the right axis, which libxlsxwriter cannot write.
-        lxw_chart* chart = workbook_add_chart(book.get(), LXW_CHART_LINE);
+        lxw_chart* chart = workbook_add_chart(book.get(), LXW_CHART_SCATTER_STRAIGHT);
         for (int c = 0; c < data.channels.size(); ++c) {
             const ProtocolChannel& channel = data.channels[c];
             const QString values = absoluteRange(layout.sheet, first, c + 1, last);
-            chartLayout.lines.append({channel.caption, channel.rgb, channel.axis, values, channel.values});
-            chart_add_series(chart, chartLayout.categoriesRange.toUtf8().constData(),
+            chartLayout.lines.append(
+                {channel.caption, channel.rgb, channel.axis, values, channel.values});
+            chart_add_series(chart, chartLayout.timesRange.toUtf8().constData(),
                              values.toUtf8().constData());
         }
+        // Beside the header block, so that the chart opens the first page.
         lxw_chart_options options{};
         options.x_scale = double(layout.chartWidth) / kDefaultChartWidth;
         options.y_scale = double(layout.chartHeight) / kDefaultChartHeight;
-        check(worksheet_insert_chart_opt(sheet, lxw_row_t(headingRow),
+        check(worksheet_insert_chart_opt(sheet, lxw_row_t(chartRow),
                                          lxw_col_t(data.channels.size() + 2), chart, &options),
               "chart");
     }
@@ -219,7 +279,8 @@ QString writeProtocolWorkbook(const ProtocolData& data, const ProtocolLayout& la
 
     QFile::remove(target);
     if (withChart)
-        copyZipReplacing(partial, target, QString::fromLatin1(kChartPart), lineChartXml(chartLayout));
+        copyZipReplacing(partial, target, QString::fromLatin1(kChartPart),
+                         timeChartXml(chartLayout));
     else if (!QFile::rename(partial, target)) {
         throw support::Error(QStringLiteral("Cannot write %1").arg(target));
     }
