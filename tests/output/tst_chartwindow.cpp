@@ -394,6 +394,7 @@ private slots:
             },
             1);
         form.loadTime();
+        QVERIFY(showSettled(form));
         const QList<QLineSeries*>& pieces = form.moistureLine().pieces();
         QCOMPARE(pieces.size(), 2);
         QCOMPARE(pieces[0]->count(), 10);

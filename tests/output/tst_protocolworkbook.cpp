@@ -57,7 +57,8 @@ QStringList valueAxes(const QByteArray& chart) {
             pos = min = max = title = {};
         } else if (xml.isEndElement() && name == "valAx") {
             inAxis = false;
-            axes << QStringLiteral("%1 %2..%3 %4").arg(pos, min, max, title);
+            if (pos != "b") // the time axes
+                axes << QStringLiteral("%1 %2..%3 %4").arg(pos, min, max, title);
         } else if (inAxis && xml.isStartElement()) {
             const QString val = xml.attributes().value("val").toString();
             if (name == "axPos")
