@@ -121,7 +121,8 @@ private slots:
     void generatorRejects();
     void missingGeneratorIsReported();
     void mainWindowAction();
-    void libreOfficePrintsOnePage();
+    void libreOfficePrints_data();
+    void libreOfficePrints();
 
 private:
     ProtocolFixture m_fixture;
@@ -309,11 +310,18 @@ void TestProtocolWorkbook::mainWindowAction() {
     QVERIFY(!QDir(m_fixture.dataFolder()).exists());
 }
 
-void TestProtocolWorkbook::libreOfficePrintsOnePage() {
-    // Seven readings 20 seconds apart, as an instrument logs them.
+void TestProtocolWorkbook::libreOfficePrints_data() {
+    QTest::addColumn<int>("readings");
+    // Readings 20 seconds apart, as an instrument logs them.
+    QTest::newRow("seven readings: one page") << 7;
+    QTest::newRow("200 readings: one page wide") << 200;
+}
+
+void TestProtocolWorkbook::libreOfficePrints() {
+    QFETCH(int, readings);
     QList<ValueSpec> values;
-    for (int i = 0; i < 7; ++i)
-        values.append({i + 1, 20 * i, 12.0 + 0.5 * i, 20.0 + 0.25 * i});
+    for (int i = 0; i < readings; ++i)
+        values.append({i + 1, 20 * i, 12.0 + 0.5 * (i % 7), 20.0 + 0.25 * (i % 7)});
     const int id = m_fixture.addSeries(values);
     OpenedFiles opened;
     output::ui::generateProtocol(m_fixture.module(), id);
@@ -333,18 +341,27 @@ void TestProtocolWorkbook::libreOfficePrintsOnePage() {
     const QString pdf = out.filePath(QFileInfo(opened.paths.first()).completeBaseName() + ".pdf");
     QVERIFY2(QFile::exists(pdf), soffice.readAllStandardError().constData());
 
-    // One landscape page.
+    // Landscape pages: one for a short series; a long table goes on, heading repeated.
     const QString info = QString::fromUtf8(runProgram("pdfinfo", {pdf}));
-    QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
+    const QRegularExpressionMatch pageCount = QRegularExpression("Pages:\\s+(\\d+)").match(info);
+    QVERIFY2(pageCount.hasMatch(), qPrintable(info));
+    const int pages = pageCount.captured(1).toInt();
+    QVERIFY(readings == 7 ? pages == 1 : pages > 1);
     const QRegularExpressionMatch size =
         QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+) pts").match(info);
     QVERIFY(size.hasMatch());
     QVERIFY(size.captured(1).toDouble() > size.captured(2).toDouble());
+    const QStringList pageTexts = pdfPageTexts(pdf);
+    QCOMPARE(pageTexts.size(), pages);
+    for (const QString& page : pageTexts)
+        QVERIFY(page.contains("Messzeit"));
 
-    const QString text = pdfPageTexts(pdf).join('\n');
+    const QString text = pageTexts.first();
     for (const char* expected : {"Messprotokoll", "Seriennummer", "HM8-0815", "Feuchte [%]",
                                  "05.03.2024 14:22:10", "05.03.2024 14:24:10"})
         QVERIFY2(text.contains(expected), expected);
+    if (readings != 7)
+        return;
     // Header numbers are numbers, shown in the spreadsheet's own format: 13.5, not the text
     // "13,5" of common.csv.
     QVERIFY2(text.contains(QRegularExpression("Mittelwert Feuchte\\s+13\\.5\\b")), qPrintable(text));
