@@ -24,10 +24,49 @@ const QString kRelationNs =
 constexpr int kAxisIds[2][2] = {{50010001, 50010002}, {50010003, 50010004}};
 constexpr double kSecondsPerDay = 86400;
 // Label steps of the time axis, in seconds.
-constexpr double kTimeSteps[] = {1,    2,    5,     10,    15,    30,     60,     120,
-                                 300,  600,  900,   1800,  3600,  7200,   10800,  21600,
-                                 43200, 86400, 172800, 604800};
+constexpr double kTimeSteps[] = {1,   2,    5,    10,   15,    30,    60,    120,   300,    600,
+                                 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800, 604800};
 constexpr int kTimeLabels = 8;
+
+// The bottom axis of a time chart: a round step between labels (1 s to 1 week), the range of
+// the times widened to whole steps, and the label format the step needs (time with seconds,
+// time, date and time over several days, date).
+struct TimeAxisScale {
+    double minimum = 0; // date-time serials
+    double maximum = 0;
+    double step = 0; // days
+    QString format;  // spreadsheet number format
+};
+
+TimeAxisScale timeAxisScale(double first, double last, const QString& dateFormat) {
+    const double wanted = (last - first) * kSecondsPerDay / kTimeLabels;
+    double seconds = kTimeSteps[std::size(kTimeSteps) - 1];
+    for (double step : kTimeSteps) {
+        if (step >= wanted) {
+            seconds = step;
+            break;
+        }
+    }
+    // Whole steps counted in seconds, so that the ends fall on round times.
+    const double firstSecond = std::round(first * kSecondsPerDay);
+    const double lastSecond = std::round(last * kSecondsPerDay);
+    TimeAxisScale scale;
+    scale.step = seconds / kSecondsPerDay;
+    scale.minimum = std::floor(firstSecond / seconds) * seconds / kSecondsPerDay;
+    scale.maximum = std::ceil(lastSecond / seconds) * seconds / kSecondsPerDay;
+    if (scale.maximum <= scale.minimum)
+        scale.maximum = scale.minimum + scale.step;
+    // A range that ends at the next midnight still lies in one day.
+    const bool oneDay = std::floor(scale.minimum) == std::floor(scale.maximum - scale.step / 2);
+    if (seconds >= kSecondsPerDay)
+        scale.format = dateFormat;
+    else if (seconds < 60)
+        scale.format =
+            oneDay ? QStringLiteral("hh:mm:ss") : dateFormat + QStringLiteral(" hh:mm:ss");
+    else
+        scale.format = oneDay ? QStringLiteral("hh:mm") : dateFormat + QStringLiteral(" hh:mm");
+    return scale;
+}
 
 class ChartWriter {
 public:
@@ -95,9 +134,7 @@ private:
         m_xml.writeAttribute(QStringLiteral("val"), val);
     }
 
-    void number(const QString& name, double val) {
-        value(name, QString::number(val, 'g', 17));
-    }
+    void number(const QString& name, double val) { value(name, QString::number(val, 'g', 17)); }
 
     void text(const QString& namespaceUri, const QString& name, const QString& content) {
         m_xml.writeTextElement(namespaceUri, name, content);
@@ -259,34 +296,6 @@ QByteArray timeChartXml(const TimeChartLayout& chartLayout) {
     QByteArray out;
     ChartWriter(&out).write(chartLayout);
     return out;
-}
-
-TimeAxisScale timeAxisScale(double first, double last, const QString& dateFormat) {
-    const double wanted = (last - first) * kSecondsPerDay / kTimeLabels;
-    double seconds = kTimeSteps[std::size(kTimeSteps) - 1];
-    for (double step : kTimeSteps) {
-        if (step >= wanted) {
-            seconds = step;
-            break;
-        }
-    }
-    // Whole steps counted in seconds, so that the ends fall on round times.
-    const double firstSecond = std::round(first * kSecondsPerDay);
-    const double lastSecond = std::round(last * kSecondsPerDay);
-    TimeAxisScale scale;
-    scale.step = seconds / kSecondsPerDay;
-    scale.minimum = std::floor(firstSecond / seconds) * seconds / kSecondsPerDay;
-    scale.maximum = std::ceil(lastSecond / seconds) * seconds / kSecondsPerDay;
-    if (scale.maximum <= scale.minimum)
-        scale.maximum = scale.minimum + scale.step;
-    const bool oneDay = std::floor(scale.minimum) == std::floor(scale.maximum - scale.step / 2);
-    if (seconds >= kSecondsPerDay)
-        scale.format = dateFormat;
-    else if (seconds < 60)
-        scale.format = oneDay ? QStringLiteral("hh:mm:ss") : dateFormat + QStringLiteral(" hh:mm:ss");
-    else
-        scale.format = oneDay ? QStringLiteral("hh:mm") : dateFormat + QStringLiteral(" hh:mm");
-    return scale;
 }
 
 QString absoluteRange(const QString& sheet, int firstRow, int column, int lastRow) {

@@ -28,24 +28,13 @@ struct TimeChartLayout {
 
     QString title;
     QString timesRange;
-    QList<double> times;    // date-time serials (days since 30 December 1899)
-    QString dateFormat;     // spreadsheet number format of a date, for ranges over several days
+    QList<double> times; // date-time serials (days since 30 December 1899)
+    QString dateFormat;  // spreadsheet number format of a date, for ranges over several days
     QList<Line> lines;
     Axis axes[2];
 };
 
 QByteArray timeChartXml(const TimeChartLayout& chartLayout);
-
-// The bottom axis of a time chart: a round step between labels (1 s to 1 week), the range of
-// the times widened to whole steps, and the label format the step needs (time with seconds,
-// time, date and time over several days, date).
-struct TimeAxisScale {
-    double minimum = 0; // date-time serials
-    double maximum = 0;
-    double step = 0;    // days
-    QString format;     // spreadsheet number format
-};
-TimeAxisScale timeAxisScale(double first, double last, const QString& dateFormat);
 
 // A cell range in A1 notation with absolute references on a named sheet ('Sheet'!$A$1:$A$9);
 // rows and columns count from 0.

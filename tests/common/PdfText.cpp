@@ -17,7 +17,8 @@ QStringList pdfPageTexts(const QString& pdfFile) {
 
 QList<PdfWord> pdfWords(const QString& pdfFile) {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfFile, QStringLiteral("-")});
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-bbox"), pdfFile, QStringLiteral("-")});
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return {};
     QList<PdfWord> words;

@@ -170,14 +170,13 @@ private slots:
         QTest::newRow("merged over two days")
             << QList<double>{0, 20, 40, 60, 86400, 86420, 86440} << QList<double>{86400};
         // Ten times the usual step is a pause in one measurement, not a new one.
-        QTest::newRow("short pause") << QList<double>{0, 20, 40, 60, 260, 280}
-                                     << QList<double>{};
+        QTest::newRow("short pause") << QList<double>{0, 20, 40, 60, 260, 280} << QList<double>{};
         QTest::newRow("two pauses") << QList<double>{0, 10, 20, 30, 1000, 1010, 1020, 5000, 5010}
                                     << QList<double>{1000, 5000};
         QTest::newRow("two readings") << QList<double>{0, 86400} << QList<double>{};
         // Readings of the same second do not make the usual step zero.
-        QTest::newRow("repeated times") << QList<double>{0, 0, 0, 20, 20, 40, 10000}
-                                        << QList<double>{10000};
+        QTest::newRow("repeated times")
+            << QList<double>{0, 0, 0, 20, 20, 40, 10000} << QList<double>{10000};
     }
     void curvesBreakAtLongPauses() {
         QFETCH(QList<double>, xs);

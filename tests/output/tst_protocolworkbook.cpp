@@ -135,14 +135,14 @@ void TestProtocolWorkbook::workbook_data() {
     QTest::addColumn<QStringList>("texts");
 
     QTest::newRow("German") << "de_DE" << 1 << "Messprotokoll"
-                            << QStringList{"Messprotokoll",      "Seriennummer", "HM8-0815",
-                                           "Messzeit",           "Feuchte [%]",  "Temperatur [°C]",
+                            << QStringList{"Messprotokoll",     "Seriennummer", "HM8-0815",
+                                           "Messzeit",          "Feuchte [%]",  "Temperatur [°C]",
                                            "Mittelwert Feuchte"};
     // The short date has a two-digit year here: the time cells still land in 2024.
     QTest::newRow("English, US dates")
         << "en_US" << 2 << "Protocol"
-        << QStringList{"Measurement protocol", "Serial number",    "Moisture [%]",
-                       "Temperature [°C]",     "Average moisture"};
+        << QStringList{"Measurement protocol", "Serial number", "Moisture [%]", "Temperature [°C]",
+                       "Average moisture"};
 }
 
 void TestProtocolWorkbook::workbook() {
@@ -364,7 +364,8 @@ void TestProtocolWorkbook::libreOfficePrints() {
         return;
     // Header numbers are numbers, shown in the spreadsheet's own format: 13.5, not the text
     // "13,5" of common.csv.
-    QVERIFY2(text.contains(QRegularExpression("Mittelwert Feuchte\\s+13\\.5\\b")), qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression("Mittelwert Feuchte\\s+13\\.5\\b")),
+             qPrintable(text));
     // The time axis spreads the readings over their seconds: labels 15 seconds apart, which
     // no reading carries.
     for (const char* label : {"14:22:15", "14:23:45", "14:24:00"})
