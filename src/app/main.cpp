@@ -6,10 +6,13 @@
 #include "support/EventLog.h"
 #include "support/Folders.h"
 #include "support/Language.h"
+#include "support/ShutdownSignals.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTextStream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -19,7 +22,8 @@ int runHeadless(int argc, char* argv[]) {
     support::getEventLog();
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return importer::runHeadlessImport(QCoreApplication::arguments(), out, err);
+    return importer::runHeadlessImport(QCoreApplication::arguments(), out, err,
+                                       isatty(STDOUT_FILENO) == 1);
 }
 
 } // namespace
@@ -56,6 +60,12 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QString());
     dataModule.setCurrentProfile(0);
 
-    mainWindow.show();
+    mainWindow.show(); // opens the database: the engine has installed its signal handlers
+    // SIGTERM, SIGINT and SIGHUP close the program as closing the window does.
+    support::ShutdownSignals shutdownSignals;
+    QObject::connect(&shutdownSignals, &support::ShutdownSignals::received, &application, [] {
+        QApplication::closeAllWindows();
+        QApplication::exit(0);
+    });
     return QApplication::exec();
 }

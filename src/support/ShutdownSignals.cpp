@@ -1,0 +1,57 @@
+#include "support/ShutdownSignals.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace support {
+namespace {
+
+constexpr int kHandled[] = {SIGTERM, SIGINT, SIGHUP};
+
+int g_writeEnd = -1;
+
+extern "C" void onSignal(int signalNumber) {
+    const int saved = errno;
+    const char number = char(signalNumber);
+    [[maybe_unused]] const ssize_t written = write(g_writeEnd, &number, 1);
+    errno = saved;
+}
+
+} // namespace
+
+ShutdownSignals::ShutdownSignals(QObject* parent) : QObject(parent) {
+    if (pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    g_writeEnd = m_pipe[1];
+    m_notifier = new QSocketNotifier(m_pipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &ShutdownSignals::readPipe);
+
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int i = 0; i < 3; ++i)
+        sigaction(kHandled[i], &action, &m_previous[i]);
+}
+
+ShutdownSignals::~ShutdownSignals() {
+    if (m_pipe[0] < 0)
+        return;
+    for (int i = 0; i < 3; ++i)
+        sigaction(kHandled[i], &m_previous[i], nullptr);
+    g_writeEnd = -1;
+    delete m_notifier;
+    close(m_pipe[0]);
+    close(m_pipe[1]);
+}
+
+void ShutdownSignals::readPipe() {
+    char number = 0;
+    while (read(m_pipe[0], &number, 1) == 1)
+        emit received(number);
+}
+
+} // namespace support
