@@ -367,7 +367,11 @@ void SeriesStore::appendSeries(const SeriesRow& row) {
     openSeries();
     finishSeries(); // a series ends at the latest where the next begins
     m_dm.connection().execute(QStringLiteral("savepoint SERIES"));
-    m_open = OpenSeries{row.measurementId, row.startTime, row.endTime, row.sensor};
+    m_open.emplace();
+    m_open->id = row.measurementId;
+    m_open->start = row.startTime;
+    m_open->end = row.endTime;
+    m_open->sensor = row.sensor;
     m_state.lastTime = row.startTime;
     m_dm.seriesModel().appendSeries(toDataRow(row));
     // The series list shows the new series unless the profile filter hides it.
