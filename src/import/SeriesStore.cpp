@@ -295,7 +295,7 @@ void SeriesStore::abandonSeries(const QString& reason) {
     }
 }
 
-void SeriesStore::rollBackSeries(const QString& reason) {
+void SeriesStore::rollBackSeries(QString reason) {
     const OpenSeries series = std::move(*m_open);
     m_open.reset();
     m_dm.connection().execute(QStringLiteral("rollback to savepoint SERIES"));

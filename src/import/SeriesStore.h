@@ -116,7 +116,7 @@ private:
         qint64 readings = 0;
         QString failure; // the first refusal of one of its readings
     };
-    void rollBackSeries(const QString& reason);
+    void rollBackSeries(QString reason); // a copy: the reason may live in m_open
     void throwIfCancelled() const;
     void reportProgress();
     StoredSeries storeHeader(const QStringList& fields, const HeaderLayout& layout, int kind);

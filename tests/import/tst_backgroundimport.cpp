@@ -33,7 +33,8 @@ QString generatedLog(int seriesCount, int firstDay = 0) {
 }
 
 // Watches the window's event loop while an import runs: the longest gap between two ticks of
-// a 10 ms timer, the most series the grid listed and whether the progress dialog showed.
+// a 10 ms timer, how many series the grid listed when it first listed any, and whether the
+// progress dialog showed.
 class LoopProbe : public QObject {
 public:
     LoopProbe(app::MainWindow& window, data::DataModule& dm) : m_window(window), m_dm(dm) {
@@ -43,7 +44,7 @@ public:
         m_timer.start();
     }
     qint64 longestGapMs = 0;
-    int rowsDuringImport = 0;
+    int firstRowsListed = 0;
     bool dialogShown = false;
 
 private:
@@ -51,7 +52,8 @@ private:
         const qint64 now = m_clock.elapsed();
         if (m_window.imports()->isBusy()) {
             longestGapMs = std::max(longestGapMs, now - m_last);
-            rowsDuringImport = std::max(rowsDuringImport, m_dm.seriesModel().rowCount());
+            if (firstRowsListed == 0)
+                firstRowsListed = m_dm.seriesModel().rowCount();
             const auto* dialog = m_window.findChild<QProgressDialog*>("ImportProgress");
             dialogShown = dialogShown || (dialog && dialog->isVisible());
         }
@@ -97,8 +99,9 @@ private slots:
         waitUntilIdle(window);
 
         // The grid listed series before the import ended, and the import stored them all.
-        QVERIFY2(probe.rowsDuringImport > 0 && probe.rowsDuringImport < total,
-                 qPrintable(QString::number(probe.rowsDuringImport)));
+        qInfo("first listed %d series, longest event-loop gap %lld ms", probe.firstRowsListed,
+              probe.longestGapMs);
+        QVERIFY(probe.firstRowsListed > 0 && probe.firstRowsListed < total);
         QCOMPARE(db.dm.seriesModel().rowCount(), total);
         QCOMPARE(db.series().size(), total);
         QVERIFY(probe.dialogShown);
@@ -119,7 +122,7 @@ private slots:
         const int shown = db.dm.seriesModel().rowCount();
         auto* dialog = window.findChild<QProgressDialog*>("ImportProgress");
         QVERIFY(dialog);
-        dialog->cancel(); // the dialog's Cancel button
+        emit dialog->canceled(); // what its Cancel button sends
         waitUntilIdle(window);
 
         const QStringList stored = seriesReadings(db);

@@ -355,7 +355,8 @@ private slots:
         const importer::ImportReport report = db.run(text);
         QVERIFY(report.failed());
         QVERIFY2(report.error.contains(error), qPrintable(report.error));
-        QCOMPARE(loggedSince(logged, report.error), 1);
+        // Logged as the error, and again in the line naming the series it broke off.
+        QCOMPARE(loggedSince(logged, report.error), 1 + report.refusedCount());
         QCOMPARE(db.rows("select MEASUREMENTID, POS from MEASUREMENTVALUE order by 1, 2"), kept);
         // The series the error broke off is not stored, and the report says why.
         QCOMPARE(db.rows("select count(*) from MEASUREMENT m where not exists (select 1 from "
