@@ -29,6 +29,8 @@ int runHeadless(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // SIGTERM, SIGINT and SIGHUP wait until the program's own handlers are in place.
+    support::ShutdownSignals::holdBack();
     for (int i = 1; i < argc; ++i)
         if (qstrcmp(argv[i], "--import") == 0)
             return runHeadless(argc, argv);
@@ -43,6 +45,14 @@ int main(int argc, char* argv[]) {
         QApplication::setWindowIcon(QIcon(icon));
 
     data::DataModule dataModule; // owns the database connection for the life of the process
+
+    // SIGTERM, SIGINT and SIGHUP close the program as closing the window does; one that comes
+    // during the start waits for the event loop.
+    support::ShutdownSignals shutdownSignals;
+    QObject::connect(&shutdownSignals, &support::ShutdownSignals::received, &application, [] {
+        QApplication::closeAllWindows();
+        QApplication::exit(0);
+    });
 
     app::SplashScreen splash;
     splash.show();
@@ -60,12 +70,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QString());
     dataModule.setCurrentProfile(0);
 
-    mainWindow.show(); // opens the database: the engine has installed its signal handlers
-    // SIGTERM, SIGINT and SIGHUP close the program as closing the window does.
-    support::ShutdownSignals shutdownSignals;
-    QObject::connect(&shutdownSignals, &support::ShutdownSignals::received, &application, [] {
-        QApplication::closeAllWindows();
-        QApplication::exit(0);
-    });
+    mainWindow.show(); // opens the database: the engine installs its signal handlers
+    shutdownSignals.install();                   // ours go back over them
     return QApplication::exec();
 }

@@ -129,6 +129,8 @@ int runHeadlessImport(const QStringList& arguments, QTextStream& out, QTextStrea
     }
 
     support::initialiseLanguage();
+    // A signal during the start waits in the pipe until the import's event loop runs.
+    support::ShutdownSignals shutdownSignals;
     data::DataModule dm;
     if (!dm.openDatabase(job->database))
         return 2; // the message went to err
@@ -143,8 +145,8 @@ int runHeadlessImport(const QStringList& arguments, QTextStream& out, QTextStrea
     }
 
     // The import runs on a thread of its own, so that this one hears the signals that end it.
+    shutdownSignals.install(); // over the engine's own handlers
     BackgroundImport background(dm);
-    support::ShutdownSignals shutdownSignals; // after the engine's own handlers
     int endedBy = 0;
     QObject::connect(&shutdownSignals, &support::ShutdownSignals::received, &background,
                      [&](int signalNumber) {

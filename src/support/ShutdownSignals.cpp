@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace support {
@@ -12,6 +13,14 @@ namespace {
 constexpr int kHandled[] = {SIGTERM, SIGINT, SIGHUP};
 
 int g_writeEnd = -1;
+
+sigset_t handledSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signalNumber : kHandled)
+        sigaddset(&set, signalNumber);
+    return set;
+}
 
 extern "C" void onSignal(int signalNumber) {
     const int saved = errno;
@@ -29,12 +38,27 @@ ShutdownSignals::ShutdownSignals(QObject* parent) : QObject(parent) {
     m_notifier = new QSocketNotifier(m_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &ShutdownSignals::readPipe);
 
+    for (int i = 0; i < 3; ++i)
+        sigaction(kHandled[i], nullptr, &m_previous[i]);
+    holdBack();
+}
+
+void ShutdownSignals::holdBack() {
+    const sigset_t handled = handledSet();
+    pthread_sigmask(SIG_BLOCK, &handled, nullptr);
+}
+
+void ShutdownSignals::install() {
+    if (m_pipe[0] < 0)
+        return;
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int i = 0; i < 3; ++i)
-        sigaction(kHandled[i], &action, &m_previous[i]);
+    for (const int signalNumber : kHandled)
+        sigaction(signalNumber, &action, nullptr);
+    const sigset_t handled = handledSet();
+    pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
 }
 
 ShutdownSignals::~ShutdownSignals() {

@@ -101,7 +101,10 @@ class TestShutdown : public QObject {
         return path;
     }
 
-    // gfix's full validation of the database; empty when it found nothing. Skips without gfix.
+    // What gfix's full validation of the database calls errors; empty when it found none.
+    // Page warnings (free-space marks and pages a killed process had allocated but not yet
+    // used) are left out: they cost no data and the engine reuses those pages. Empty without
+    // gfix.
     QString validationErrors(const QString& database) {
         const QString gfix = QStandardPaths::findExecutable(QStringLiteral("gfix"));
         if (gfix.isEmpty())
@@ -114,7 +117,14 @@ class TestShutdown : public QObject {
                 .trimmed();
         if (process.exitCode() != 0 && output.isEmpty())
             return QStringLiteral("gfix exit code %1").arg(process.exitCode());
-        return output;
+        QStringList errors;
+        for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts))
+            if (!line.contains(QLatin1String("warnings")) &&
+                !line.startsWith(QLatin1String("Summary of validation errors")))
+                errors << line.trimmed();
+        if (!output.isEmpty())
+            qInfo("gfix: %s", qPrintable(output.simplified()));
+        return errors.join(u'\n');
     }
 
 private slots:
@@ -175,7 +185,7 @@ private slots:
         ::kill(pid_t(child.processId()), signalNumber);
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), exitCode);
+        QVERIFY2(child.exitCode() == exitCode, child.readAllStandardError().constData());
         const QStringList out =
             QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QVERIFY(!out.isEmpty());
