@@ -77,6 +77,15 @@ QList<int> firstDays(int count) {
     return days;
 }
 
+// Sends the signal to the child only while it runs: a finished QProcess has process id 0, and
+// kill(0, ...) would reach the whole process group.
+bool signalChild(const QProcess& child, int signalNumber) {
+    const qint64 pid = child.processId();
+    if (child.state() != QProcess::Running || pid <= 0)
+        return false;
+    return ::kill(pid_t(pid), signalNumber) == 0;
+}
+
 } // namespace
 
 class TestShutdown : public QObject {
@@ -154,7 +163,7 @@ private slots:
 
         QElapsedTimer elapsed;
         elapsed.start();
-        ::kill(pid_t(child.processId()), signalNumber);
+        QVERIFY(signalChild(child, signalNumber));
         QVERIFY(child.waitForFinished(15000));
         qInfo("closed %lld ms after the signal", elapsed.elapsed());
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
@@ -181,8 +190,7 @@ private slots:
         child.start(program(), {"--import", writeLog(total), "--database", database});
         QVERIFY(child.waitForStarted());
         QTest::qWait(2500);
-        QVERIFY2(child.state() == QProcess::Running, "the import ended before the signal");
-        ::kill(pid_t(child.processId()), signalNumber);
+        QVERIFY2(signalChild(child, signalNumber), "the import ended before the signal");
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QVERIFY2(child.exitCode() == exitCode, child.readAllStandardError().constData());
@@ -214,7 +222,7 @@ private slots:
             child.start(program(), {"--import", log, "--database", database});
             QVERIFY(child.waitForStarted());
             QTest::qWait(200 + int(random.bounded(2500)));
-            ::kill(pid_t(child.processId()), SIGKILL);
+            signalChild(child, SIGKILL); // unless this run reached its end first
             QVERIFY(child.waitForFinished(30000));
             const Held held = heldIn(database);
             QCOMPARE(held.broken, 0);
