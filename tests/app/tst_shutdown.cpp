@@ -197,9 +197,13 @@ private slots:
         const QStringList out =
             QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QVERIFY(!out.isEmpty());
-        const QRegularExpression summary("^(\\d+) series stored, 0 refused$");
+        // The series in progress, if the signal came inside one, is rolled back and says so.
+        const QRegularExpression summary("^(\\d+) series stored, ([01]) refused$");
         const QRegularExpressionMatch match = summary.match(out.last());
         QVERIFY2(match.hasMatch(), qPrintable(out.last()));
+        if (match.captured(2) == u"1")
+            QVERIFY2(out.at(out.size() - 2).endsWith("(The import was cancelled)"),
+                     qPrintable(out.at(out.size() - 2)));
         const int stored = match.captured(1).toInt();
         QVERIFY(stored < total);
         const Held held = heldIn(database);
