@@ -132,6 +132,9 @@ MainWindow::MainWindow(QWidget* parent)
     m_statusPanels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_statusPanels[0]->setText(QStringLiteral("www.verholt.example"));
     m_statusPanels[2]->setText(QStringLiteral("Quillbox by Verholt"));
+    m_importStatus = new QLabel(this);
+    m_importStatus->setObjectName(QStringLiteral("ImportStatus"));
+    statusBar()->addWidget(m_importStatus, 1);
 
     m_deleteTimer = new QTimer(this);
     m_deleteTimer->setObjectName("deletetimer");
@@ -275,6 +278,7 @@ void MainWindow::applyHeaderColor(int windowsColor) {
 void MainWindow::setDataModule(data::DataModule* dm) {
     m_dataModule = dm;
     m_import.reset(dm ? new importer::MeasurementImport(*dm) : nullptr);
+    attachImports(dm);
     action("acImportLogFile")->setEnabled(dm != nullptr);
     if (dm)
         m_browser->attach(*dm);
@@ -488,6 +492,7 @@ void MainWindow::placeIndustryPicture() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    stopImports();
     m_layoutStore->save();
     m_browser->setCharacteristics(nullptr);
     m_characteristics.reset();

@@ -23,6 +23,7 @@ namespace data {
 class DataModule;
 }
 namespace importer {
+class BackgroundImport;
 class MeasurementImport;
 }
 namespace output {
@@ -86,8 +87,12 @@ public:
     // restarted in every case.
     void receiveTransfer(const QString& text) override;
 
-    // Shows the raw text, imports it and refreshes the window; the reader is left alone.
-    importer::ImportReport importReceivedText(const QString& text);
+    // Shows the raw text and hands it to the background import (after the texts waiting
+    // there); the reader is left alone. The grid shows each series as it is committed and
+    // follows the newest series' profile when the import ends.
+    void importReceivedText(const QString& text);
+    // The imports of this window's data module (nullptr without one).
+    importer::BackgroundImport* imports() const { return m_imports; }
 
     // Ends the current reader thread and starts one for the stored connection settings.
     void startReader();
@@ -131,6 +136,10 @@ private:
     void editConnectionSettings();
     void wireImport();
     void importLogFile();
+    void attachImports(data::DataModule* dm);
+    void stopImports();
+    void showCommittedSeries();
+    void refreshAfterImport();
 
     MainActions* m_actions;
     output::ReportPrinting* m_printing;
@@ -151,6 +160,9 @@ private:
     bool m_shown = false;
     std::unique_ptr<comm::ReaderOwner> m_readers; // holds m_currentReader
     std::unique_ptr<importer::MeasurementImport> m_import;
+    importer::BackgroundImport* m_imports = nullptr;
+    QLabel* m_importStatus;
+    QTimer* m_committedSeriesTimer; // gathers the series committed meanwhile into one refresh
 };
 
 } // namespace app

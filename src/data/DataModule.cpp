@@ -228,6 +228,14 @@ void DataModule::reconnect() {
     m_connection.open(m_databaseName, m_user, m_password);
 }
 
+void DataModule::open(const DatabaseLogin& login) {
+    m_connection.close();
+    m_databaseName = login.databaseName;
+    m_user = login.user;
+    m_password = login.password;
+    m_connection.open(m_databaseName, m_user, m_password);
+}
+
 void DataModule::filterValues(int measurementId) {
     m_valueModel.filterValues(measurementId);
 }

@@ -14,6 +14,15 @@ namespace data {
 // Text of the named string strERR_DB_OPEN in the current interface language.
 QString databaseOpenErrorText();
 
+// What a further attachment needs to open the same database as a data module (a worker
+// thread's own attachment).
+struct DatabaseLogin {
+    QString databaseName;
+    QString user;
+    QString password;
+    bool operator==(const DatabaseLogin&) const = default;
+};
+
 // The main data module: owns the one database connection with its shared transaction, the
 // statements and every shared dataset for the life of the process.
 class DataModule : public QObject {
@@ -41,6 +50,11 @@ public:
     // Closes the connection (committing) and connects again to the same database. Throws
     // FbError when that fails.
     void reconnect();
+    // The database, user and password of the last openDatabase or open.
+    DatabaseLogin login() const { return {m_databaseName, m_user, m_password}; }
+    // Attaches to the database of the login, without the copy and upgrade steps of
+    // openDatabase (another attachment already did them). Throws FbError.
+    void open(const DatabaseLogin& login);
 
     Connection& connection() { return m_connection; }
     MeasurementStore& store() { return m_store; }

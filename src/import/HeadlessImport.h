@@ -20,8 +20,12 @@ QString readLogFile(const QString& path, qint64 limit = kMaxLogFileSize);
 // quillbox --import FILE [--database PATH]: opens the database as the window's start-up does
 // (industry profile from the newest series, series filter on), imports the file through the
 // same path as a transfer, prints one line per stored or refused series and a summary on out,
-// and messages (duplicates, errors) on err. The result is the exit code: 0 when the import ran
-// to its end, 1 when an error ended it, 2 when it could not start.
-int runHeadlessImport(const QStringList& arguments, QTextStream& out, QTextStream& err);
+// and messages (duplicates, errors) on err; with showProgress (out is a terminal) a line on
+// out shows the progress while the import runs. SIGTERM, SIGINT and SIGHUP end the import at
+// the next series boundary. The result is the exit code: 0 when the import ran to its end, 1
+// when an error ended it, 2 when it could not start, 128 + the signal's number when a signal
+// ended it (130 for SIGINT, 143 for SIGTERM).
+int runHeadlessImport(const QStringList& arguments, QTextStream& out, QTextStream& err,
+                      bool showProgress = false);
 
 } // namespace importer

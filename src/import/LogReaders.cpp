@@ -313,6 +313,7 @@ void LogReaders::readChain(LineList& lines, SeriesFormat& format) {
             m_store.saveValueRow(value, format.guardsValueRows());
             lines.removeFirst();
         }
+        m_store.finishSeries();
 
         if (lines.size() >= 2 && lines.first().size() > 10) {
             if (format.hasSerialNumber())

@@ -19,14 +19,19 @@ public:
 };
 
 UserPrompts* g_prompts = nullptr;
+thread_local UserPrompts* t_prompts = nullptr;
 
 } // namespace
 
 UserPrompts& prompts() {
     static LoggingPrompts fallback;
+    if (t_prompts)
+        return *t_prompts;
     return g_prompts ? *g_prompts : fallback;
 }
 
 void setPrompts(UserPrompts* prompts) { g_prompts = prompts; }
+
+void setThreadPrompts(UserPrompts* prompts) { t_prompts = prompts; }
 
 } // namespace support

@@ -25,5 +25,8 @@ public:
 // logged and questions answered with No.
 UserPrompts& prompts();
 void setPrompts(UserPrompts* prompts);
+// Prompts for the calling thread only, in place of the process-wide ones (nullptr: the
+// process-wide ones again): a worker thread's messages must not open dialogs on it.
+void setThreadPrompts(UserPrompts* prompts);
 
 } // namespace support

@@ -1,6 +1,7 @@
 #include "BrowserFixture.h"
 
 #include "app/GridView.h"
+#include "import/BackgroundImport.h"
 #include "app/MeasurementBrowser.h"
 #include "app/SeriesTreeModel.h"
 #include "app/ValueTableModel.h"
@@ -146,6 +147,7 @@ private slots:
                       "\t11:05:00\tNr.: 2\t13.0% 28.1\u00F8C\n";
         log.replace("<1>", QChar(1)).replace("<2>", QChar(2)).replace("\n", "\r\n");
         window.importReceivedText(log);
+        QTRY_VERIFY(!window.imports()->isBusy());
 
         const data::SeriesModel& series = testCase.dm().seriesModel();
         QCOMPARE(series.allSeries().size(), 2);

@@ -6,6 +6,7 @@
 #include "import/HeadlessImport.h"
 #include "support/Error.h"
 #include "app/MainWindow.h"
+#include "import/BackgroundImport.h"
 #include "support/Windows1252.h"
 #include "support/Language.h"
 
@@ -95,6 +96,7 @@ private slots:
 
         const QString text = markedSeries("18.03.05");
         window.receiveTransfer(text);
+        QTRY_VERIFY(!window.imports()->isBusy());
         QCOMPARE(window.memo()->toPlainText(), QString(text).replace("\r\n", "\n"));
         QCOMPARE(db.series().size(), 1);
         QCOMPARE(db.dm.seriesModel().rowCount(), 1);
@@ -103,6 +105,7 @@ private slots:
         // The same series again, then one with month 13: nothing new, the window usable.
         const QStringList before = db.series();
         window.receiveTransfer(badSecondSeries());
+        QTRY_VERIFY(!window.imports()->isBusy());
         QCOMPARE(db.series(), before);
         QVERIFY(!window.gridArea()->isHidden());
         QVERIFY(prompts.messages.contains(
@@ -118,6 +121,7 @@ private slots:
 
         prompts.file = writeFile("log.txt", markedSeries("18.03.07"));
         window.action("acImportLogFile")->trigger();
+        QTRY_VERIFY(!window.imports()->isBusy());
         QCOMPARE(db.values().size(), 2);
         QCOMPARE(db.values().first(), "1|1|2018-03-07 11:00:00|12.4|%|27.8|\u00B0C");
 
