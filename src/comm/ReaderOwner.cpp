@@ -1,6 +1,7 @@
 #include "comm/ReaderOwner.h"
 
 #include "comm/ConnectionSettings.h"
+#include "comm/ReaderClient.h"
 #include "comm/SerialChannel.h"
 
 #include <QSerialPort>
