@@ -356,6 +356,7 @@ void MainWindow::openCaptionEditor() {
 
 void MainWindow::showReaderStatus(const QString& line) {
     m_statusPanels[0]->setText(line);
+    m_statusPanels[0]->setToolTip(line); // the whole line where the panel cuts it off
 }
 
 // A reader hands over a completed transfer here. A new reader waits for the next transfer

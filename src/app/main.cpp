@@ -7,6 +7,7 @@
 #include "support/Folders.h"
 #include "support/Language.h"
 #include "support/ShutdownSignals.h"
+#include "support/VersionInfo.h"
 
 #include <QApplication>
 #include <QFile>
@@ -31,18 +32,25 @@ int runHeadless(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
     // SIGTERM, SIGINT and SIGHUP wait until the program's own handlers are in place.
     support::ShutdownSignals::holdBack();
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--import") == 0)
             return runHeadless(argc, argv);
+        if (qstrcmp(argv[i], "--version") == 0) {
+            QTextStream(stdout) << "Quillbox " << support::VersionInfo::buildVersion() << Qt::endl;
+            return 0;
+        }
+    }
 
     QApplication application(argc, argv);
     support::getEventLog(); // the shared log exists from the start
     support::initialiseLanguage(); // translations and the interface language, before any window
     app::DialogPrompts prompts; // every message and question from here on is a dialog
 
+    // The desktop entry that launched the program (its icon in task bars and docks).
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.verholt.quillbox"));
     const QString icon = support::Folders::programDir() + "/main.ico";
-    if (QFile::exists(icon))
-        QApplication::setWindowIcon(QIcon(icon));
+    QApplication::setWindowIcon(
+        QIcon(QFile::exists(icon) ? icon : QStringLiteral(":/embedded/pictures/quillbox.svg")));
 
     data::DataModule dataModule; // owns the database connection for the life of the process
 

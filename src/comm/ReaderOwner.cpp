@@ -1,6 +1,7 @@
 #include "comm/ReaderOwner.h"
 
 #include "comm/ConnectionSettings.h"
+#include "comm/ReaderClient.h"
 #include "comm/SerialChannel.h"
 
 #include <QSerialPort>
@@ -49,9 +50,12 @@ void ReaderOwner::startReader() {
             endpoint.port = quint16(settings.tcpPort);
         reader = new TcpReader(endpoint, m_client, m_tcpTiming);
     } else {
-        std::unique_ptr<QSerialPort> port = SerialChannel::open(settings);
-        if (!port)
-            return; // no reader until the next start; the failure is in the event log
+        QString failure;
+        std::unique_ptr<QSerialPort> port = SerialChannel::open(settings, &failure);
+        if (!port) {
+            m_client.showReaderStatus(failure); // no reader until the next start
+            return;
+        }
         reader = new SerialReader(std::move(port), m_client, m_serialTiming);
     }
     m_readers.append(reader);

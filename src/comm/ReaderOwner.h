@@ -24,8 +24,8 @@ public:
     ReaderOwner& operator=(const ReaderOwner&) = delete;
 
     // Asks the current reader to terminate, waits 200 ms and starts a reader of the configured
-    // kind. When the serial port cannot be opened no reader runs, and the previous (terminated)
-    // reader stays the current one.
+    // kind. When the serial port cannot be opened the status line says why, no reader runs, and
+    // the previous (terminated) reader stays the current one.
     void startReader();
     // Asks the current reader to terminate without starting another.
     void terminateReader();

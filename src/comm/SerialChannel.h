@@ -21,8 +21,10 @@ public:
     SerialChannel(std::unique_ptr<QSerialPort> port, const std::atomic<bool>& abort);
     ~SerialChannel();
 
-    // Opens and configures the port named in the settings; nullptr when it cannot be opened.
-    static std::unique_ptr<QSerialPort> open(const ConnectionSettings& settings);
+    // Opens and configures the port named in the settings; nullptr when it cannot be opened,
+    // the reason (describePortError) then in the event log and in *failure when given.
+    static std::unique_ptr<QSerialPort> open(const ConnectionSettings& settings,
+                                             QString* failure = nullptr);
 
     // The next byte, or -1 when none arrives within timeoutMs.
     int recvByte(int timeoutMs);

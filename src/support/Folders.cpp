@@ -45,8 +45,17 @@ QString Folders::programDir() {
     if (!overrides().programDir.isEmpty())
         return overrides().programDir;
     if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
+        return programDirFor(QCoreApplication::applicationDirPath());
     return QDir::currentPath();
+}
+
+QString Folders::programDirFor(const QString& executableDir) {
+    // QUILLBOX_INSTALLED_PROGRAM_DIR: the install's program folder relative to its bin folder.
+    const QString installed =
+        QDir::cleanPath(executableDir + '/' + QStringLiteral(QUILLBOX_INSTALLED_PROGRAM_DIR));
+    if (!QFileInfo(executableDir + "/maintenance").isDir() && QFileInfo(installed).isDir())
+        return installed;
+    return executableDir;
 }
 
 QString Folders::machineDataDir() {

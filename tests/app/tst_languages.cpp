@@ -215,6 +215,8 @@ private slots:
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QCOMPARE(about.picture()->pixmap().size(), QSize(500, 402));
+        QVERIFY(about.version()->isVisible());
+        QCOMPARE(about.version()->text(), QStringLiteral("v " QUILLBOX_VERSION));
         QTest::mouseClick(about.picture(), Qt::LeftButton, {}, QPoint(250, 300));
         QVERIFY(!about.isVisible());
 

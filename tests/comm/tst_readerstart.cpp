@@ -2,8 +2,10 @@
 #include "ReaderRecorder.h"
 #include "TestSandbox.h"
 #include "comm/ConnectionSettings.h"
+#include "comm/PortError.h"
 #include "comm/ReaderOwner.h"
 #include "comm/SerialChannel.h"
+#include "support/Language.h"
 #include "support/Settings.h"
 
 #include <QSerialPort>
@@ -147,6 +149,8 @@ private slots:
         store("PORT", m_sandbox.filePath("no-such-port"));
         owner.startReader();
         QVERIFY(!owner.readingThread());
+        QCOMPARE(client.statuses.size(), 1); // the status line says why
+        QVERIFY(client.statuses.first().contains(m_sandbox.filePath("no-such-port")));
         owner.sendRemoteCommand("&S"); // nowhere to go: nothing happens
 
         store("PORT", pair.programEnd());
@@ -162,6 +166,34 @@ private slots:
         QCOMPARE(line.receiveFor(2 * kFastSerial.byteMs), QByteArray());
         QTRY_VERIFY_WITH_TIMEOUT(!first, 10000); // ended and deleted
         QVERIFY(client.results.isEmpty());
+    }
+
+    // A port the user may not open names the group and the command to join it, in every
+    // language; any other failure keeps the system's own text.
+    void portErrorsAreExplained_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("deniedWord");
+        QTest::newRow("German") << int(support::German) << "Berechtigung";
+        QTest::newRow("English") << int(support::English) << "permission";
+        QTest::newRow("French") << int(support::French) << "autorisation";
+        QTest::newRow("Italian") << int(support::Italian) << "autorizzazione";
+        QTest::newRow("Spanish") << int(support::Spanish) << "permiso";
+    }
+    void portErrorsAreExplained() {
+        QFETCH(int, language);
+        QFETCH(QString, deniedWord);
+        support::setActiveLanguage(language);
+        const QString denied = comm::describePortError(
+            "/dev/ttyUSB0", QSerialPort::PermissionError, "Permission denied");
+        const QString missing = comm::describePortError(
+            "/dev/ttyUSB9", QSerialPort::DeviceNotFoundError, "No such file or directory");
+        support::setActiveLanguage(support::German);
+        QVERIFY2(denied.contains(deniedWord) && denied.contains("/dev/ttyUSB0") &&
+                     denied.contains("sudo adduser $USER dialout"),
+                 qPrintable(denied));
+        QVERIFY2(missing.contains("/dev/ttyUSB9") && missing.contains("No such file or directory") &&
+                     !missing.contains("dialout"),
+                 qPrintable(missing));
     }
 
     void everyHandOverStartsTheNextReader() {

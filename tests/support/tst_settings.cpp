@@ -1,8 +1,10 @@
 #include "TestSandbox.h"
+#include "support/Folders.h"
 #include "support/IniFile.h"
 #include "support/Settings.h"
 #include "support/VersionInfo.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -94,6 +96,27 @@ private slots:
         info.setFileName(m_sandbox.filePath("no-such-program"));
         QVERIFY(info.fileName().isEmpty());
         QVERIFY(info.versionStrings().isEmpty());
+    }
+
+    // A build tree holds the program files beside the executable; an installed /usr/bin/quillbox
+    // finds them in /usr/share/quillbox.
+    void programFolderBesideOrInstalled_data() {
+        QTest::addColumn<QStringList>("folders"); // below the sandbox; the executable in bin
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("build tree") << QStringList{"bin/maintenance"} << "bin";
+        QTest::newRow("build tree beside an install")
+            << QStringList{"bin/maintenance", "share/quillbox/maintenance"} << "bin";
+        QTest::newRow("installed") << QStringList{"bin", "share/quillbox/maintenance"}
+                                   << "share/quillbox";
+        QTest::newRow("neither") << QStringList{"bin"} << "bin";
+    }
+    void programFolderBesideOrInstalled() {
+        QFETCH(QStringList, folders);
+        QFETCH(QString, expected);
+        const QString root = m_sandbox.filePath(QTest::currentDataTag());
+        for (const QString& folder : folders)
+            QVERIFY(QDir().mkpath(root + '/' + folder));
+        QCOMPARE(support::Folders::programDirFor(root + "/bin"), root + '/' + expected);
     }
 };
 
