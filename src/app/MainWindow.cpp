@@ -144,6 +144,9 @@ MainWindow::MainWindow(QWidget* parent)
         m_deleteTimer->stop();
         action("acDeleteMeasurement")->trigger();
     });
+    // The reading's question, too, comes after the key event.
+    connect(m_browser, &MeasurementBrowser::deleteValueKeyPressed, action("acDeleteMPoint"),
+            &QAction::trigger, Qt::QueuedConnection);
 
     QDir().mkpath(QFileInfo(support::mainFormLayoutFile()).path());
     m_layoutStore = std::make_unique<support::GridLayoutStore>(this, support::mainFormLayoutFile(),
@@ -194,8 +197,12 @@ void MainWindow::showChart() {
         return m_dataModule ? output::fetchChartSeries(m_dataModule->connection(), measurementid)
                             : output::ChartSeriesData{measurementid, {}};
     };
+    // After the chart the browser is back on the series the user was on.
+    output::ui::ChartBrowserSteps browser;
+    browser.bookmark = [this] { return QVariant(currentSeriesId()); };
+    browser.restore = [this](const QVariant& bookmark) { focusSeries(bookmark.toInt()); };
     try {
-        output::ui::showChart(this, currentSeriesId(), selectedSeriesIds(), rows);
+        output::ui::showChart(this, currentSeriesId(), selectedSeriesIds(), rows, browser);
     } catch (const support::Error& error) {
         support::writeLog(error.text(), false);
         support::prompts().message(windowTitle(), error.text(),
@@ -205,7 +212,8 @@ void MainWindow::showChart() {
 
 void MainWindow::generateProtocol() {
     if (m_dataModule)
-        output::ui::generateProtocol(*m_dataModule, currentSeriesId());
+        output::ui::generateProtocol(*m_dataModule, currentSeriesId(),
+                                     [this](int measurementId) { focusSeries(measurementId); });
 }
 
 QAction* MainWindow::action(const QString& name) const {

@@ -65,6 +65,7 @@ public:
         : QTableView(parent), m_measurementId(measurementId) {}
     int measurementId() const { return m_measurementId; }
     std::function<void()> focused;
+    std::function<void()> deletePressed;
 
     QSize sizeHint() const override {
         const int rows = std::clamp(model() ? model()->rowCount() : 0, 1, kValueTableRows);
@@ -77,8 +78,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Delete) { // no effect of its own, and none on the master
+        if (event->key() == Qt::Key_Delete) { // the reading, never the series of the master
             event->accept();
+            if (event->modifiers() == Qt::NoModifier && currentIndex().isValid())
+                deletePressed();
             return;
         }
         QTableView::keyPressEvent(event);
@@ -229,6 +232,8 @@ void MeasurementBrowser::buildMenus(MainActions& actions) {
     m_detailMenu = new QMenu(this);
     m_detailMenu->setObjectName(detailViewName() + "PopupMenu");
     m_detailMenu->addAction(actions.get("acMesswertkopieren"));
+    m_detailMenu->addSeparator();
+    m_detailMenu->addAction(actions.get("acDeleteMPoint"));
 }
 
 void MeasurementBrowser::attach(data::DataModule& dm) {
@@ -395,6 +400,10 @@ ValueTableView* MeasurementBrowser::createValueTable(int row) {
         m_detailMenu->popup(table->viewport()->mapToGlobal(at));
     });
     table->focused = [this, table] { focusSeriesOf(table); };
+    table->deletePressed = [this, table] {
+        focusSeriesOf(table);
+        emit deleteValueKeyPressed();
+    };
     return table;
 }
 
