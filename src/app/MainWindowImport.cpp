@@ -30,8 +30,8 @@ void MainWindow::wireImport() {
 }
 
 importer::ImportReport MainWindow::importReceivedText(const QString& text) {
-    // The browser stays hidden while the import appends rows.
-    gridArea()->hide();
+    // The browser stays laid out, also behind a message of the import (a duplicate series): it
+    // changes only in the refresh after the import.
     memo()->setPlainText(memoText(text));
     importer::ImportReport report;
     if (m_import) {
@@ -42,8 +42,6 @@ importer::ImportReport MainWindow::importReceivedText(const QString& text) {
             support::writeLog(QString::fromUtf8(e.what()));
         }
     }
-    gridArea()->show();
-    gridArea()->repaint();
     return report;
 }
 
