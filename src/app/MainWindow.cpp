@@ -513,6 +513,12 @@ void MainWindow::retranslate() {
     m_tabs->setTabText(1, tr("Kommunikation"));
     m_tabs->setTabText(2, tr("Extras"));
     m_actions->retranslate();
+    // A button widens where its caption in this language needs it.
+    for (QFrame* panel : m_panels)
+        for (QToolButton* button : panel->findChildren<QToolButton*>())
+            button->setFixedWidth(VerholtStyle::fittingWidth(
+                button->font(), button->text(), QSize(kButtonSize, kButtonSize),
+                button->iconSize()));
 }
 
 } // namespace app

@@ -28,20 +28,22 @@ QString readUtf8(const QString& path) {
     return QString::fromUtf8(file.readAll());
 }
 
-// The lines before the first "## " heading, and every named "## " section up to the next
-// heading of any level.
+// The title and the first paragraph, and every named "## " section up to the next heading of
+// any level.
 QString selectSections(const QString& markdown, const QStringList& sections) {
     QStringList kept;
     bool keeping = true;
-    bool introduction = true;
+    int introductionBlanks = 0; // the first paragraph ends at the second blank line
     for (const QString& line : markdown.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1Char('#')) && !line.startsWith(QLatin1String("# "))) {
-            const bool section = line.startsWith(QLatin1String("## "));
-            keeping = section && sections.contains(line.mid(3).trimmed());
-            if (section)
-                introduction = false;
-        } else if (introduction && line.startsWith(QLatin1String("# "))) {
+        if (line.startsWith(QLatin1String("# "))) {
             keeping = true;
+        } else if (line.startsWith(QLatin1Char('#'))) {
+            keeping =
+                line.startsWith(QLatin1String("## ")) && sections.contains(line.mid(3).trimmed());
+            introductionBlanks = 2;
+        } else if (introductionBlanks < 2 && line.trimmed().isEmpty() &&
+                   ++introductionBlanks == 2) {
+            keeping = false;
         }
         if (keeping)
             kept << line;
