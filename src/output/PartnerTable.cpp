@@ -19,7 +19,7 @@ const char* const kHeaders[Customer::ColumnCount] = {
     QT_TRANSLATE_NOOP("output::PartnerTable", "Name"),
     QT_TRANSLATE_NOOP("output::PartnerTable", "Typ"),
     QT_TRANSLATE_NOOP("output::PartnerTable", "UID-Nr."),
-    QT_TRANSLATE_NOOP("output::PartnerTable", "PLZ"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Postleitzahl"),
     QT_TRANSLATE_NOOP("output::PartnerTable", "Ort"),
     QT_TRANSLATE_NOOP("output::PartnerTable", "Land"),
     QT_TRANSLATE_NOOP("output::PartnerTable", "Adresse 1"),

@@ -3,6 +3,7 @@
 #include "app/AboutDialog.h"
 #include "app/IndustryDialog.h"
 #include "app/MainWindow.h"
+#include "app/MeasurementBrowser.h"
 #include "comm/ui/ConnectionDialog.h"
 #include "data/Rows.h"
 #include "output/report/ReportLayout.h"
@@ -47,6 +48,11 @@ public:
     mutable QSet<std::pair<QString, QString>> asked;
 };
 
+// A text as shown: without its mnemonic marks.
+QString plain(QString text) {
+    return text.remove('&').trimmed();
+}
+
 // Every text a window shows: captions, labels, buttons, tabs, group boxes, actions of its menus
 // and tool bars, and the headers of its item views.
 QStringList shownTexts(const QWidget& window) {
@@ -70,11 +76,9 @@ QStringList shownTexts(const QWidget& window) {
                 texts << view->model()->headerData(c, Qt::Horizontal).toString();
     }
     QStringList cleaned;
-    for (QString text : texts) {
-        text.remove('&');
-        if (!text.trimmed().isEmpty())
-            cleaned << text.trimmed();
-    }
+    for (const QString& text : texts)
+        if (!plain(text).isEmpty())
+            cleaned << plain(text);
     return cleaned;
 }
 
@@ -102,9 +106,9 @@ private:
 
 private slots:
     void everyWindowIsTranslated() {
+        support::setActiveLanguage(support::German); // the catalogue's translator is installed
         AskedTexts asked;
-        QCoreApplication::installTranslator(&asked);
-        support::setActiveLanguage(support::German);
+        QCoreApplication::installTranslator(&asked); // in front of it
         BrowserCase testCase(m_sandbox);
         const int id = testCase.addSeries("S", "Probe", {12.5, 13});
         app::MainWindow& main = testCase.start();
@@ -114,41 +118,43 @@ private slots:
         datasets.load(testCase.dm(), id);
         const auto protocol = output::report::ReportTemplate::load(
             QStringLiteral(QUILLBOX_TEST_PROGRAM_DIR) + "/templates/ger/Messprotokoll.fr3");
-        QChartView chartView;
-        std::vector<std::unique_ptr<QWidget>> windows;
-        windows.emplace_back(new output::ui::PartnerWindow(testCase.dm().store(), &main));
-        windows.emplace_back(new comm::ConnectionDialog(&main));
-        windows.emplace_back(new app::IndustryDialog(&main));
-        windows.emplace_back(new app::AboutDialog(&main));
-        windows.emplace_back(new output::ui::ChartWindow(
-            [](int measurementId) { return output::ChartSeriesData{measurementId, {}}; }, id,
-            &main));
-        windows.emplace_back(new output::ui::ChartExportDialog(chartView, {}, &main));
-        windows.emplace_back(new output::ReportDesigner(protocol, QString(), datasets, &main));
-        windows.emplace_back(new output::ReportPreviewDialog(
-            output::report::prepareReport(protocol, datasets.all()), &main));
-        QList<const QWidget*> all{&main};
-        for (const auto& window : windows)
-            all << window.get();
-
         const support::TranslationCatalogue& catalogue = support::translations();
         const QSet<QString> fields = fieldNames();
-        for (int language = support::English; language <= support::kLanguageCount; ++language) {
+        for (int language = support::German; language <= support::kLanguageCount; ++language) {
             support::setActiveLanguage(language);
             QCoreApplication::sendPostedEvents();
+            // The dialogs open in the language in force, as the user opens them.
+            QChartView chartView;
+            std::vector<std::unique_ptr<QWidget>> windows;
+            windows.emplace_back(new output::ui::PartnerWindow(testCase.dm().store()));
+            windows.emplace_back(new comm::ConnectionDialog);
+            windows.emplace_back(new app::IndustryDialog);
+            windows.emplace_back(new app::AboutDialog);
+            windows.emplace_back(new output::ui::ChartWindow(
+                [](int measurementId) { return output::ChartSeriesData{measurementId, {}}; },
+                id));
+            windows.emplace_back(new output::ui::ChartExportDialog(chartView, {}));
+            windows.emplace_back(new output::ReportDesigner(protocol, QString(), datasets));
+            windows.emplace_back(new output::ReportPreviewDialog(
+                output::report::prepareReport(protocol, datasets.all())));
+            QList<const QWidget*> all{&main};
+            for (const auto& window : windows)
+                all << window.get();
+
             // Texts of this language, and German texts that read differently in it.
             QSet<QString> translated;
             QSet<QString> german;
             for (const QString& context : catalogue.contexts())
                 for (const QString& key : catalogue.keys(context)) {
-                    const QString own = catalogue.text(context, key, language);
+                    const QString own = plain(catalogue.text(context, key, language));
+                    const QString source = plain(catalogue.text(context, key, support::German));
                     translated.insert(own);
-                    if (catalogue.text(context, key, support::German) != own)
-                        german.insert(catalogue.text(context, key, support::German));
+                    if (source != own)
+                        german.insert(source);
                 }
             for (const QWidget* window : all)
                 for (const QString& text : shownTexts(*window)) {
-                    const QString where = window->objectName() + ": " + text;
+                    const QString where = window->metaObject()->className() + QString(": ") + text;
                     QVERIFY2(!fields.contains(text), qPrintable("field name shown, " + where));
                     QVERIFY2(!german.contains(text) || translated.contains(text),
                              qPrintable(QString("German in language %1, ").arg(language) +
@@ -158,12 +164,9 @@ private slots:
         support::setActiveLanguage(support::German);
         QCoreApplication::removeTranslator(&asked);
 
-        // Every text asked for is in the catalogue with all four translations; "SN" is the
-        // same abbreviation in every language.
-        QVERIFY(asked.asked.size() > 100);
+        // Every text asked for is in the catalogue with all four translations.
+        QVERIFY2(asked.asked.size() > 100, qPrintable(QString::number(asked.asked.size())));
         for (const auto& [context, key] : std::as_const(asked.asked)) {
-            if (key == QLatin1String("SN"))
-                continue;
             QVERIFY2(catalogue.contains(context, key),
                      qPrintable(QString("[%1] \"%2\" is not in the catalogue").arg(context, key)));
             for (int language = support::English; language <= support::kLanguageCount; ++language)

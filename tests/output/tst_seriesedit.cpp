@@ -159,8 +159,8 @@ void TestSeriesEdit::deleteSelectedSeries_data() {
                                << many << 4;
     // One series is named with its serial number, start and readings.
     QTest::newRow("one, yes") << int(support::UserPrompts::Answer::Yes) << QList<int>{2}
-                              << "Wollen Sie die Messreihe %1 (SN 4711, Start %2) mit 2 "
-                                 "Messwerten wirklich löschen?"
+                              << "Wollen Sie die Messreihe %1 (SN 4711, Start %2, Messwerte: 2) "
+                                 "wirklich löschen?"
                               << 3;
 }
 
