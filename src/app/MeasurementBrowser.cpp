@@ -39,7 +39,9 @@ int rowHeightFor(const QWidget* widget) {
 
 } // namespace
 
-// The master view: the Delete key starts the deletion only while the series are browsed.
+// The master view: the Delete key starts the deletion only while the series are browsed; Tab
+// and Backtab move along the row to the next editable cell, as in a grid, never to another
+// series.
 class SeriesTreeView : public QTreeView {
 public:
     using QTreeView::QTreeView;
@@ -55,6 +57,20 @@ protected:
             return;
         }
         QTreeView::keyPressEvent(event);
+    }
+
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        const QModelIndex current = currentIndex();
+        if ((action != MoveNext && action != MovePrevious) || !current.isValid())
+            return QTreeView::moveCursor(action, modifiers);
+        const int step = action == MoveNext ? 1 : -1;
+        for (int visual = header()->visualIndex(current.column()) + step;
+             visual >= 0 && visual < header()->count(); visual += step) {
+            const QModelIndex cell = current.siblingAtColumn(header()->logicalIndex(visual));
+            if (!isColumnHidden(cell.column()) && (cell.flags() & Qt::ItemIsEditable))
+                return cell;
+        }
+        return current;
     }
 };
 
