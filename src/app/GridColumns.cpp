@@ -22,6 +22,7 @@ const QString kTwoDecimals = QStringLiteral("#0.##");
 const QString kValueFormat = QStringLiteral("#0.00");
 constexpr int kDefaultWidth = 80;
 constexpr int kDateTimeWidth = 130;
+constexpr int kAverageWidth = 130; // "Mittl. Temperatur" and the other averages
 
 GridColumn text(const char* suffix, int field, const char* caption = nullptr, int width = 0) {
     return {QString::fromLatin1(suffix),
@@ -99,13 +100,13 @@ QList<GridColumn> buildMasterColumns() {
         readOnly(
             number("MINVAL", Series::MINVAL, kTwoDecimals, QT_TRANSLATE_NOOP(kContext, "Minimum"))),
         number("AVGTEMP", Series::AVGTEMP, kTwoDecimals,
-               QT_TRANSLATE_NOOP(kContext, "Mittl. Temperatur")),
+               QT_TRANSLATE_NOOP(kContext, "Mittl. Temperatur"), kAverageWidth),
         number("AVGBULK", Series::AVGBULK, kTwoDecimals,
-               QT_TRANSLATE_NOOP(kContext, "Mittl. Schüttdichte")),
-        number("AVGATRO", Series::AVGATRO, kTwoDecimals,
-               QT_TRANSLATE_NOOP(kContext, "Mittl. Atro")),
+               QT_TRANSLATE_NOOP(kContext, "Mittl. Schüttdichte"), kAverageWidth),
+        number("AVGATRO", Series::AVGATRO, kTwoDecimals, QT_TRANSLATE_NOOP(kContext, "Mittl. Atro"),
+               kAverageWidth),
         number("AVGWEIGHT", Series::AVGWEIGHT, kTwoDecimals,
-               QT_TRANSLATE_NOOP(kContext, "Mittl. Gewicht")),
+               QT_TRANSLATE_NOOP(kContext, "Mittl. Gewicht"), kAverageWidth),
         readOnly(
             number("MAXVAL", Series::MAXVAL, kTwoDecimals, QT_TRANSLATE_NOOP(kContext, "Maximum"))),
         hidden(text("CAPTION4", Series::CAPTION4, QT_TRANSLATE_NOOP(kContext, "Zusatzdaten 4"))),

@@ -516,7 +516,7 @@ void MainWindow::retranslate() {
     // A button widens where its caption in this language needs it.
     for (QFrame* panel : m_panels)
         for (QToolButton* button : panel->findChildren<QToolButton*>())
-            button->setFixedWidth(VerholtStyle::fittingWidth(
+            button->setFixedWidth(m_buttonStyle->fittingWidth(
                 button->font(), button->text(), QSize(kButtonSize, kButtonSize),
                 button->iconSize()));
 }

@@ -41,7 +41,7 @@ bool fits(const QFontMetrics& metrics, const QString& text, int width, int maxLi
     const QStringList lines = wrapWords(metrics, text, width);
     return lines.size() <= maxLines &&
            std::all_of(lines.begin(), lines.end(), [&](const QString& line) {
-               return metrics.horizontalAdvance(line) <= width;
+               return metrics.horizontalAdvance(line) < width - 1;
            });
 }
 
@@ -72,17 +72,18 @@ QRect captionRect(const QRect& buttonRect, const QSize& iconSize) {
 } // namespace
 
 int VerholtStyle::fittingWidth(const QFont& font, const QString& caption, const QSize& buttonSize,
-                               const QSize& iconSize) {
+                               const QSize& iconSize) const {
     QString text = caption;
     text.remove(QLatin1Char('&'));
     const QFontMetrics metrics(font);
-    const int maxLines = qMax(1, captionRect(QRect(QPoint(), buttonSize), iconSize).height() /
-                                     metrics.lineSpacing());
+    // The label is drawn inside the button's frame.
+    const int frame = 2 * proxy()->pixelMetric(PM_DefaultFrameWidth);
+    const auto label = [&](int width) {
+        return captionRect(QRect(0, 0, width - frame, buttonSize.height() - frame), iconSize);
+    };
+    const int maxLines = qMax(1, label(buttonSize.width()).height() / metrics.lineSpacing());
     int width = buttonSize.width();
-    while (!fits(metrics, text,
-                 captionRect(QRect(0, 0, width, buttonSize.height()), iconSize).width(),
-                 maxLines) &&
-           width < 4 * buttonSize.width())
+    while (!fits(metrics, text, label(width).width(), maxLines) && width < 4 * buttonSize.width())
         width += 4;
     return width;
 }
