@@ -287,15 +287,18 @@ void TestProtocolWorkbook::successSaysWhereAndOffersToOpen() {
     QFETCH(bool, opensFolder);
     support::setActiveLanguage(support::English);
     const int id = m_fixture.addSeries(kThreeValues);
-    m_fixture.prompts().choice = choice;
+    RecordingPrompts& prompts = m_fixture.prompts();
+    const qsizetype offered = prompts.offers.size();
+    prompts.choice = choice;
     OpenedFiles opened;
 
     output::ui::generateProtocol(m_fixture.module(), id);
     support::setActiveLanguage(support::German);
+    prompts.choice = 0;
 
     const QString protocol =
         QDir(m_fixture.dataFolder()).absoluteFilePath(QStringLiteral("Protocol_%1.xlsx").arg(id));
-    QCOMPARE(m_fixture.prompts().offers,
+    QCOMPARE(prompts.offers.mid(offered),
              QStringList{"The protocol has been saved:\n" + QDir::toNativeSeparators(protocol)});
     QStringList expected;
     if (opensFile)
@@ -303,7 +306,7 @@ void TestProtocolWorkbook::successSaysWhereAndOffersToOpen() {
     if (opensFolder)
         expected << QFileInfo(protocol).absolutePath();
     QCOMPARE(opened.paths, expected);
-    QVERIFY(m_fixture.prompts().messages.isEmpty());
+    QVERIFY(prompts.messages.isEmpty());
 }
 
 QTEST_MAIN(TestProtocolWorkbook)
