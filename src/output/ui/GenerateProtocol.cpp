@@ -2,18 +2,16 @@
 
 #include "output/ExcelProtocol.h"
 #include "output/ProtocolGenerator.h"
-#include "support/Error.h"
-#include "support/UserPrompts.h"
-
 #include "support/DesktopOpener.h"
+#include "support/Error.h"
 #include "support/Language.h"
+#include "support/UserPrompts.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
 namespace output::ui {
-
 namespace {
 
 // Tells where the protocol was written and offers to open it or its folder.
