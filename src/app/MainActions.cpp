@@ -18,9 +18,9 @@ struct ActionText {
 
 // German is the design language; tr() turns the texts into the active language.
 const ActionText kActionTexts[] = {
-    {"acShowGraph", QT_TRANSLATE_NOOP("MainActions", "Grafik"),
-     QT_TRANSLATE_NOOP("MainActions", "Messreihe als Grafik anzeigen"), QStyle::SP_FileDialogContentsView},
-    {"acPrint", QT_TRANSLATE_NOOP("MainActions", "Drucke"),
+    {"acShowGraph", QT_TRANSLATE_NOOP("MainActions", "Zeige Diagramm"),
+     QT_TRANSLATE_NOOP("MainActions", "Zeigt ein Diagramm der ausgewählten Messung an."), QStyle::SP_FileDialogContentsView},
+    {"acPrint", QT_TRANSLATE_NOOP("MainActions", "Drucken"),
      QT_TRANSLATE_NOOP("MainActions", "Druck"), QStyle::SP_FileIcon},
     {"acExport", QT_TRANSLATE_NOOP("MainActions", "Export"),
      QT_TRANSLATE_NOOP("MainActions", "Messreihe exportieren"), QStyle::SP_DialogSaveButton},

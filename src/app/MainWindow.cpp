@@ -147,6 +147,9 @@ MainWindow::MainWindow(QWidget* parent)
         m_deleteTimer->stop();
         action("acDeleteMeasurement")->trigger();
     });
+    // The reading's question, too, comes after the key event.
+    connect(m_browser, &MeasurementBrowser::deleteValueKeyPressed, action("acDeleteMPoint"),
+            &QAction::trigger, Qt::QueuedConnection);
 
     QDir().mkpath(QFileInfo(support::mainFormLayoutFile()).path());
     m_layoutStore = std::make_unique<support::GridLayoutStore>(this, support::mainFormLayoutFile(),
@@ -197,8 +200,12 @@ void MainWindow::showChart() {
         return m_dataModule ? output::fetchChartSeries(m_dataModule->connection(), measurementid)
                             : output::ChartSeriesData{measurementid, {}};
     };
+    // After the chart the browser is back on the series the user was on.
+    output::ui::ChartBrowserSteps browser;
+    browser.bookmark = [this] { return QVariant(currentSeriesId()); };
+    browser.restore = [this](const QVariant& bookmark) { focusSeries(bookmark.toInt()); };
     try {
-        output::ui::showChart(this, currentSeriesId(), selectedSeriesIds(), rows);
+        output::ui::showChart(this, currentSeriesId(), selectedSeriesIds(), rows, browser);
     } catch (const support::Error& error) {
         support::writeLog(error.text(), false);
         support::prompts().message(windowTitle(), error.text(),
@@ -208,7 +215,8 @@ void MainWindow::showChart() {
 
 void MainWindow::generateProtocol() {
     if (m_dataModule)
-        output::ui::generateProtocol(*m_dataModule, currentSeriesId());
+        output::ui::generateProtocol(*m_dataModule, currentSeriesId(),
+                                     [this](int measurementId) { focusSeries(measurementId); });
 }
 
 QAction* MainWindow::action(const QString& name) const {
@@ -511,6 +519,12 @@ void MainWindow::retranslate() {
     m_tabs->setTabText(1, tr("Kommunikation"));
     m_tabs->setTabText(2, tr("Extras"));
     m_actions->retranslate();
+    // A button widens where its caption in this language needs it.
+    for (QFrame* panel : m_panels)
+        for (QToolButton* button : panel->findChildren<QToolButton*>())
+            button->setFixedWidth(m_buttonStyle->fittingWidth(
+                button->font(), button->text(), QSize(kButtonSize, kButtonSize),
+                button->iconSize()));
 }
 
 } // namespace app

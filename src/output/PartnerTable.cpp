@@ -13,10 +13,22 @@ namespace {
 using data::Customer;
 using data::CustomerRow;
 
-// The grid headers, German in every language.
+// The grid headers, German source texts of the interface language's captions.
 const char* const kHeaders[Customer::ColumnCount] = {
-    "Nummer",    "Name",      "TYPE",        "UID",     "PLZ",   "Ort",       "LAND",
-    "Adresse 1", "Adresse 2", "Kontaktname", "Telefon", "email", "Kommentar", "Kommentar2"};
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Nummer"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Name"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Typ"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "UID-Nr."),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Postleitzahl"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Ort"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Land"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Adresse 1"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Adresse 2"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Kontaktname"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Telefon"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "E-Mail"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Kommentar"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Kommentar 2")};
 
 QStringList columnNames() {
     QStringList names;
@@ -118,7 +130,7 @@ void PartnerTable::check(const CustomerRow& row) const {
     for (const int column : {Customer::CUSTOMERID, Customer::CUSTOMERNAME, Customer::CUSTOMERTYPE})
         if (row.isNull(column))
             throw support::Error(tr("Das Feld \"%1\" muss einen Wert haben.")
-                                     .arg(QString::fromLatin1(kHeaders[column])));
+                                     .arg(tr(kHeaders[column])));
 }
 
 void PartnerTable::write(const CustomerRow& row) {
@@ -194,7 +206,7 @@ QVariant PartnerTable::headerData(int section, Qt::Orientation orientation, int 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= Customer::ColumnCount)
         return {};
-    return QString::fromLatin1(kHeaders[section]);
+    return tr(kHeaders[section]);
 }
 
 Qt::ItemFlags PartnerTable::flags(const QModelIndex& index) const {

@@ -113,6 +113,11 @@ MergeResult mergeSeries(data::DataModule& dm, const QList<int>& sourceIds) {
     const QList<int> ids = validIds(sourceIds);
     if (ids.isEmpty())
         return {MergeOutcome::NothingSelected};
+    if (ids.size() == 1) {
+        support::prompts().message(QString(), support::namedString("strcomergetwo"),
+                                   support::UserPrompts::Icon::Information);
+        return {MergeOutcome::OnlyOne};
+    }
 
     QList<SeriesRow> sources;
     for (const int id : ids) {

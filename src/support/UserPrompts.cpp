@@ -14,6 +14,10 @@ public:
         message(caption, text, icon);
         return Answer::No;
     }
+    int choose(const QString& caption, const QString& text, const QStringList&) override {
+        message(caption, text, Icon::Information);
+        return -1;
+    }
     QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
     QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace support {
 
@@ -19,6 +20,12 @@ public:
                                    const QString& filter) = 0;
     virtual QString chooseSaveFile(const QString& caption, const QString& folder,
                                    const QString& filter) = 0;
+    // A message with a button per choice (the first one the default) and a button that
+    // closes it; returns the index of the choice taken, -1 for closing. Prompts that offer no
+    // choices take the default one.
+    virtual int choose(const QString&, const QString&, const QStringList& choices) {
+        return choices.isEmpty() ? -1 : 0;
+    }
 };
 
 // The prompts in use: the GUI installs its dialogs at start; without any, messages are

@@ -42,6 +42,15 @@ class FilePrompts : public RecordingPrompts {
 public:
     QString file;
     QString chooseOpenFile(const QString&, const QString&, const QString&) override { return file; }
+
+    // Notes for every message whether this widget was left in the layout behind it.
+    const QWidget* watched = nullptr;
+    QList<bool> watchedShown;
+    void message(const QString& caption, const QString& text, Icon icon) override {
+        if (watched)
+            watchedShown << !watched->isHidden();
+        RecordingPrompts::message(caption, text, icon);
+    }
 };
 
 struct Run {
@@ -102,12 +111,16 @@ private slots:
         QCOMPARE(db.dm.seriesModel().rowCount(), 1);
         QVERIFY(!window.gridArea()->isHidden());
 
-        // The same series again, then one with month 13: nothing new, the window usable.
+        // The same series again, then one with month 13: nothing new, the window usable and
+        // laid out behind the messages.
         const QStringList before = db.series();
+        prompts.watched = window.gridArea();
         window.receiveTransfer(badSecondSeries());
         QTRY_VERIFY(!window.imports()->isBusy());
         QCOMPARE(db.series(), before);
         QVERIFY(!window.gridArea()->isHidden());
+        QVERIFY(!prompts.watchedShown.isEmpty());
+        QVERIFY(!prompts.watchedShown.contains(false));
         QVERIFY(prompts.messages.contains(
             QStringLiteral("Messreihe ist bereits vorhanden und kann nicht in DB eingelesen "
                            "werden.")));

@@ -262,7 +262,7 @@ private slots:
         db.run(markedManual());
         support::setActiveLanguage(support::German);
         QCOMPARE(m_prompts.messages,
-                 QStringList{"Mesuring row already exists and can not be read into DB."});
+                 QStringList{"The series already exists and cannot be stored again."});
     }
 
     void legacyLogsAreStoredEveryTime() {

@@ -5,6 +5,7 @@
 #include "support/Error.h"
 #include "support/Language.h"
 
+#include <QDirIterator>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -427,9 +428,13 @@ private slots:
 
     void shippedTemplatesLoad_data() {
         QTest::addColumn<QString>("file");
-        for (const QFileInfo& file : QDir(QStringLiteral(QUILLBOX_TEST_PROGRAM_DIR) + "/templates")
-                                         .entryInfoList({"*.fr3"}))
-            QTest::newRow(qPrintable(file.fileName())) << file.filePath();
+        QDirIterator files(QStringLiteral(QUILLBOX_TEST_PROGRAM_DIR) + "/templates", {"*.fr3"},
+                           QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QFileInfo file = files.nextFileInfo();
+            QTest::newRow(qPrintable(file.dir().dirName() + '/' + file.fileName()))
+                << file.filePath();
+        }
     }
     void shippedTemplatesLoad() {
         QFETCH(QString, file);
