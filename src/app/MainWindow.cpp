@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/ConnectionStatus.h"
 #include "app/GridView.h"
 #include "app/HeaderColor.h"
 #include "app/HelpMenu.h"
@@ -129,6 +130,9 @@ MainWindow::MainWindow(QWidget* parent)
         m_statusPanels[i]->setFixedWidth(kStatusWidths[i]);
         statusBar()->addWidget(m_statusPanels[i]);
     }
+    m_connectionPanel = new QLabel(this);
+    m_connectionPanel->setObjectName(QStringLiteral("ConnectionPanel"));
+    statusBar()->insertWidget(1, m_connectionPanel, 1);
     m_statusPanels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_statusPanels[0]->setText(QStringLiteral("www.verholt.example"));
     m_statusPanels[2]->setText(QStringLiteral("Quillbox by Verholt"));
@@ -354,11 +358,26 @@ void MainWindow::showReaderStatus(const QString& line) {
     m_statusPanels[0]->setText(line);
 }
 
-// A reader hands over a completed transfer here. A new reader waits for the next transfer
-// whatever the import did.
+void MainWindow::showConnectionState(const comm::ReaderState& state) {
+    using Phase = comm::ReaderState::Phase;
+    if (state.phase == Phase::Failed)
+        m_connectionFailure = state.reason;
+    else if (state.phase == Phase::Receiving)
+        m_connectionFailure.clear();
+    m_connectionPanel->setText(app::connectionStateText(state));
+}
+
+QString MainWindow::connectionStateText() const {
+    return m_connectionPanel->text();
+}
+
+// A reader hands over a completed transfer here: the status line says what it brought, and a
+// new reader waits for the next transfer whatever the import did.
 void MainWindow::receiveTransfer(const QString& text) {
-    if (text.size() > 3)
-        importReceivedText(text);
+    const importer::ImportReport report =
+        text.size() > 3 ? importReceivedText(text) : importer::ImportReport();
+    m_statusPanels[0]->setText(transferSummaryText(report, m_connectionFailure));
+    m_connectionFailure.clear();
     startReader();
 }
 
@@ -367,7 +386,8 @@ void MainWindow::startReader() {
 }
 
 void MainWindow::sendRemoteCommand(const QString& command) {
-    m_readers->sendRemoteCommand(command);
+    if (!m_readers->sendRemoteCommand(command))
+        m_statusPanels[0]->setText(commandNotSentText());
 }
 
 void MainWindow::wireCommunication() {
@@ -423,8 +443,10 @@ void MainWindow::showSteps() {
         m_statusPanels[1]->setText("v " + versionInfo.versionStrings().at(2));
     support::writeDebugLog(255, QStringLiteral("Started"));
 
-    if (m_dataModule && !openDatasets())
+    if (m_dataModule && !openDatasets()) {
+        showWithoutDatabase();
         return;
+    }
     startReader();
 
     const int language = support::activeLanguage();
@@ -478,6 +500,16 @@ bool MainWindow::openDatasets() {
     return true;
 }
 
+void MainWindow::showWithoutDatabase() {
+    const QStringList usable = MainActions::languageMenu() + MainActions::helpMenu() +
+                               QStringList{"acSpeech", "acHelp"};
+    for (QAction* each : m_actions->all())
+        if (!usable.contains(each->objectName()))
+            each->setEnabled(false);
+    m_statusPanels[0]->setText(noDatabaseText());
+    m_connectionPanel->clear();
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     placeIndustryPicture();
@@ -488,6 +520,13 @@ void MainWindow::placeIndustryPicture() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A transfer that arrived but waits for its hand-over is imported now, not lost.
+    const QString undelivered = m_readers->takeUndeliveredTransfer();
+    if (undelivered.size() > 3) {
+        support::writeLog(QStringLiteral("window closed before the hand-over: importing %1 lines")
+                              .arg(undelivered.count(QStringLiteral("\r\n"))));
+        importReceivedText(undelivered);
+    }
     m_layoutStore->save();
     m_browser->setCharacteristics(nullptr);
     m_characteristics.reset();

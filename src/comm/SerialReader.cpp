@@ -1,5 +1,6 @@
 #include "comm/SerialReader.h"
 
+#include "comm/PortError.h"
 #include "comm/ReaderClient.h"
 #include "comm/SerialChannel.h"
 #include "comm/SerialDialogue.h"
@@ -9,6 +10,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSerialPort>
+
+#include <utility>
 
 namespace comm {
 namespace {
@@ -26,6 +29,7 @@ SerialReader::SerialReader(std::unique_ptr<QSerialPort> port, ReaderClient& clie
                            const SerialTiming& timing)
     : SerialReader(client) {
     m_timing = timing;
+    m_portName = port->portName();
     port->moveToThread(this); // the port is used, closed and deleted by run()
     m_channel = std::make_unique<SerialChannel>(std::move(port), m_abort);
 }
@@ -38,6 +42,21 @@ SerialReader::~SerialReader() {
 void SerialReader::addCommand(const QString& command) {
     QMutexLocker guard(&m_lock);
     m_commands.append(command);
+}
+
+QStringList SerialReader::takeCommands() {
+    QMutexLocker guard(&m_lock);
+    return std::exchange(m_commands, {});
+}
+
+QString SerialReader::takeUndelivered() {
+    if (m_delivered) // the import of this transfer is running further down the stack
+        return {};
+    shutdown();
+    if (m_delivered)
+        return {};
+    m_delivered = true; // taken here, so never imported twice
+    return joinedLines();
 }
 
 void SerialReader::shutdown() {
@@ -62,6 +81,10 @@ void SerialReader::callClient(const std::function<void(ReaderClient&)>& call) {
         Qt::BlockingQueuedConnection);
 }
 
+void SerialReader::showState(const ReaderState& state) {
+    callClient([&state](ReaderClient& client) { client.showConnectionState(state); });
+}
+
 void SerialReader::pause(int ms, bool untilTerminated) {
     const QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired() && !m_abort && !(untilTerminated && isInterruptionRequested()))
@@ -73,6 +96,7 @@ void SerialReader::run() {
     m_channel->flush();
     m_channel->purge();
     m_blockMode = false;
+    showState({ReaderState::Phase::Waiting, m_portName});
     idle();
     if (m_channel->lastError() != 0) {
         support::writeDebugLog(kTraceMask, "flush " + m_channel->lastErrorDesc());
@@ -84,12 +108,16 @@ void SerialReader::run() {
     else
         readTransfer();
     const bool failed = m_channel->lastError() != 0; // the silence that ends a transfer included
+    if (failed && !m_channel->quietEnd()) // the port went away or broke
+        showState({ReaderState::Phase::Failed, m_portName, 0, 0,
+                   describePortError(m_portName, QSerialPort::UnknownError,
+                                     m_channel->lastErrorDesc())});
     m_channel->flush();
     m_channel->purge();
     m_channel->close();
     m_channel.reset();
     if (failed)
-        pause(m_timing.settleMs, true); // no hand-over follows a termination
+        settle(); // no hand-over follows a termination
     if (!isInterruptionRequested())
         handOver();
 }
@@ -101,8 +129,8 @@ void SerialReader::idle() {
             // Held while the command is sent and answered: addCommand waits meanwhile.
             QMutexLocker guard(&m_lock);
             if (!m_commands.isEmpty()) {
-                const QString command = m_commands.first();
-                m_commands.clear(); // later commands are dropped
+                // One command per transfer: the others wait for the next reader.
+                const QString command = m_commands.takeFirst();
                 m_channel->send(support::toWindows1252(command), m_timing.byteMs);
                 m_channel->recvByte(m_timing.byteMs); // the instrument's two answer bytes
                 m_channel->recvByte(m_timing.byteMs);
@@ -183,14 +211,42 @@ void SerialReader::collect(const QByteArray& line) {
     for (const QByteArray& collected : lines)
         m_lines.append(support::fromWindows1252(collected));
     const QString last = m_lines.last();
-    callClient([&last](ReaderClient& client) { client.showReaderStatus(last); });
+    const ReaderState state{ReaderState::Phase::Receiving, m_portName, int(m_lines.size())};
+    callClient([&last, &state](ReaderClient& client) {
+        client.showReaderStatus(last);
+        client.showConnectionState(state);
+    });
+}
+
+// The wait between the end of a transfer and its hand-over, counted down in whole seconds
+// while there is something to import.
+void SerialReader::settle() {
+    if (m_lines.isEmpty()) {
+        pause(m_timing.settleMs, true);
+        return;
+    }
+    const QDeadlineTimer deadline(m_timing.settleMs);
+    while (!deadline.hasExpired() && !m_abort && !isInterruptionRequested()) {
+        const qint64 left = deadline.remainingTime();
+        const int seconds = int((left + 999) / 1000);
+        showState({ReaderState::Phase::Settling, m_portName, int(m_lines.size()), seconds});
+        pause(int(left - (seconds - 1) * 1000), true);
+    }
+}
+
+QString SerialReader::joinedLines() const {
+    QString text;
+    for (const QString& line : m_lines)
+        text += line + QStringLiteral("\r\n");
+    return text;
 }
 
 void SerialReader::handOver() {
-    QString text;
-    for (const QString& line : std::as_const(m_lines))
-        text += line + QStringLiteral("\r\n");
-    callClient([&text](ReaderClient& client) { client.receiveTransfer(text); });
+    const QString text = joinedLines();
+    callClient([this, &text](ReaderClient& client) {
+        m_delivered = true;
+        client.receiveTransfer(text);
+    });
 }
 
 } // namespace comm
