@@ -14,10 +14,10 @@ struct ReaderState {
         Failed,     // the port or host cannot be used: `reason`
     };
     Phase phase = Phase::Waiting;
-    QString where; // the serial port or "host:port"
+    QString where = {}; // the serial port or "host:port"
     int lines = 0;
     int secondsLeft = 0;
-    QString reason;
+    QString reason = {};
 };
 
 // What a reader thread may reach on the user interface thread (the main window). A reader

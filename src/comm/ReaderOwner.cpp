@@ -72,7 +72,7 @@ bool ReaderOwner::startConfigured(const QStringList& commands) {
         std::unique_ptr<QSerialPort> port = SerialChannel::open(settings, &failure);
         if (!port) {
             m_client.showConnectionState(
-                {ReaderState::Phase::Failed, settings.port, 0, 0, failure});
+                {.phase = ReaderState::Phase::Failed, .where = settings.port, .reason = failure});
             return false; // no reader until the port opens
         }
         reader = new SerialReader(std::move(port), m_client, m_serialTiming);

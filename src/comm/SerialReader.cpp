@@ -81,8 +81,15 @@ void SerialReader::callClient(const std::function<void(ReaderClient&)>& call) {
         Qt::BlockingQueuedConnection);
 }
 
+// Unlike the other calls this one does not wait: a display need not hold up the dialogue.
 void SerialReader::showState(const ReaderState& state) {
-    callClient([&state](ReaderClient& client) { client.showConnectionState(state); });
+    QMetaObject::invokeMethod(
+        this,
+        [this, state] {
+            if (!m_abort)
+                m_client.showConnectionState(state);
+        },
+        Qt::QueuedConnection);
 }
 
 void SerialReader::pause(int ms, bool untilTerminated) {
@@ -96,7 +103,7 @@ void SerialReader::run() {
     m_channel->flush();
     m_channel->purge();
     m_blockMode = false;
-    showState({ReaderState::Phase::Waiting, m_portName});
+    showState({.phase = ReaderState::Phase::Waiting, .where = m_portName});
     idle();
     if (m_channel->lastError() != 0) {
         support::writeDebugLog(kTraceMask, "flush " + m_channel->lastErrorDesc());
@@ -109,9 +116,10 @@ void SerialReader::run() {
         readTransfer();
     const bool failed = m_channel->lastError() != 0; // the silence that ends a transfer included
     if (failed && !m_channel->quietEnd()) // the port went away or broke
-        showState({ReaderState::Phase::Failed, m_portName, 0, 0,
-                   describePortError(m_portName, QSerialPort::UnknownError,
-                                     m_channel->lastErrorDesc())});
+        showState({.phase = ReaderState::Phase::Failed,
+                   .where = m_portName,
+                   .reason = describePortError(m_portName, QSerialPort::UnknownError,
+                                               m_channel->lastErrorDesc())});
     m_channel->flush();
     m_channel->purge();
     m_channel->close();
@@ -211,11 +219,10 @@ void SerialReader::collect(const QByteArray& line) {
     for (const QByteArray& collected : lines)
         m_lines.append(support::fromWindows1252(collected));
     const QString last = m_lines.last();
-    const ReaderState state{ReaderState::Phase::Receiving, m_portName, int(m_lines.size())};
-    callClient([&last, &state](ReaderClient& client) {
-        client.showReaderStatus(last);
-        client.showConnectionState(state);
-    });
+    callClient([&last](ReaderClient& client) { client.showReaderStatus(last); });
+    showState({.phase = ReaderState::Phase::Receiving,
+               .where = m_portName,
+               .lines = int(m_lines.size())});
 }
 
 // The wait between the end of a transfer and its hand-over, counted down in whole seconds
@@ -229,7 +236,10 @@ void SerialReader::settle() {
     while (!deadline.hasExpired() && !m_abort && !isInterruptionRequested()) {
         const qint64 left = deadline.remainingTime();
         const int seconds = int((left + 999) / 1000);
-        showState({ReaderState::Phase::Settling, m_portName, int(m_lines.size()), seconds});
+        showState({.phase = ReaderState::Phase::Settling,
+                   .where = m_portName,
+                   .lines = int(m_lines.size()),
+                   .secondsLeft = seconds});
         pause(int(left - (seconds - 1) * 1000), true);
     }
 }

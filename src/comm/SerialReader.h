@@ -63,6 +63,7 @@ protected:
     void callClient(const std::function<void(ReaderClient&)>& call);
     // Sleeps ms unless shutdown() begins, or with untilTerminated also a termination request.
     void pause(int ms, bool untilTerminated);
+    // Shows the connection state on the client's thread without waiting for it.
     void showState(const ReaderState& state);
 
     QStringList m_commands;

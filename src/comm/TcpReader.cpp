@@ -34,7 +34,7 @@ void TcpReader::run() {
     QTcpSocket socket;
     trackErrors(socket);
     support::writeLog(QStringLiteral("TCP started"));
-    showState({ReaderState::Phase::Waiting, where()});
+    showState({.phase = ReaderState::Phase::Waiting, .where = where()});
     while (!isInterruptionRequested()) {
         const QString command = takeCommand();
         if (!command.isEmpty())
@@ -79,12 +79,12 @@ void TcpReader::exchange(QTcpSocket& socket, const QString& command) {
     using support::writeLog;
     writeLog(m_errorText);
     writeLog("connecting to host " + m_host);
-    showState({ReaderState::Phase::Connecting, where()});
+    showState({.phase = ReaderState::Phase::Connecting, .where = where()});
     clearError();
     connectSocket(socket);
     writeLog(m_errorText + ' ' + m_errorCode);
     if (failed())
-        showState({ReaderState::Phase::Failed, where(), 0, 0, m_errorText});
+        showState({.phase = ReaderState::Phase::Failed, .where = where(), .reason = m_errorText});
     if (socket.isOpen())
         socket.readAll(); // purge
     send(socket, m_endpoint.accessString.toLatin1());

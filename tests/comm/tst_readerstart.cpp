@@ -229,9 +229,9 @@ private slots:
         line.write("OK"); // nothing follows a delete
         QTRY_COMPARE_WITH_TIMEOUT(client.results.size(), 1, 10000);
         QCOMPARE(line.receive(2, 5000), QByteArray("&s"));
-        line.write("OKLog\r\n");
+        line.write("OKLogzeile\r\n");
         QTRY_COMPARE_WITH_TIMEOUT(client.results.size(), 2, 10000);
-        QCOMPARE(client.results, (QStringList{QString(), "Log\r\n"}));
+        QCOMPARE(client.results, (QStringList{QString(), "Logzeile\r\n"}));
     }
 };
 

@@ -162,7 +162,7 @@ private slots:
             if (phases.isEmpty() || phases.last() != state.phase)
                 phases << state.phase;
         QCOMPARE(phases, (QList<Phase>{Phase::Waiting, Phase::Receiving, Phase::Settling}));
-        QCOMPARE(m_client.states.first().where, QString("program"));
+        QCOMPARE(m_client.states.first().where, m_pair->programEnd());
         QCOMPARE(m_client.states.last().lines, 2);
         QCOMPARE(m_client.states.last().secondsLeft, 1);
     }
@@ -172,9 +172,11 @@ private slots:
     void undeliveredLinesCanBeTaken() {
         m_reader->shutdown();
         m_reader.reset();
-        m_reader = std::make_unique<comm::SerialReader>(
-            comm::SerialChannel::open({.port = m_pair->programEnd()}), m_client,
-            comm::SerialTiming{700, 700, 700, 60000});
+        comm::ConnectionSettings settings;
+        settings.port = m_pair->programEnd();
+        m_reader = std::make_unique<comm::SerialReader>(comm::SerialChannel::open(settings),
+                                                        m_client,
+                                                        comm::SerialTiming{700, 700, 700, 60000});
         m_reader->start();
         QTest::qWait(300);
         m_line.write("Zeile eins\r\n");

@@ -294,7 +294,7 @@ void TestDatasets::climate_data() {
     QTest::newRow("relative humidity unit, unlisted sensor")
         << "31" << "%rF" << 20.0 << 50.0 << QVariant(9.26) << QVariant(8.62);
     QTest::newRow("relative humidity unit, building series")
-        << "BUILDING" << "% r.H." << 20.0 << 50.0 << QVariant(9.26) << QVariant(8.62);
+        << "BUILDING" << "% RH" << 20.0 << 50.0 << QVariant(9.26) << QVariant(8.62);
     QTest::newRow("another unit with r in it")
         << "BUILDING" << "%rel" << 20.0 << 50.0 << QVariant() << QVariant();
 }

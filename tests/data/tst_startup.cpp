@@ -84,7 +84,9 @@ private slots:
                      {"-user", "sysdba", "-q", DataModule::defaultDatabasePath()});
         QVERIFY(holder.waitForStarted());
         holder.write("select 'attached' from rdb$database;\n");
-        QTRY_VERIFY_WITH_TIMEOUT(holder.readAll().contains("attached"), 20000);
+        QByteArray said;
+        QTRY_VERIFY2_WITH_TIMEOUT((said += holder.readAll()).contains("attached"), said.constData(),
+                                  20000);
 
         m_prompts.messages.clear();
         {
