@@ -34,8 +34,8 @@ QString connectionStateText(const comm::ReaderState& state) {
 QString transferSummaryText(const importer::ImportReport& report, const QString& failure) {
     QString text = report.series.isEmpty()
                        ? tr("Übertragung: keine Messreihe empfangen")
-                       : tr("Übertragung: %1 Messreihen empfangen, %2 gespeichert, %3 als schon "
-                            "vorhanden abgelehnt")
+                       : tr("Übertragung: %1 Messreihen empfangen, %2 gespeichert, %3 abgelehnt "
+                            "(schon vorhanden)")
                              .arg(report.series.size())
                              .arg(report.storedCount())
                              .arg(report.refusedCount());

@@ -130,6 +130,9 @@ MainWindow::MainWindow(QWidget* parent)
         m_statusPanels[i]->setFixedWidth(kStatusWidths[i]);
         statusBar()->addWidget(m_statusPanels[i]);
     }
+    // The first panel grows for the summary after a transfer.
+    m_statusPanels[0]->setMinimumWidth(kStatusWidths[0]);
+    m_statusPanels[0]->setMaximumWidth(QWIDGETSIZE_MAX);
     m_connectionPanel = new QLabel(this);
     m_connectionPanel->setObjectName(QStringLiteral("ConnectionPanel"));
     statusBar()->insertWidget(1, m_connectionPanel, 1);

@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(db.dm.seriesModel().rowCount(), 1);
         QVERIFY(!window.gridArea()->isHidden());
         QCOMPARE(window.statusPanelText(0), "Übertragung: 1 Messreihen empfangen, 1 gespeichert, "
-                                            "0 als schon vorhanden abgelehnt");
+                                            "0 abgelehnt (schon vorhanden)");
 
         // The same series again, then one with month 13: nothing new, the window usable.
         const QStringList before = db.series();
@@ -109,8 +109,8 @@ private slots:
             QStringLiteral("Messreihe ist bereits vorhanden und kann nicht in DB eingelesen "
                            "werden.")));
         QVERIFY2(window.statusPanelText(0).startsWith(
-                     "Übertragung: 1 Messreihen empfangen, 0 gespeichert, 1 als schon vorhanden "
-                     "abgelehnt – Import abgebrochen: "),
+                     "Übertragung: 1 Messreihen empfangen, 0 gespeichert, 1 abgelehnt (schon "
+                     "vorhanden) – Import abgebrochen: "),
                  qPrintable(window.statusPanelText(0)));
 
         // Every series refused: said in the user's language too.
@@ -118,7 +118,7 @@ private slots:
         window.receiveTransfer(text);
         support::setActiveLanguage(support::German);
         QCOMPARE(window.statusPanelText(0),
-                 "Transfer: 1 series received, 0 stored, 1 refused as already stored");
+                 "Transfer: 1 series received, 0 stored, 1 refused (already stored)");
     }
 
     // The window is closed while a transfer waits for its hand-over (the seconds after the
