@@ -78,7 +78,7 @@ MainWindow::MainWindow(QWidget* parent)
     setFont(font);
 
     // Create handler: trace everything from here until the database sets the configured level.
-    support::getEventLog().setDebugLevel(255);
+    support::getEventLog().setConfiguredDebugLevel(255);
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);

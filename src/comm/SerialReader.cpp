@@ -21,15 +21,14 @@ constexpr int kTraceMask = 255;
 
 } // namespace
 
-SerialReader::SerialReader(ReaderClient& client) : m_client(client) {
-    support::getEventLog().setDebugLevel(kTraceMask);
-}
+SerialReader::SerialReader(ReaderClient& client) : m_client(client) {}
 
 SerialReader::SerialReader(std::unique_ptr<QSerialPort> port, ReaderClient& client,
-                           const SerialTiming& timing)
+                           const SerialTiming& timing, qsizetype transferLimit)
     : SerialReader(client) {
     m_timing = timing;
     m_portName = port->portName();
+    m_lines = TransferLines(transferLimit);
     port->moveToThread(this); // the port is used, closed and deleted by run()
     m_channel = std::make_unique<SerialChannel>(std::move(port), m_abort);
 }
@@ -99,10 +98,8 @@ void SerialReader::pause(int ms, bool untilTerminated) {
 }
 
 void SerialReader::run() {
-    m_lines.clear();
     m_channel->flush();
     m_channel->purge();
-    m_blockMode = false;
     showState({.phase = ReaderState::Phase::Waiting, .where = m_portName});
     idle();
     if (m_channel->lastError() != 0) {
@@ -110,9 +107,7 @@ void SerialReader::run() {
         m_channel->flush();
         m_channel->purge();
     }
-    if (isInterruptionRequested() || m_channel->lastError() != 0)
-        m_lines.clear();
-    else
+    if (!isInterruptionRequested() && m_channel->lastError() == 0)
         readTransfer();
     const bool failed = m_channel->lastError() != 0; // the silence that ends a transfer included
     if (failed && !m_channel->quietEnd()) // the port went away or broke
@@ -164,71 +159,46 @@ void SerialReader::readTransfer() {
     }
 }
 
-SerialReader::ReceivedLine SerialReader::receiveLine() {
-    ReceivedLine line;
-    const auto append = [&line](int byte) {
-        if (line.bytes.size() < kMaxLineLength)
-            line.bytes.append(char(byte < 0 ? 0 : byte));
-        else
-            line.overlong = true;
-    };
-    do {
-        const int byte = m_channel->recvByte(m_timing.byteMs);
-        append(byte);
-        if (byte == kEnq)
-            m_blockMode = true;
-        if (!m_blockMode && byte == '\n')
-            break;
-        if (byte == '&') {
-            const int next = m_channel->recvByte(m_timing.ampersandByteMs);
-            append(next);
-            if (next == 'T') {
-                for (int i = 0; i < 4; ++i)
-                    append(m_channel->recvByte(m_timing.trailerByteMs));
-                line.trailer = true;
-                break;
-            }
-        }
-    } while (m_channel->lastError() == 0);
-    return line;
+ReceivedLine SerialReader::receiveLine() {
+    for (;;) {
+        int waitMs = m_timing.byteMs;
+        if (m_assembler.next() == LineAssembler::Next::AfterAmpersand)
+            waitMs = m_timing.ampersandByteMs;
+        else if (m_assembler.next() == LineAssembler::Next::ChecksumDigit)
+            waitMs = m_timing.trailerByteMs;
+        const int byte = m_channel->recvByte(waitMs);
+        // A missing byte ends the line as a zero byte; the caller drops such a line.
+        if (m_assembler.add(char(byte < 0 ? 0 : byte)) || m_channel->lastError() != 0)
+            return m_assembler.takeLine();
+    }
 }
 
 void SerialReader::handleLine(const ReceivedLine& line) {
-    if (line.overlong) {
-        support::writeLog(
-            QStringLiteral("serial line longer than %1 bytes dropped").arg(kMaxLineLength));
-        if (line.trailer)
-            m_channel->send(kRejectBlock, m_timing.byteMs);
+    const qsizetype collected = m_lines.lines().size();
+    const bool wasCut = m_lines.isCut();
+    const QByteArray answer = m_lines.take(line);
+    if (line.overlong)
+        support::writeLog(QStringLiteral("serial line longer than %1 bytes dropped")
+                              .arg(LineAssembler::kMaxLineLength));
+    if (m_lines.isCut() && !wasCut)
+        support::writeLog(QStringLiteral("serial transfer cut after %1 bytes: the lines that "
+                                         "follow are dropped")
+                              .arg(m_lines.size()));
+    if (!answer.isEmpty())
+        m_channel->send(answer, m_timing.byteMs);
+    if (m_lines.lines().size() == collected)
         return;
-    }
-    if (!line.trailer) {
-        collect(line.bytes);
-        return;
-    }
-    const BlockCheck check = verifyBlock(line.bytes);
-    m_channel->send(check.accepted ? kAcceptBlock : kRejectBlock, m_timing.byteMs);
-    // A rejected block is not kept: the instrument sends it again.
-    if (check.accepted)
-        collect(check.text);
-}
-
-void SerialReader::collect(const QByteArray& line) {
-    const QList<QByteArray> lines = collectLine(line);
-    if (lines.isEmpty())
-        return;
-    for (const QByteArray& collected : lines)
-        m_lines.append(support::fromWindows1252(collected));
-    const QString last = m_lines.last();
+    const QString last = support::fromWindows1252(m_lines.lines().last());
     callClient([&last](ReaderClient& client) { client.showReaderStatus(last); });
     showState({.phase = ReaderState::Phase::Receiving,
                .where = m_portName,
-               .lines = int(m_lines.size())});
+               .lines = int(m_lines.lines().size())});
 }
 
 // The wait between the end of a transfer and its hand-over, counted down in whole seconds
 // while there is something to import.
 void SerialReader::settle() {
-    if (m_lines.isEmpty()) {
+    if (m_lines.lines().isEmpty()) {
         pause(m_timing.settleMs, true);
         return;
     }
@@ -238,17 +208,18 @@ void SerialReader::settle() {
         const int seconds = int((left + 999) / 1000);
         showState({.phase = ReaderState::Phase::Settling,
                    .where = m_portName,
-                   .lines = int(m_lines.size()),
+                   .lines = int(m_lines.lines().size()),
                    .secondsLeft = seconds});
         pause(int(left - (seconds - 1) * 1000), true);
     }
 }
 
 QString SerialReader::joinedLines() const {
-    QString text;
-    for (const QString& line : m_lines)
-        text += line + QStringLiteral("\r\n");
-    return text;
+    QByteArray bytes;
+    bytes.reserve(m_lines.size() + 2 * m_lines.lines().size());
+    for (const QByteArray& line : m_lines.lines())
+        bytes += line + "\r\n";
+    return support::fromWindows1252(bytes);
 }
 
 void SerialReader::handOver() {

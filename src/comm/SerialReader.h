@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/SerialDialogue.h"
+
 #include <QByteArray>
 #include <QMutex>
 #include <QStringList>
@@ -33,12 +35,11 @@ struct SerialTiming {
 class SerialReader : public QThread {
     Q_OBJECT
 public:
-    // Longer lines are dropped (logged) so that a peer cannot make us hold unbounded data.
-    static constexpr qsizetype kMaxLineLength = 16384;
-
     // Takes over the open, configured port. Create it on the client's thread; start() runs it.
+    // A transfer keeps at most transferLimit bytes of lines; the rest is dropped and logged.
     SerialReader(std::unique_ptr<QSerialPort> port, ReaderClient& client,
-                 const SerialTiming& timing = {});
+                 const SerialTiming& timing = {},
+                 qsizetype transferLimit = TransferLines::kMaxTransferSize);
     ~SerialReader() override;
 
     // Queues a remote command. Commands are sent one per transfer, in the order given: the
@@ -71,17 +72,10 @@ protected:
     std::atomic<bool> m_abort = false;
 
 private:
-    struct ReceivedLine {
-        QByteArray bytes;
-        bool trailer = false;  // ended by a checksum trailer
-        bool overlong = false; // longer than kMaxLineLength, bytes hold only its beginning
-    };
-
     void idle();
     void readTransfer();
     ReceivedLine receiveLine();
     void handleLine(const ReceivedLine& line);
-    void collect(const QByteArray& line);
     void settle();
     void handOver();
     QString joinedLines() const;
@@ -90,8 +84,8 @@ private:
     QString m_portName;
     bool m_delivered = false; // the hand-over has reached the client (client's thread only)
     std::unique_ptr<SerialChannel> m_channel;
-    QStringList m_lines;
-    bool m_blockMode = false; // block mode: an ENQ arrived, LF no longer ends a line
+    LineAssembler m_assembler;
+    TransferLines m_lines;
     SerialTiming m_timing;
 };
 

@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kSliceMs = 50;
 constexpr int kTraceMask = 255;
+// The greeting names the instrument; more of it says nothing more in the log.
+constexpr qsizetype kLoggedGreeting = 200;
 
 } // namespace
 
@@ -103,7 +105,7 @@ void TcpReader::exchange(QTcpSocket& socket, const QString& command) {
         return;
     }
     const QByteArray greeting = receive(socket, length, m_timing.greetingTextMs);
-    writeLog("Connected \"" + support::fromWindows1252(greeting) + '"');
+    writeLog("Connected \"" + support::fromWindows1252(greeting.left(kLoggedGreeting)) + '"');
 
     if (command == QLatin1String("&L")) {
         m_lastRequest = kLastRequest;
@@ -142,7 +144,8 @@ void TcpReader::receiveReply(QTcpSocket& socket) {
                              .arg(bytes.size())
                              .arg(length));
         }
-        writeLog('*' + reply + '*');
+        // The reply itself only when tracing was asked for: it can be large and hold the readings.
+        support::writeDebugLog(kTraceMask, '*' + reply + '*');
         writeLog('C' + QString::fromLatin1(m_lastRequest) + 'C');
         m_reply = reply;
         callClient([this](ReaderClient& client) { client.receiveTransfer(m_reply); });

@@ -183,7 +183,8 @@ bool DataModule::openDatabase(const QString& databaseName) {
     copyDatabase();
     const QString folder = defaultFolder();
     try {
-        support::getEventLog().setDebugLevel(support::Settings::readInteger(kGeneral, "DEBUG", 0));
+        support::getEventLog().setConfiguredDebugLevel(
+            support::Settings::readInteger(kGeneral, "DEBUG", 0));
         const QString userDefault = defaultSetting("USER");
         m_user = support::Settings::readString(kGeneral, "USER",
                                                userDefault.isEmpty() ? "sysdba" : userDefault);

@@ -1,5 +1,6 @@
 #include "data/Firebird.h"
 
+#include "support/EventLog.h"
 #include "support/Folders.h"
 
 #include <firebird/Interface.h>
@@ -182,15 +183,24 @@ void Connection::prepareEnvironment() {
     if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
         return;
     // The engine's default lock folder /tmp/firebird belongs to whichever user created it
-    // first and locks every other user out; a folder of our own avoids that.
+    // first and locks every other user out; a private folder of our own avoids that, and
+    // keeps other users from reading or planting lock files.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    QString base = runtime + "/quillbox-firebird";
-    if (runtime.isEmpty() || !QDir().mkpath(base)) {
-        base = support::Folders::tempDir() + QStringLiteral("/quillbox-firebird-%1").arg(getuid());
-        QDir().mkpath(base);
+    QStringList wanted;
+    if (!runtime.isEmpty())
+        wanted << runtime + "/quillbox-firebird";
+    wanted << support::Folders::tempDir() + QStringLiteral("/quillbox-firebird-%1").arg(geteuid());
+    for (const QString& candidate : std::as_const(wanted)) {
+        const QString folder = support::Folders::privateFolder(candidate);
+        if (folder.isEmpty())
+            continue;
+        if (folder != candidate)
+            support::writeLog(QStringLiteral("%1 is not a private folder of this user; the "
+                                             "database engine keeps its lock files in %2")
+                                  .arg(candidate, folder));
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
+        return;
     }
-    QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(base));
 }
 
 void Connection::open(const QString& databaseName, const QString& user, const QString& password) {

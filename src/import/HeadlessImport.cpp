@@ -13,8 +13,7 @@
 namespace importer {
 namespace {
 
-// Far above any instrument's log; a file beyond it is not one.
-constexpr qint64 kMaxLogFileSize = 256 * 1024 * 1024;
+constexpr qint64 kReadChunk = 1024 * 1024;
 
 // Messages go to the error stream; questions are answered with No, file choices with nothing.
 class StreamPrompts : public support::UserPrompts {
@@ -69,16 +68,24 @@ std::optional<Job> parseArguments(const QStringList& arguments) {
 
 } // namespace
 
-QString readLogFile(const QString& path) {
+QString readLogFile(const QString& path, qint64 limit) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw support::Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    if (file.size() > kMaxLogFileSize)
-        throw support::Error(QStringLiteral("%1 has %2 bytes, more than the %3 accepted")
-                                 .arg(path)
-                                 .arg(file.size())
-                                 .arg(kMaxLogFileSize));
-    return support::fromWindows1252(file.readAll());
+    // Pipes and devices report no size, so the limit is checked while reading.
+    QByteArray bytes;
+    for (;;) {
+        const QByteArray chunk = file.read(qMin<qint64>(kReadChunk, limit + 1 - bytes.size()));
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+        if (bytes.size() > limit)
+            throw support::Error(
+                QStringLiteral("%1 holds more than the %2 bytes accepted").arg(path).arg(limit));
+    }
+    if (file.error() != QFileDevice::NoError)
+        throw support::Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return support::fromWindows1252(bytes);
 }
 
 int runHeadlessImport(const QStringList& arguments, QTextStream& out, QTextStream& err) {

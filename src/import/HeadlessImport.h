@@ -2,15 +2,20 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 class QTextStream;
 
 namespace importer {
 
+// Far above any instrument's log; a file beyond it is not one.
+inline constexpr qint64 kMaxLogFileSize = 256 * 1024 * 1024;
+
 // A saved instrument log (log text or JSON document) as the import receives it: the bytes
 // decoded as Windows-1252, like the instrument's own transfer. Raises support::Error when the
-// file cannot be read or is larger than the import accepts.
-QString readLogFile(const QString& path);
+// file cannot be read or holds more than limit bytes (also a pipe or a device, read as far as
+// the limit).
+QString readLogFile(const QString& path, qint64 limit = kMaxLogFileSize);
 
 // quillbox --import FILE [--database PATH]: opens the database as the window's start-up does
 // (industry profile from the newest series, series filter on), imports the file through the

@@ -19,6 +19,12 @@ public:
     static QString sharedDocumentsDir();
     static QString tempDir();
 
+    // A folder only this user can reach: `path` itself when it is, or can be made, a real folder
+    // (not a link) owned by this user with no access for group or others; otherwise, as when
+    // another user made it first or planted a link there, a fresh folder named `path` plus a
+    // random suffix. Empty when neither can be made.
+    static QString privateFolder(const QString& path);
+
     // Base name of the program file without extension ("quillbox").
     static QString programBaseName();
 

@@ -139,6 +139,23 @@ private slots:
         QCOMPARE(events.filter("longer than 16384 bytes dropped").size(), 2);
     }
 
+    // The lines of one transfer are bounded in all, not only one by one: what follows the limit
+    // is dropped (logged once) and the beginning handed over.
+    void transferIsCutAtItsLimit() {
+        m_reader->shutdown();
+        comm::ConnectionSettings settings;
+        settings.port = m_pair->programEnd();
+        m_reader = std::make_unique<comm::SerialReader>(comm::SerialChannel::open(settings),
+                                                        m_client, kFast, 30);
+        m_reader->start();
+        QTest::qWait(300);
+        const int logged = support::getEventLog().currentEvents().size();
+        m_line.write("erste Zeile\r\nzweite Zeile\r\ndritte Zeile\r\nkurz\r\n");
+        QCOMPARE(handedOver(), QString("erste Zeile\r\nzweite Zeile\r\n"));
+        const QStringList events = support::getEventLog().currentEvents().mid(logged);
+        QCOMPARE(events.filter("serial transfer cut after 23 bytes").size(), 1);
+    }
+
     void firstQueuedCommandIsSentWhileIdle() {
         QTest::qWait(100);
         m_reader->addCommand("&S");

@@ -3,6 +3,8 @@
 #include "ImportTestSupport.h"
 
 #include "app/MainActions.h"
+#include "import/HeadlessImport.h"
+#include "support/Error.h"
 #include "app/MainWindow.h"
 #include "comm/ConnectionSettings.h"
 #include "comm/ReaderOwner.h"
@@ -13,6 +15,11 @@
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QProcess>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -222,6 +229,56 @@ private slots:
                      qPrintable(errors));
         else if (!err.isEmpty())
             QVERIFY2(errors.contains(err), qPrintable(errors));
+    }
+
+    // Pipes and devices report no size: the limit must hold while reading.
+    void savedLogsAreReadUpToTheLimit_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("bytes"); // written into the file or pipe
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("file at the limit") << "file" << 1000 << true;
+        QTest::newRow("file over the limit") << "file" << 1001 << false;
+        QTest::newRow("pipe within the limit") << "pipe" << 999 << true;
+        QTest::newRow("pipe over the limit") << "pipe" << 5000 << false;
+        QTest::newRow("endless device") << "/dev/zero" << 0 << false;
+    }
+    void savedLogsAreReadUpToTheLimit() {
+        QFETCH(QString, source);
+        QFETCH(int, bytes);
+        QFETCH(bool, accepted);
+        m_cases.next();
+        const QByteArray content(bytes, 'x');
+        QString path = source;
+        std::thread writer;
+        if (source == u"file") {
+            path = writeFile("limit.txt", QString::fromLatin1(content));
+        } else if (source == u"pipe") {
+            path = m_cases.filePath("pipe");
+            QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+            // Fewer bytes than the pipe holds: the writer is done before the reader stops.
+            writer = std::thread([path, content] {
+                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+                if (fd < 0)
+                    return;
+                [[maybe_unused]] const ssize_t written =
+                    ::write(fd, content.constData(), size_t(content.size()));
+                ::close(fd);
+            });
+        }
+        QString text;
+        QString error;
+        try {
+            text = importer::readLogFile(path, 1000);
+        } catch (const support::Error& e) {
+            error = e.text();
+        }
+        if (writer.joinable())
+            writer.join();
+        QVERIFY2(error.isEmpty() == accepted, qPrintable(error));
+        if (accepted)
+            QCOMPARE(text.size(), bytes);
+        else
+            QVERIFY2(error.contains("1000 bytes"), qPrintable(error));
     }
 
     void headlessCannotStart() {

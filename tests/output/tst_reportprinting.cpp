@@ -372,6 +372,24 @@ private slots:
         QCOMPARE(printing.report().bands[0].objects[0].geometry, moved);
     }
 
+    // Closing the designer deletes its scene last, which reports the selection it loses while
+    // the designer's members are already gone (a use after free the sanitizer build reports).
+    void designerClosesWithObjectsSelected() {
+        const report::SeriesDatasets datasets;
+        auto designer = std::make_unique<ReportDesigner>(
+            report::ReportTemplate::load(shippedTemplate("Messprotokoll.fr3")), QString(),
+            datasets);
+        auto* view = designer->findChild<QGraphicsView*>("DesignerCanvas");
+        int selected = 0;
+        for (QGraphicsItem* item : view->scene()->items())
+            if (dynamic_cast<ObjectItem*>(item) && selected < 3) {
+                item->setSelected(true);
+                ++selected;
+            }
+        QCOMPARE(view->scene()->selectedItems().size(), 3);
+        designer.reset();
+    }
+
     void mainWindowActionsReachPrintingAndDesigner() {
         ScriptedPrompts prompts; // the template choice is cancelled
         app::MainWindow window;

@@ -8,6 +8,7 @@
 
 using support::Settings;
 
+
 class TestSettings : public QObject {
     Q_OBJECT
 
@@ -41,6 +42,32 @@ private slots:
         const support::IniFile stored(Settings::filePath());
         QCOMPARE(stored.readString("INTERFACE", "PORT"), QString("3"));
         QCOMPARE(stored.readString("GENERAL", "USER"), QString("sysdba"));
+    }
+
+    // The settings hold the database password and the instrument's access string.
+    void settingsFileIsForTheUserAlone_data() {
+        // Qt's permission flags, as hexadecimal digits owner, user, group, other; the "user"
+        // digit tells what this process may do and is not compared.
+        QTest::addColumn<int>("before"); // of the existing file, -1 for none
+        QTest::addColumn<int>("after");
+        QTest::newRow("new file") << -1 << 0x6000;
+        QTest::newRow("readable by all") << 0x6644 << 0x6000;
+        QTest::newRow("group writable") << 0x6664 << 0x6000;
+        QTest::newRow("private") << 0x6600 << 0x6000;
+        QTest::newRow("owner bits kept") << 0x7744 << 0x7000;
+    }
+    void settingsFileIsForTheUserAlone() {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        const QString path = Settings::filePath();
+        QFile::remove(path);
+        if (before >= 0) {
+            Settings::writeString("GENERAL", "USER", "sysdba");
+            QVERIFY(QFile::setPermissions(path, QFile::Permissions(before)));
+        }
+        Settings::writeString("GENERAL", "PASSWD", "geheim");
+        QCOMPARE(QFile::permissions(path) & QFile::Permissions(0x7077), QFile::Permissions(after));
+        QCOMPARE(Settings::readString("GENERAL", "PASSWD"), QString("geheim"));
     }
 
     void iniFileReadsCaseInsensitivelyWithDefaults() {
