@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/ConnectionStatus.h"
 #include "app/GridView.h"
 #include "app/HeaderColor.h"
 #include "app/HelpMenu.h"
@@ -129,6 +130,12 @@ MainWindow::MainWindow(QWidget* parent)
         m_statusPanels[i]->setFixedWidth(kStatusWidths[i]);
         statusBar()->addWidget(m_statusPanels[i]);
     }
+    // The first panel grows for the summary after a transfer.
+    m_statusPanels[0]->setMinimumWidth(kStatusWidths[0]);
+    m_statusPanels[0]->setMaximumWidth(QWIDGETSIZE_MAX);
+    m_connectionPanel = new QLabel(this);
+    m_connectionPanel->setObjectName(QStringLiteral("ConnectionPanel"));
+    statusBar()->insertWidget(1, m_connectionPanel, 1);
     m_statusPanels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_statusPanels[0]->setText(QStringLiteral("www.verholt.example"));
     m_statusPanels[2]->setText(QStringLiteral("Quillbox by Verholt"));
@@ -367,12 +374,33 @@ void MainWindow::showReaderStatus(const QString& line) {
     m_statusPanels[0]->setToolTip(line); // the whole line where the panel cuts it off
 }
 
-// A reader hands over a completed transfer here. A new reader waits for the next transfer
-// whatever the import did.
+void MainWindow::showConnectionState(const comm::ReaderState& state) {
+    using Phase = comm::ReaderState::Phase;
+    if (state.phase == Phase::Failed)
+        m_connectionFailure = state.reason;
+    else if (state.phase == Phase::Receiving)
+        m_connectionFailure.clear();
+    m_connectionPanel->setText(app::connectionStateText(state));
+}
+
+QString MainWindow::connectionStateText() const {
+    return m_connectionPanel->text();
+}
+
+// A reader hands over a completed transfer here: the status line says what it brought, and a
+// new reader waits for the next transfer whatever the import did.
 void MainWindow::receiveTransfer(const QString& text) {
-    if (text.size() > 3)
-        importReceivedText(text);
+    if (text.size() > 3) {
+        importReceivedText(text); // the summary follows when the import has finished
+    } else {
+        showTransferSummary(importer::ImportReport());
+    }
     startReader();
+}
+
+void MainWindow::showTransferSummary(const importer::ImportReport& report) {
+    m_statusPanels[0]->setText(transferSummaryText(report, m_connectionFailure));
+    m_connectionFailure.clear();
 }
 
 void MainWindow::startReader() {
@@ -380,7 +408,8 @@ void MainWindow::startReader() {
 }
 
 void MainWindow::sendRemoteCommand(const QString& command) {
-    m_readers->sendRemoteCommand(command);
+    if (!m_readers->sendRemoteCommand(command))
+        m_statusPanels[0]->setText(commandNotSentText());
 }
 
 void MainWindow::wireCommunication() {
@@ -436,8 +465,10 @@ void MainWindow::showSteps() {
         m_statusPanels[1]->setText("v " + versionInfo.versionStrings().at(2));
     support::writeDebugLog(255, QStringLiteral("Started"));
 
-    if (m_dataModule && !openDatasets())
+    if (m_dataModule && !openDatasets()) {
+        showWithoutDatabase();
         return;
+    }
     startReader();
 
     const int language = support::activeLanguage();
@@ -491,6 +522,16 @@ bool MainWindow::openDatasets() {
     return true;
 }
 
+void MainWindow::showWithoutDatabase() {
+    const QStringList usable = MainActions::languageMenu() + MainActions::helpMenu() +
+                               QStringList{"acSpeech", "acHelp"};
+    for (QAction* each : m_actions->all())
+        if (!usable.contains(each->objectName()))
+            each->setEnabled(false);
+    m_statusPanels[0]->setText(noDatabaseText());
+    m_connectionPanel->clear();
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     placeIndustryPicture();
@@ -502,6 +543,14 @@ void MainWindow::placeIndustryPicture() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     stopImports();
+    // A transfer that arrived but waits for its hand-over is imported now, on this thread, not
+    // lost.
+    const QString undelivered = m_readers->takeUndeliveredTransfer();
+    if (undelivered.size() > 3 && m_import) {
+        support::writeLog(QStringLiteral("window closed before the hand-over: importing %1 lines")
+                              .arg(undelivered.count(QStringLiteral("\r\n"))));
+        m_import->importText(undelivered);
+    }
     m_layoutStore->save();
     m_browser->setCharacteristics(nullptr);
     m_characteristics.reset();

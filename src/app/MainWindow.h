@@ -83,6 +83,8 @@ public:
     void generateProtocol();
 
     void showReaderStatus(const QString& line) override;
+    // The connection's state in its own status bar panel.
+    void showConnectionState(const comm::ReaderState& state) override;
     // A reader's hand-over: a text of more than 3 characters is imported; the reader is
     // restarted in every case.
     void receiveTransfer(const QString& text) override;
@@ -100,6 +102,7 @@ public:
     void sendRemoteCommand(const QString& command);
     comm::ReaderOwner& readers() const { return *m_readers; }
     QString statusPanelText(int panel) const;
+    QString connectionStateText() const;
 
     QTabWidget* commandTabs() const { return m_tabs; }
     QFrame* headerPanel(int index) const { return m_panels[index]; }
@@ -126,6 +129,8 @@ private:
     void onFirstShow();
     void showSteps();
     bool openDatasets();
+    // Without a database the window says so and offers only what needs none.
+    void showWithoutDatabase();
     void chooseIndustry();
     void setCurrentProfile(int profile);
     QFrame* buildPanel(const QString& name, const QStringList& actionNames);
@@ -140,6 +145,8 @@ private:
     void stopImports();
     void showCommittedSeries();
     void refreshAfterImport();
+    // The status line after a transfer or an import: series arrived, stored and refused.
+    void showTransferSummary(const importer::ImportReport& report);
 
     MainActions* m_actions;
     output::ReportPrinting* m_printing;
@@ -156,6 +163,8 @@ private:
     std::unique_ptr<support::IniFile> m_characteristics; // characteristics.ini while shown
     QPlainTextEdit* m_receivedText;
     QLabel* m_statusPanels[3];
+    QLabel* m_connectionPanel;
+    QString m_connectionFailure; // why the connection last failed, until data arrive again
     QTimer* m_deleteTimer;
     bool m_shown = false;
     std::unique_ptr<comm::ReaderOwner> m_readers; // holds m_currentReader

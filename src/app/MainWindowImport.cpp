@@ -57,6 +57,8 @@ void MainWindow::attachImports(data::DataModule* dm) {
             });
     connect(m_imports, &importer::BackgroundImport::finished, this,
             &MainWindow::refreshAfterImport);
+    connect(m_imports, &importer::BackgroundImport::finished, this,
+            &MainWindow::showTransferSummary);
 }
 
 void MainWindow::stopImports() {

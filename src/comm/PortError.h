@@ -5,10 +5,10 @@
 
 namespace comm {
 
-// Why a serial port could not be opened, in the interface language, for the status line and
-// the event log. A port the user may not open (on Debian: not a member of the group dialout)
-// gets the remedy; any other failure the system's own text.
+// Why a serial port could not be opened, in the active language and in words a user can act
+// on: a missing port, a port the user may not use (then the user must be in the group that
+// owns it, on Debian "dialout"), a port another program holds, or the port's own error text.
 QString describePortError(const QString& port, QSerialPort::SerialPortError error,
-                          const QString& systemText);
+                          const QString& errorText);
 
 } // namespace comm

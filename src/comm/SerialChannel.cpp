@@ -50,14 +50,13 @@ SerialChannel::SerialChannel(std::unique_ptr<QSerialPort> port, const std::atomi
 SerialChannel::~SerialChannel() = default;
 
 std::unique_ptr<QSerialPort> SerialChannel::open(const ConnectionSettings& settings,
-                                                 QString* failure) {
+                                                  QString* failure) {
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(settings.port);
     if (!port->open(QIODevice::ReadWrite)) {
-        const QString reason = describePortError(settings.port, port->error(), port->errorString());
-        support::writeLog("serial port " + settings.port + " not opened: " + reason);
+        support::writeLog("serial port " + settings.port + " not opened: " + port->errorString());
         if (failure)
-            *failure = reason;
+            *failure = describePortError(settings.port, port->error(), port->errorString());
         return nullptr;
     }
     // Each setting on its own: a line that refuses one (a pseudo-terminal knows no parity)

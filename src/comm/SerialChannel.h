@@ -22,7 +22,7 @@ public:
     ~SerialChannel();
 
     // Opens and configures the port named in the settings; nullptr when it cannot be opened,
-    // the reason (describePortError) then in the event log and in *failure when given.
+    // and then, when asked for, why (describePortError).
     static std::unique_ptr<QSerialPort> open(const ConnectionSettings& settings,
                                              QString* failure = nullptr);
 
@@ -36,6 +36,8 @@ public:
     void close();
 
     int lastError() const { return m_error; }
+    // The silence that ends every transfer, or an abort: no fault of the port.
+    bool quietEnd() const { return m_error == kTimeout || m_error == kAborted; }
     QString lastErrorDesc() const { return m_errorText; }
 
 private:

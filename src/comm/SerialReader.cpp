@@ -1,5 +1,6 @@
 #include "comm/SerialReader.h"
 
+#include "comm/PortError.h"
 #include "comm/ReaderClient.h"
 #include "comm/SerialChannel.h"
 #include "comm/SerialDialogue.h"
@@ -9,6 +10,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSerialPort>
+
+#include <utility>
 
 namespace comm {
 namespace {
@@ -24,6 +27,7 @@ SerialReader::SerialReader(std::unique_ptr<QSerialPort> port, ReaderClient& clie
                            const SerialTiming& timing, qsizetype transferLimit)
     : SerialReader(client) {
     m_timing = timing;
+    m_portName = port->portName();
     m_lines = TransferLines(transferLimit);
     port->moveToThread(this); // the port is used, closed and deleted by run()
     m_channel = std::make_unique<SerialChannel>(std::move(port), m_abort);
@@ -37,6 +41,21 @@ SerialReader::~SerialReader() {
 void SerialReader::addCommand(const QString& command) {
     QMutexLocker guard(&m_lock);
     m_commands.append(command);
+}
+
+QStringList SerialReader::takeCommands() {
+    QMutexLocker guard(&m_lock);
+    return std::exchange(m_commands, {});
+}
+
+QString SerialReader::takeUndelivered() {
+    if (m_delivered) // the import of this transfer is running further down the stack
+        return {};
+    shutdown();
+    if (m_delivered)
+        return {};
+    m_delivered = true; // taken here, so never imported twice
+    return joinedLines();
 }
 
 void SerialReader::shutdown() {
@@ -61,6 +80,17 @@ void SerialReader::callClient(const std::function<void(ReaderClient&)>& call) {
         Qt::BlockingQueuedConnection);
 }
 
+// Unlike the other calls this one does not wait: a display need not hold up the dialogue.
+void SerialReader::showState(const ReaderState& state) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, state] {
+            if (!m_abort)
+                m_client.showConnectionState(state);
+        },
+        Qt::QueuedConnection);
+}
+
 void SerialReader::pause(int ms, bool untilTerminated) {
     const QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired() && !m_abort && !(untilTerminated && isInterruptionRequested()))
@@ -70,6 +100,7 @@ void SerialReader::pause(int ms, bool untilTerminated) {
 void SerialReader::run() {
     m_channel->flush();
     m_channel->purge();
+    showState({.phase = ReaderState::Phase::Waiting, .where = m_portName});
     idle();
     if (m_channel->lastError() != 0) {
         support::writeDebugLog(kTraceMask, "flush " + m_channel->lastErrorDesc());
@@ -79,12 +110,17 @@ void SerialReader::run() {
     if (!isInterruptionRequested() && m_channel->lastError() == 0)
         readTransfer();
     const bool failed = m_channel->lastError() != 0; // the silence that ends a transfer included
+    if (failed && !m_channel->quietEnd()) // the port went away or broke
+        showState({.phase = ReaderState::Phase::Failed,
+                   .where = m_portName,
+                   .reason = describePortError(m_portName, QSerialPort::UnknownError,
+                                               m_channel->lastErrorDesc())});
     m_channel->flush();
     m_channel->purge();
     m_channel->close();
     m_channel.reset();
     if (failed)
-        pause(m_timing.settleMs, true); // no hand-over follows a termination
+        settle(); // no hand-over follows a termination
     if (!isInterruptionRequested())
         handOver();
 }
@@ -96,8 +132,8 @@ void SerialReader::idle() {
             // Held while the command is sent and answered: addCommand waits meanwhile.
             QMutexLocker guard(&m_lock);
             if (!m_commands.isEmpty()) {
-                const QString command = m_commands.first();
-                m_commands.clear(); // later commands are dropped
+                // One command per transfer: the others wait for the next reader.
+                const QString command = m_commands.takeFirst();
                 m_channel->send(support::toWindows1252(command), m_timing.byteMs);
                 m_channel->recvByte(m_timing.byteMs); // the instrument's two answer bytes
                 m_channel->recvByte(m_timing.byteMs);
@@ -154,15 +190,44 @@ void SerialReader::handleLine(const ReceivedLine& line) {
         return;
     const QString last = support::fromWindows1252(m_lines.lines().last());
     callClient([&last](ReaderClient& client) { client.showReaderStatus(last); });
+    showState({.phase = ReaderState::Phase::Receiving,
+               .where = m_portName,
+               .lines = int(m_lines.lines().size())});
 }
 
-void SerialReader::handOver() {
+// The wait between the end of a transfer and its hand-over, counted down in whole seconds
+// while there is something to import.
+void SerialReader::settle() {
+    if (m_lines.lines().isEmpty()) {
+        pause(m_timing.settleMs, true);
+        return;
+    }
+    const QDeadlineTimer deadline(m_timing.settleMs);
+    while (!deadline.hasExpired() && !m_abort && !isInterruptionRequested()) {
+        const qint64 left = deadline.remainingTime();
+        const int seconds = int((left + 999) / 1000);
+        showState({.phase = ReaderState::Phase::Settling,
+                   .where = m_portName,
+                   .lines = int(m_lines.lines().size()),
+                   .secondsLeft = seconds});
+        pause(int(left - (seconds - 1) * 1000), true);
+    }
+}
+
+QString SerialReader::joinedLines() const {
     QByteArray bytes;
     bytes.reserve(m_lines.size() + 2 * m_lines.lines().size());
     for (const QByteArray& line : m_lines.lines())
         bytes += line + "\r\n";
-    const QString text = support::fromWindows1252(bytes);
-    callClient([&text](ReaderClient& client) { client.receiveTransfer(text); });
+    return support::fromWindows1252(bytes);
+}
+
+void SerialReader::handOver() {
+    const QString text = joinedLines();
+    callClient([this, &text](ReaderClient& client) {
+        m_delivered = true;
+        client.receiveTransfer(text);
+    });
 }
 
 } // namespace comm

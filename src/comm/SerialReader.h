@@ -16,6 +16,7 @@ class QSerialPort;
 namespace comm {
 
 class ReaderClient;
+struct ReaderState;
 class SerialChannel;
 
 // Waits of the serial dialogue in milliseconds. Tests shorten them; the program uses these.
@@ -41,12 +42,19 @@ public:
                  qsizetype transferLimit = TransferLines::kMaxTransferSize);
     ~SerialReader() override;
 
-    // Queues a remote command; only the first command queued before it is sent counts.
+    // Queues a remote command. Commands are sent one per transfer, in the order given: the
+    // reader sends the first while idle and leaves the others for the reader after it.
     void addCommand(const QString& command);
+    // Removes and returns the commands not sent yet.
+    QStringList takeCommands();
 
     // For closing the program: cuts every wait short, calls the client no more and returns when
     // the thread has ended. Call it on the client's thread.
     void shutdown();
+    // For closing the program: ends the reader as shutdown() does and returns the lines it had
+    // collected but not yet handed over, joined as the hand-over joins them (empty when there
+    // are none, or when the hand-over is already running).
+    QString takeUndelivered();
 
 protected:
     explicit SerialReader(ReaderClient& client);
@@ -56,6 +64,8 @@ protected:
     void callClient(const std::function<void(ReaderClient&)>& call);
     // Sleeps ms unless shutdown() begins, or with untilTerminated also a termination request.
     void pause(int ms, bool untilTerminated);
+    // Shows the connection state on the client's thread without waiting for it.
+    void showState(const ReaderState& state);
 
     QStringList m_commands;
     QMutex m_lock; // guards m_commands
@@ -66,9 +76,13 @@ private:
     void readTransfer();
     ReceivedLine receiveLine();
     void handleLine(const ReceivedLine& line);
+    void settle();
     void handOver();
+    QString joinedLines() const;
 
     ReaderClient& m_client;
+    QString m_portName;
+    bool m_delivered = false; // the hand-over has reached the client (client's thread only)
     std::unique_ptr<SerialChannel> m_channel;
     LineAssembler m_assembler;
     TransferLines m_lines;

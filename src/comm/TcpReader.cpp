@@ -36,6 +36,7 @@ void TcpReader::run() {
     QTcpSocket socket;
     trackErrors(socket);
     support::writeLog(QStringLiteral("TCP started"));
+    showState({.phase = ReaderState::Phase::Waiting, .where = where()});
     while (!isInterruptionRequested()) {
         const QString command = takeCommand();
         if (!command.isEmpty())
@@ -48,8 +49,7 @@ QString TcpReader::takeCommand() {
     QMutexLocker guard(&m_lock);
     if (m_commands.isEmpty())
         return {};
-    const QString command = m_commands.first().toUpper();
-    m_commands.clear(); // later commands are dropped
+    const QString command = m_commands.takeFirst().toUpper(); // the others follow one by one
     support::writeDebugLog(kTraceMask, command);
     return command;
 }
@@ -81,9 +81,12 @@ void TcpReader::exchange(QTcpSocket& socket, const QString& command) {
     using support::writeLog;
     writeLog(m_errorText);
     writeLog("connecting to host " + m_host);
+    showState({.phase = ReaderState::Phase::Connecting, .where = where()});
     clearError();
     connectSocket(socket);
     writeLog(m_errorText + ' ' + m_errorCode);
+    if (failed())
+        showState({.phase = ReaderState::Phase::Failed, .where = where(), .reason = m_errorText});
     if (socket.isOpen())
         socket.readAll(); // purge
     send(socket, m_endpoint.accessString.toLatin1());
@@ -114,6 +117,10 @@ void TcpReader::exchange(QTcpSocket& socket, const QString& command) {
     }
     receiveReply(socket);
     socket.abort();
+}
+
+QString TcpReader::where() const {
+    return m_host + u':' + QString::number(m_endpoint.port);
 }
 
 void TcpReader::receiveReply(QTcpSocket& socket) {

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <ibase.h> // isc_already_opened
+
 namespace data {
 namespace {
 
@@ -199,8 +201,14 @@ bool DataModule::openDatabase(const QString& databaseName) {
             m_connection.close();
         } catch (const support::Error&) {
         }
-        support::prompts().message(QString(), databaseOpenErrorText() + error.text(),
-                                   support::UserPrompts::Icon::Error);
+        // The embedded engine opens a file for one process only: say so plainly.
+        const auto* fbError = dynamic_cast<const FbError*>(&error);
+        const QString text =
+            fbError && fbError->hasCode(isc_already_opened)
+                ? support::namedString(QStringLiteral("strERR_DB_IN_USE")).arg(m_databaseName)
+                : databaseOpenErrorText() + error.text();
+        support::writeLog(error.text());
+        support::prompts().message(QString(), text, support::UserPrompts::Icon::Error);
         return false;
     }
     runUpgradeSteps();

@@ -51,6 +51,18 @@ QString statusText(IStatus* status) {
     return QString::fromUtf8(buffer).trimmed();
 }
 
+// The isc_xxx codes of a status vector, in order. Its entries are (kind, value) pairs up to
+// isc_arg_end; a counted string (isc_arg_cstring) takes a third slot.
+std::vector<intptr_t> errorCodes(const intptr_t* vector) {
+    std::vector<intptr_t> codes;
+    while (vector[0] != isc_arg_end) {
+        if (vector[0] == isc_arg_gds)
+            codes.push_back(vector[1]);
+        vector += vector[0] == isc_arg_cstring ? 3 : 2;
+    }
+    return codes;
+}
+
 // A status wrapper that turns Firebird's errors into FbError.
 class Status : public CheckStatusWrapper {
 public:
@@ -61,11 +73,10 @@ public:
 
     void check() {
         if (getState() & IStatus::STATE_ERRORS) {
-            const intptr_t* errors = getErrors();
-            const intptr_t code = errors[0] == isc_arg_gds ? errors[1] : 0;
             const QString text = statusText(this);
+            std::vector<intptr_t> codes = errorCodes(getErrors());
             init();
-            throw FbError(text, code);
+            throw FbError(text, std::move(codes));
         }
     }
 };

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -15,15 +16,20 @@ namespace data {
 // A failure reported by Firebird; text() is Firebird's own status text.
 class FbError : public support::Error {
 public:
-    explicit FbError(const QString& text, std::intptr_t errorCode = 0,
+    explicit FbError(const QString& text, std::vector<std::intptr_t> errorCodes = {},
                      std::source_location where = std::source_location::current())
-        : support::Error(text, where), m_errorCode(errorCode) {}
+        : support::Error(text, where), m_errorCodes(std::move(errorCodes)) {}
 
     // The first ISC error code of the status vector (isc_xxx), 0 when the error is our own.
-    std::intptr_t errorCode() const { return m_errorCode; }
+    std::intptr_t errorCode() const { return m_errorCodes.empty() ? 0 : m_errorCodes.front(); }
+    // Whether the status vector holds this code anywhere ("I/O error during lock" is followed
+    // by the reason, for example).
+    bool hasCode(std::intptr_t code) const {
+        return std::find(m_errorCodes.begin(), m_errorCodes.end(), code) != m_errorCodes.end();
+    }
 
 private:
-    std::intptr_t m_errorCode;
+    std::vector<std::intptr_t> m_errorCodes;
 };
 
 class Statement;

@@ -1,5 +1,7 @@
 #include "data/MeasurementStore.h"
 
+#include "data/SensorProfiles.h"
+
 #include <QStringList>
 
 namespace data {
@@ -78,12 +80,6 @@ QList<Row<Layout>> readAll(Statement& statement, int count = Layout::StoredCount
     while (statement.next())
         rows.append(read<Layout>(statement, count));
     statement.close();
-    return rows;
-}
-
-QList<ValueRow> withClimate(QList<ValueRow> rows) {
-    for (ValueRow& row : rows)
-        computeClimate(row);
     return rows;
 }
 
@@ -220,6 +216,28 @@ std::optional<ValueRow> MeasurementStore::refreshValue(int measurementId, int po
     s.setInt(1, pos);
     const QList<ValueRow> rows = withClimate(readAll<MValue>(s));
     return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
+}
+
+QList<ValueRow> MeasurementStore::withClimate(QList<ValueRow> rows) {
+    constexpr int kClimateProfile = 3;
+    const SensorProfiles profiles; // read once for the whole list
+    QHash<int, bool> climate;      // by MEASUREMENTID
+    for (ValueRow& row : rows) {
+        const int id = row.toInt(MValue::MEASUREMENTID);
+        auto known = climate.constFind(id);
+        if (known == climate.cend()) {
+            const std::optional<SeriesRow> series = refreshSeries(id);
+            known = climate.insert(
+                id, series && profiles.profileOf(series->toString(Series::SENSOR)) ==
+                                  kClimateProfile);
+        }
+        computeClimate(row, *known);
+    }
+    return rows;
+}
+
+void MeasurementStore::fillClimate(ValueRow& row) {
+    row = withClimate({row}).first();
 }
 
 QList<ValueRow> MeasurementStore::values(int measurementId) {

@@ -43,6 +43,10 @@ public:
     std::optional<ValueRow> refreshValue(int measurementId, int pos);
     // The value rows of one series by POS; 0 gives every value row of every series.
     QList<ValueRow> values(int measurementId);
+    // Fills tautemp and absfeuchte (computeClimate); a series belongs to the climate profile
+    // when its sensor does.
+    QList<ValueRow> withClimate(QList<ValueRow> rows);
+    void fillClimate(ValueRow& row);
     // One page of the value rows of a series: at most `limit` rows with a POS above `afterPos`,
     // by POS (a browser reads a long series page by page).
     QList<ValueRow> values(int measurementId, int afterPos, int limit);

@@ -31,10 +31,19 @@ const std::array<const char*, Customer::ColumnCount> Customer::names = {
     "STREET1", "STREET2", "CONTACTNAME", "TELEPHONE", "EMAIL", "COMMENT1", "COMMENT2"};
 // clang-format on
 
-void computeClimate(ValueRow& row) {
+bool isRelativeHumidityUnit(const QString& unit) {
+    QString letters = unit.toLower();
+    letters.removeIf([](QChar c) { return c == u'%' || c == u'.' || c.isSpace(); });
+    // relative humidity, relative Feuchte, humidité / humedad relativa, umidità relativa
+    return letters == u"rh" || letters == u"rf" || letters == u"hr" || letters == u"ur";
+}
+
+void computeClimate(ValueRow& row, bool climateSeries) {
     row.setValue(MValue::TAUTEMP, {});
     row.setValue(MValue::ABSFEUCHTE, {});
     if (row.isNull(MValue::MTEMP) || row.isNull(MValue::MVAL))
+        return;
+    if (!climateSeries && !isRelativeHumidityUnit(row.toString(MValue::UNIT)))
         return;
     const double t = row.toDouble(MValue::MTEMP);
     const double rh = row.toDouble(MValue::MVAL);

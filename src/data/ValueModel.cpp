@@ -19,14 +19,14 @@ void ValueModel::close() {
 
 void ValueModel::appendValue(ValueRow row) {
     m_store.insertValue(row);
-    computeClimate(row);
+    m_store.fillClimate(row);
     insertRowAt(rowCount(), std::move(row));
 }
 
 void ValueModel::updateValue(int row, ValueRow value) {
     const ValueRow& old = this->row(row);
     m_store.updateValue(old.toInt(MValue::MEASUREMENTID), old.toInt(MValue::POS), value);
-    computeClimate(value);
+    m_store.fillClimate(value);
     replaceRow(row, std::move(value));
 }
 

@@ -174,13 +174,17 @@ private slots:
         QCOMPARE(m_instrument->connections, 0);
     }
 
-    void onlyTheFirstOfTwoCommandsIsUsed() {
+    void twoCommandsAreUsedOneAfterTheOther() {
         m_reader->addCommand("&L");
         m_reader->addCommand("&S");
         QCOMPARE(handedOver(), QString(R"({"measurements": []})"));
-        QTest::qWait(300);
-        QCOMPARE(m_instrument->connections, 1);
-        QVERIFY(m_instrument->received.endsWith("last\"}"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_client.results.size(), 2, 20000);
+        QCOMPARE(m_instrument->connections, 2);
+        QVERIFY(m_instrument->received.endsWith("all\"}"));
+        using Phase = comm::ReaderState::Phase;
+        QCOMPARE(m_client.states.first().phase, Phase::Waiting);
+        QCOMPARE(m_client.states.last().phase, Phase::Connecting);
+        QVERIFY(m_client.states.first().where.startsWith("127.0.0.1:"));
     }
 
     void badRepliesHandOverAnEmptyText_data() {
@@ -249,6 +253,8 @@ private slots:
         m_reader->addCommand("&L");
         QCOMPARE(handedOver(), QString());
         QVERIFY(!logged().filter("ConnectionRefusedError").isEmpty());
+        QCOMPARE(m_client.states.last().phase, comm::ReaderState::Phase::Failed);
+        QVERIFY(!m_client.states.last().reason.isEmpty());
     }
 };
 

@@ -7,6 +7,9 @@
 #include "support/Error.h"
 #include "app/MainWindow.h"
 #include "import/BackgroundImport.h"
+#include "comm/ConnectionSettings.h"
+#include "comm/ReaderOwner.h"
+#include "PtyPair.h"
 #include "support/Windows1252.h"
 #include "support/Language.h"
 
@@ -98,10 +101,12 @@ private slots:
         window.setDataModule(&db.dm);
         QVERIFY(window.action("acImportLogFile")->isEnabled());
 
-        // Three characters or fewer: nothing shown, nothing imported.
+        // Three characters or fewer: nothing shown, nothing imported, and the status line says
+        // that nothing came.
         window.receiveTransfer(QStringLiteral("ab\n"));
         QVERIFY(window.memo()->toPlainText().isEmpty());
         QVERIFY(db.series().isEmpty());
+        QCOMPARE(window.statusPanelText(0), "Übertragung: keine Messreihe empfangen");
 
         const QString text = markedSeries("18.03.05");
         window.receiveTransfer(text);
@@ -110,6 +115,8 @@ private slots:
         QCOMPARE(db.series().size(), 1);
         QCOMPARE(db.dm.seriesModel().rowCount(), 1);
         QVERIFY(!window.gridArea()->isHidden());
+        QCOMPARE(window.statusPanelText(0), "Übertragung: 1 Messreihen empfangen, 1 gespeichert, "
+                                            "0 abgelehnt (schon vorhanden)");
 
         // The same series again, then one with month 13: nothing new, the window usable and
         // laid out behind the messages.
@@ -124,6 +131,43 @@ private slots:
         QVERIFY(prompts.messages.contains(
             QStringLiteral("Messreihe ist bereits vorhanden und kann nicht in DB eingelesen "
                            "werden.")));
+        QVERIFY2(window.statusPanelText(0).startsWith(
+                     "Übertragung: 1 Messreihen empfangen, 0 gespeichert, 1 abgelehnt (schon "
+                     "vorhanden) – Import abgebrochen: "),
+                 qPrintable(window.statusPanelText(0)));
+
+        // Every series refused: said in the user's language too.
+        support::setActiveLanguage(support::English);
+        window.receiveTransfer(text);
+        support::setActiveLanguage(support::German);
+        QCOMPARE(window.statusPanelText(0),
+                 "Transfer: 1 series received, 0 stored, 1 refused (already stored)");
+    }
+
+    // The window is closed while a transfer waits for its hand-over (the seconds after the
+    // instrument's last byte): what arrived is imported, not lost.
+    void closingDuringTheHandOverWaitImports() {
+        ImportCase db(m_cases);
+        RecordingPrompts prompts;
+        PtyPair pair(m_cases.path());
+        QVERIFY2(pair.start(), "socat did not start (scripts/install-deps installs it)");
+        InstrumentLine line;
+        QVERIFY(line.open(pair.instrumentEnd()));
+        comm::ConnectionSettings::writeText(comm::ConnectionSettings::kPort, pair.programEnd());
+        comm::ConnectionSettings::writeText(comm::ConnectionSettings::kType, "0");
+        {
+            app::MainWindow window;
+            window.setDataModule(&db.dm);
+            window.readers().setTimings({700, 700, 700, 60000}, {});
+            window.startReader();
+            QTest::qWait(300); // past the reader's purge of the line
+            line.write(markedSeries("18.03.09").toLatin1());
+            QTRY_VERIFY_WITH_TIMEOUT(window.connectionStateText().contains("Import in"), 10000);
+            QVERIFY(db.series().isEmpty());
+            window.close();
+        }
+        QCOMPARE(db.values().size(), 2);
+        QCOMPARE(db.values().first(), "1|1|2018-03-09 11:00:00|12.4|%|27.8|\u00B0C");
     }
 
     void logFileAction() {

@@ -83,6 +83,87 @@ QString markedChain() {
                    "<3>Nr.: 1\t11.0% 20.0\u00F8C\n");
 }
 
+// One series of each of the seven layouts the six readers take, as the instrument writes them,
+// numbered so that several follow each other in one text: series n lies on day 5 + n, starts at
+// 10:00:00 and holds three readings 10 seconds apart (20 seconds for the automatic logs' spread).
+using SeriesText = QString (*)(int n);
+
+QString chainDay(int n) {
+    return QStringLiteral("18.03.%1").arg(5 + n, 2, 10, QLatin1Char('0'));
+}
+
+QString legacyManualSeries(int n) {
+    QString text = "\t\t\t\tFichte\t25\t" + chainDay(n) + "\t10:00:00\t3logs  12.4%\t" +
+                   chainDay(n) + "\t10:00:20\n";
+    for (int i = 0; i < 3; ++i)
+        text += "\t" + chainDay(n) + QStringLiteral("\t10:00:%1\tNr.: %2\t  1%3.0%  2%3.5\u00F8C\n")
+                                         .arg(i * 10, 2, 10, QLatin1Char('0'))
+                                         .arg(i + 1)
+                                         .arg(i);
+    return text;
+}
+
+QString legacyAutoSeries(int n) {
+    QString text = "\tA\tB\tC\tFichte\tHF1\t" + chainDay(n) + "\t10:00:00\t3logs\t" + chainDay(n) +
+                   "\t10:00:20\n";
+    for (int i = 0; i < 3; ++i)
+        text += QStringLiteral("Nr.: %1\t1%2.0%  2%2.5\u00F8C\n").arg(i + 1).arg(i);
+    return text;
+}
+
+QString markedManualSeries(int n) {
+    QString text = "X4711Y<1>\tM1\t\t\tBuche\tMS1\t" + chainDay(n) + "\t10:00:00\t3logs\t" +
+                   chainDay(n) + "\t10:00:20\n";
+    for (int i = 0; i < 3; ++i)
+        text += "<2>" + chainDay(n) + QStringLiteral("\t10:00:%1\tNr.: %2\t1%3.0% 2%3.5\u00F8C\n")
+                                          .arg(i * 10, 2, 10, QLatin1Char('0'))
+                                          .arg(i + 1)
+                                          .arg(i);
+    return text;
+}
+
+QString markedManualLongSeries(int n) {
+    QString text = "X4711Y<1>\tL1\tL2\tL3\tBuche\tMS2\t" + chainDay(n) + "\t10:00:00\t" +
+                   chainDay(n) + "\t10:00:20\tx\tx\tx\tx\tx\tx\tx\n";
+    for (int i = 0; i < 3; ++i)
+        text += "<2>" + chainDay(n) +
+                QStringLiteral("\t10:00:%1\tNr.: %2\t1%3.0%\t2%3.5\u00F8C\ta\tb\tc\td\n")
+                    .arg(i * 10, 2, 10, QLatin1Char('0'))
+                    .arg(i + 1)
+                    .arg(i);
+    return text;
+}
+
+QString markedAutoSeries(int n) {
+    QString text = markedAutoHeader("4711", chainDay(n), "10:00:00", "10:00:20");
+    for (int i = 0; i < 3; ++i)
+        text += QStringLiteral("<3>Nr.: %1\t1%2.0% 2%2.5\u00F8C\n").arg(i + 1).arg(i);
+    return text;
+}
+
+QString columnManualSeries(int n) {
+    QString text = "<5>12345:<1>vantor sim\t1.0<1>Probe\tBuche\tCS1\t" + chainDay(n) +
+                   "\t10:00:00\t" + chainDay(n) + "\t10:00:20\n"
+                   "<2>datetime\tpos\tmoisture\ttemp\n";
+    for (int i = 0; i < 3; ++i)
+        text += "<2> " + chainDay(n) + QStringLiteral(" 10:00:%1\tNr.: %2\t1%3.0%\t2%3.5\u00F8C\n")
+                                           .arg(i * 10, 2, 10, QLatin1Char('0'))
+                                           .arg(i + 1)
+                                           .arg(i);
+    return text;
+}
+
+QString columnAutoSeries(int n) {
+    QString text = "<5>12345:<1>vantor sim\t1.0<1>Probe\tBuche\tCS2\t" + chainDay(n) +
+                   "\t10:00:00\t" + chainDay(n) + "\t10:00:20\n"
+                   "<3>pos\tmoisture\ttemp\n";
+    // Only the first value line of an automatic log carries two leading characters.
+    for (int i = 0; i < 3; ++i)
+        text += QString(i == 0 ? "<3> " : "<3>") +
+                QStringLiteral("Nr.%1\t1%2.0%\t2%2.5\u00F8C\n").arg(i + 1).arg(i);
+    return text;
+}
+
 } // namespace
 
 class TestLogImport : public QObject {
@@ -182,6 +263,60 @@ private slots:
         QVERIFY2(!report.failed(), qPrintable(report.error));
         QCOMPARE(db.series(), series);
         QCOMPARE(db.values(further), values);
+        QVERIFY(m_prompts.messages.isEmpty());
+    }
+
+    // Several series of one kind in one text, each header right after the last value line of
+    // the series before, as an instrument sends "all logs": every series is stored with its own
+    // three readings (automatic logs spread over their own 20 seconds) and nothing ends early.
+    void chainsOfSeriesOfOneKind_data() {
+        QTest::addColumn<SeriesText>("series");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("kind");
+        const struct {
+            const char* name;
+            SeriesText text;
+            int kind;
+        } layouts[] = {
+            {"legacy manual", legacyManualSeries, 1},
+            {"legacy automatic", legacyAutoSeries, 2},
+            {"marked manual", markedManualSeries, 1},
+            {"marked manual, 17-field header", markedManualLongSeries, 1},
+            {"marked automatic", markedAutoSeries, 2},
+            {"column manual", columnManualSeries, 1},
+            {"column automatic", columnAutoSeries, 2},
+        };
+        for (const auto& layout : layouts)
+            for (const int count : {2, 3})
+                QTest::addRow("%s, %d series", layout.name, count)
+                    << layout.text << count << layout.kind;
+    }
+    void chainsOfSeriesOfOneKind() {
+        QFETCH(SeriesText, series);
+        QFETCH(int, count);
+        QFETCH(int, kind);
+        QString text;
+        QStringList expected;
+        for (int n = 0; n < count; ++n) {
+            text += series(n);
+            const QString day = QStringLiteral("2018-03-%1 ").arg(5 + n, 2, 10, QLatin1Char('0'));
+            for (int i = 0; i < 3; ++i)
+                expected << QStringLiteral("%1|%2|%3|%4%5|1%6|2%6.5")
+                                .arg(n + 1)
+                                .arg(i + 1)
+                                .arg(kind)
+                                .arg(day)
+                                .arg(QStringLiteral("10:00:%1").arg(i * 10, 2, 10, QLatin1Char('0')))
+                                .arg(i);
+        }
+        ImportCase db(m_cases);
+        const importer::ImportReport report = db.run(logText(text));
+        QVERIFY2(!report.failed(), qPrintable(report.error));
+        QCOMPARE(report.storedCount(), count);
+        QCOMPARE(db.rows("select v.MEASUREMENTID, v.POS, m.MANLOG, v.MDATE, v.MVAL, v.MTEMP "
+                         "from MEASUREMENTVALUE v join MEASUREMENT m "
+                         "on m.MEASUREMENTID = v.MEASUREMENTID order by 1, 2"),
+                 expected);
         QVERIFY(m_prompts.messages.isEmpty());
     }
 
