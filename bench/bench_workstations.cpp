@@ -5,8 +5,9 @@
 //       throughput ratio serial time / concurrent time (1.0: no worse than serial);
 //   (b) the latency from workstation B's commit of a new series to workstation A's series
 //       model showing it, through the change event, with N series in the database;
-//   (c) the cost of saving an edit as its own committed operation on the embedded database,
-//       against the bare update statement in an open transaction.
+//   (c) the cost of saving an edit as its own committed operation on the embedded database
+//       (lock, compare, update, change event, commit), against the bare update statement
+//       committed on its own: the durable commit every operation pays (forced writes on).
 //
 // Usage: bench_workstations [series per import=250] [values per series=1000]
 //                           [series for the latency=5000]
@@ -105,7 +106,7 @@ double latencyMs(const QString& database) {
     return median(samples);
 }
 
-// Milliseconds per saved edit (its own committed operation) and per bare update.
+// Milliseconds per saved edit (its own committed operation) and per bare update committed.
 std::pair<double, double> editMs(const QString& folder) {
     useFolder(folder);
     DataModule dm;
@@ -124,11 +125,12 @@ std::pair<double, double> editMs(const QString& folder) {
     }
     const double committed = timer.nsecsElapsed() / 1e6 / kEdits;
     timer.restart();
-    for (int i = 0; i < kEdits; ++i)
+    for (int i = 0; i < kEdits; ++i) {
         dm.store().updateSeries(model.row(i % model.rowCount()).toInt(Series::MEASUREMENTID),
                                 model.row(i % model.rowCount()));
+        dm.connection().commit();
+    }
     const double bare = timer.nsecsElapsed() / 1e6 / kEdits;
-    dm.commit();
     return {committed, bare};
 }
 
@@ -169,8 +171,8 @@ int main(int argc, char* argv[]) {
     server.stop();
 
     const auto [committed, bare] = editMs(dir.filePath("embedded"));
-    std::printf("saving an edit (embedded): %.2f ms as its own committed operation, %.3f ms the "
-                "bare update, ratio %.1f (target <= 20 ms)\n",
+    std::printf("saving an edit (embedded): %.2f ms as its own committed operation, %.2f ms the "
+                "bare update committed, ratio %.2f (target <= 20 ms)\n",
                 committed, bare, committed / bare);
     return 0;
 }
