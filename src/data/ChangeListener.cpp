@@ -50,7 +50,7 @@ struct ChangeListener::Callback : IEventCallbackImpl<Callback, CheckStatusWrappe
 
 ChangeListener::ChangeListener(Connection& connection, QByteArray eventName, QObject* parent)
     : QObject(parent), m_connection(connection), m_callback(std::make_unique<Callback>(this)),
-      m_eventBlock(eventBlock(eventName)) {
+      m_eventName(std::move(eventName)), m_eventBlock(eventBlock(m_eventName)) {
     m_connection.setObserver(this);
 }
 
@@ -74,6 +74,8 @@ void ChangeListener::stop() {
 void ChangeListener::attached() {
     if (!m_started)
         return;
+    // A restarted server counts the event from zero again: so does the wait.
+    m_eventBlock = eventBlock(m_eventName);
     queue();
     // What changed while the connection was gone is looked for at once.
     QMetaObject::invokeMethod(this, &ChangeListener::changed, Qt::QueuedConnection);

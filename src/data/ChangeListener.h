@@ -43,6 +43,7 @@ private:
 
     Connection& m_connection;
     std::unique_ptr<Callback> m_callback;
+    QByteArray m_eventName;
     QByteArray m_eventBlock; // the event parameter block with the counts last seen
     Firebird::IEvents* m_events = nullptr;
     bool m_started = false;

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -279,6 +280,14 @@ private slots:
         QCOMPARE(import(seriesLog(0, 1, 2), "b.txt").exitCode, 0);
         Workstation a(m_database);
         const int id = storedIds().value(0);
+        // Changes heard before the server goes: the restarted server counts from zero again.
+        QSignalSpy heard(&a.dm.changeListener(), &data::ChangeListener::changed);
+        for (const char* caption : {"one", "two", "three"}) {
+            a.editCaption(id, caption);
+            a.series().post();
+            QTRY_VERIFY(!heard.isEmpty());
+            heard.clear();
+        }
 
         m_server->stop();
         a.editCaption(id, "while away");
