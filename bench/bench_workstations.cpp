@@ -163,7 +163,7 @@ int main(int argc, char* argv[]) {
         DataModule filler;
         if (!filler.openDatabase(latencyDatabase))
             qFatal("cannot open %s", qPrintable(latencyDatabase));
-        fill(filler, latencySeries, 20);
+        fill(filler, latencySeries, 2); // the series count is what the refresh scans
     }
     std::printf("commit on B to the series on A, %d series in the database: %.1f ms median "
                 "(target <= 1000 ms)\n",
