@@ -151,7 +151,8 @@ int main(int argc, char* argv[]) {
         qFatal("%s", qPrintable(server.error()));
 
     const QStringList logs = writeLogs(dir.path(), series, values);
-    const double serial = serialSeconds(logs, server.databaseName(server.createDatabase("serial.gdb")));
+    const double serial =
+        serialSeconds(logs, server.databaseName(server.createDatabase("serial.gdb")));
     const double concurrent =
         concurrentSeconds(logs, server.databaseName(server.createDatabase("concurrent.gdb")));
     std::printf("%d imports of %d series x %d values: one after another %.1f s, at once %.1f s, "

@@ -87,7 +87,7 @@ public:
     // Attaches again after a lost connection; throws FbError while the server is unreachable.
     void reattachIfLost();
 
-    void startTransaction(); // starts the writing transaction; nothing while one is active
+    void startTransaction();    // starts the writing transaction; nothing while one is active
     bool inTransaction() const; // the writing transaction is active
     // Commits the writing transaction, posting the change event first (when one is set);
     // does nothing without an active writing transaction.

@@ -243,9 +243,9 @@ void SeriesModel::writeEdit(int measurementId, const SeriesRow& changed) {
                               .arg(measurementId),
                           0, FbError::Kind::Conflict);
     if (!stored)
-        throw FbError(QStringLiteral("MEASUREMENT %1 was deleted by another transaction")
-                          .arg(measurementId),
-                      0, FbError::Kind::Conflict);
+        throw FbError(
+            QStringLiteral("MEASUREMENT %1 was deleted by another transaction").arg(measurementId),
+            0, FbError::Kind::Conflict);
     m_store.updateSeries(measurementId, changed);
     operation.commit();
 }

@@ -55,7 +55,8 @@ bool FirebirdServer::runScript(const QStringList& arguments) {
     QProcess script;
     script.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("FIREBIRD_SERVER_OWNER", QString::number(QCoreApplication::applicationPid()));
+    environment.insert("FIREBIRD_SERVER_OWNER",
+                       QString::number(QCoreApplication::applicationPid()));
     script.setProcessEnvironment(environment);
     script.start(kScript, arguments);
     if (!script.waitForFinished(60000)) {

@@ -148,8 +148,8 @@ private slots:
 
     void init() {
         m_cases.next();
-        m_database = m_server->databaseName(
-            m_server->createDatabase(QStringLiteral("DATA%1.gdb").arg(QDir(m_cases.path()).dirName())));
+        m_database = m_server->databaseName(m_server->createDatabase(
+            QStringLiteral("DATA%1.gdb").arg(QDir(m_cases.path()).dirName())));
     }
 
     void importElsewhereAppearsWithoutRefresh() {
@@ -234,7 +234,8 @@ private slots:
         // most, is refused, and succeeds when tried again after that operation ended.
         data::Connection other;
         other.open(m_database, "SYSDBA", FirebirdServer::kPassword);
-        data::Statement hold(other, "update MEASUREMENT set CAPTION2 = 'held' where MEASUREMENTID = ?");
+        data::Statement hold(other,
+                             "update MEASUREMENT set CAPTION2 = 'held' where MEASUREMENTID = ?");
         hold.setInt(0, id);
         hold.execute();
         b.editCaption(id, "from B again");
