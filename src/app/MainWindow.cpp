@@ -189,6 +189,9 @@ MainWindow::MainWindow(QWidget* parent)
     QAction* showGraph = m_actions->get("acShowGraph");
     showGraph->setEnabled(true);
     connect(showGraph, &QAction::triggered, this, &MainWindow::showChart);
+    QAction* refresh = action("acRefresh");
+    addAction(refresh); // F5 from anywhere in the window
+    connect(refresh, &QAction::triggered, this, &MainWindow::refreshFromDatabase);
     QAction* protocol = m_actions->get("acGenerateProtocol");
     protocol->setEnabled(true);
     connect(protocol, &QAction::triggered, this, &MainWindow::generateProtocol);
@@ -216,6 +219,18 @@ void MainWindow::showChart() {
     } catch (const support::Error& error) {
         support::writeLog(error.text(), false);
         support::prompts().message(windowTitle(), error.text(),
+                                   support::UserPrompts::Icon::Error);
+    }
+}
+
+void MainWindow::refreshFromDatabase() {
+    if (!m_dataModule)
+        return;
+    try {
+        m_dataModule->refresh();
+    } catch (const support::Error& error) {
+        support::writeLog(error.text(), false);
+        support::prompts().message(windowTitle(), data::DataModule::failureMessage(error),
                                    support::UserPrompts::Icon::Error);
     }
 }
@@ -519,6 +534,8 @@ bool MainWindow::openDatasets() {
     dm.customers().open();
     dm.suppliers().open();
     m_seriesOperations->setDataModule(&dm);
+    dm.startListening();
+    action("acRefresh")->setEnabled(true);
     return true;
 }
 

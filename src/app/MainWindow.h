@@ -116,6 +116,9 @@ public:
 
     // Opens the chart window for the current series (acShowGraph).
     void showChart();
+    // acRefresh (F5): takes in what other workstations committed, attaching again to a server
+    // that was lost; a failure is shown.
+    void refreshFromDatabase();
     // Report printing and designing behind acPrint and acPrintLayout.
     output::ReportPrinting& printing() const { return *m_printing; }
 

@@ -1,6 +1,7 @@
 #include "app/ValueTableModel.h"
 
 #include "data/MeasurementStore.h"
+#include "support/EventLog.h"
 
 #include <algorithm>
 #include <limits>
@@ -28,9 +29,16 @@ void ValueTableModel::setMaterial(const QString& material) {
 QList<data::ValueRow> ValueTableModel::readPage(int limit) {
     const int lastPos =
         m_rows.isEmpty() ? std::numeric_limits<int>::min() : m_rows.last().toInt(MValue::POS);
-    QList<data::ValueRow> page = m_store.values(m_measurementId, lastPos, limit);
-    m_complete = page.size() < limit;
-    return page;
+    try {
+        QList<data::ValueRow> page = m_store.values(m_measurementId, lastPos, limit);
+        m_complete = page.size() < limit;
+        return page;
+    } catch (const support::Error& error) {
+        // A lost server: the table stays as it is; the next operation or refresh tells the user.
+        support::writeLog(error.text(), false);
+        m_complete = true;
+        return {};
+    }
 }
 
 void ValueTableModel::reload() {

@@ -145,8 +145,11 @@ QString databaseOpenErrorText() {
 }
 
 DataModule::DataModule(QObject* parent)
-    : QObject(parent), m_store(m_connection), m_seriesModel(m_store, this),
-      m_valueModel(m_store, this), m_customers(m_store, 1, this), m_suppliers(m_store, 2, this) {}
+    : QObject(parent), m_listener(m_connection, kChangeEvent), m_store(m_connection),
+      m_seriesModel(m_store, this), m_valueModel(m_store, this), m_customers(m_store, 1, this),
+      m_suppliers(m_store, 2, this) {
+    m_connection.setChangeEvent(kChangeEvent);
+}
 
 DataModule::~DataModule() = default;
 
@@ -227,6 +230,12 @@ void DataModule::runUpgradeSteps() {
             // Already there (or not applicable): the next step runs.
         }
     }
+    try {
+        m_connection.commit();
+    } catch (const support::Error& error) {
+        support::writeLog(error.text()); // another workstation uses the tables: next start
+        m_connection.rollback();
+    }
 }
 
 void DataModule::reconnect() {
@@ -242,6 +251,52 @@ void DataModule::open(const DatabaseLogin& login) {
     m_user = login.user;
     m_password = login.password;
     m_connection.open(m_databaseName, m_user, m_password);
+}
+
+void DataModule::startListening() {
+    if (!m_listening) {
+        // Failures are only logged: the user hears of a lost server once, from the operation
+        // or the refresh that meets it.
+        connect(&m_listener, &ChangeListener::changed, this, [this] {
+            try {
+                refresh();
+            } catch (const support::Error& error) {
+                support::writeLog(error.text(), false);
+            }
+        });
+        m_listening = true;
+    }
+    m_listener.start();
+}
+
+void DataModule::refresh() {
+    m_connection.reattachIfLost();
+    if (!m_connection.isOpen())
+        return;
+    m_seriesModel.applyChanges();
+    m_customers.reload();
+    m_suppliers.reload();
+}
+
+QString DataModule::failureMessage(const support::Error& error) {
+    if (const auto* fb = dynamic_cast<const FbError*>(&error)) {
+        if (fb->isConflict())
+            return conflictText();
+        if (fb->isConnectionLost())
+            return connectionLostText();
+    }
+    return error.text();
+}
+
+QString DataModule::conflictText() {
+    return tr("Diese Messreihe wurde an einem anderen Arbeitsplatz geändert oder wird dort "
+              "gerade bearbeitet; bitte versuchen Sie es erneut.");
+}
+
+QString DataModule::connectionLostText() {
+    return tr("Die Verbindung zum Datenbankserver ist unterbrochen; die letzte Aktion wurde "
+              "nicht gespeichert. Quillbox verbindet sich neu, sobald der Server erreichbar ist: "
+              "mit „Aktualisieren“ (F5) oder beim nächsten Arbeitsschritt.");
 }
 
 void DataModule::filterValues(int measurementId) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ChangeListener.h"
 #include "data/Firebird.h"
 #include "data/MeasurementStore.h"
 #include "data/SeriesModel.h"
@@ -22,6 +23,9 @@ struct DatabaseLogin {
     QString password;
     bool operator==(const DatabaseLogin&) const = default;
 };
+
+// The Firebird event every committed operation posts, and every window listens for.
+inline constexpr char kChangeEvent[] = "quillbox_changed";
 
 // The main data module: owns the one database connection with its shared transaction, the
 // statements and every shared dataset for the life of the process.
@@ -77,6 +81,20 @@ public:
     // Commits the shared transaction if it is active.
     void commit() { m_connection.commit(); }
 
+    // Several workstations: from now on every commit (of any workstation, this one included)
+    // reaches refresh() soon after, on this object's thread.
+    void startListening();
+    ChangeListener& changeListener() { return m_listener; }
+    // Takes in what was committed since the last look: series (see SeriesModel::applyChanges)
+    // and business partners. Attaches again first when the connection was lost. Throws FbError.
+    void refresh();
+
+    // What the user is told of a failed operation: a plain sentence for a conflict with
+    // another workstation or a lost server, the error's own text otherwise.
+    static QString failureMessage(const support::Error& error);
+    static QString conflictText();
+    static QString connectionLostText();
+
     int currentProfile() const { return m_currentProfile; }
     // Also the profile the series filter compares with.
     void setCurrentProfile(int value);
@@ -85,6 +103,7 @@ private:
     void runUpgradeSteps();
 
     Connection m_connection;
+    ChangeListener m_listener;
     MeasurementStore m_store;
     SeriesModel m_seriesModel;
     ValueModel m_valueModel;
@@ -95,6 +114,7 @@ private:
     QString m_user;
     QString m_password;
     int m_currentProfile = 0;
+    bool m_listening = false;
 };
 
 } // namespace data

@@ -93,6 +93,11 @@ struct MeasurementStore::Statements {
           deleteSeries(c, "delete from MEASUREMENT where MEASUREMENTID = ?"),
           refreshSeries(c, QStringLiteral("select %1 from MEASUREMENT where MEASUREMENTID = ?")
                                .arg(columnList<Series>())),
+          lockSeries(c, QStringLiteral("select %1 from MEASUREMENT where MEASUREMENTID = ? "
+                                       "with lock")
+                            .arg(columnList<Series>())),
+          touchSeries(c, "update MEASUREMENT set SERIENNUMMER = SERIENNUMMER "
+                         "where MEASUREMENTID = ?"),
           allSeries(c, seriesSql({})), seriesAbove(c, seriesSql("where v.MEASUREMENTID > ?")),
           oneSeries(c, seriesSql("where v.MEASUREMENTID = ?")),
           insertValue(c, insertSql<MValue>("MEASUREMENTVALUE")),
@@ -121,6 +126,7 @@ struct MeasurementStore::Statements {
                           "order by m.MEASUREMENTID desc") {}
 
     Statement newId, insertSeries, updateSeries, deleteSeries, refreshSeries;
+    Statement lockSeries, touchSeries;
     Statement allSeries, seriesAbove, oneSeries;
     Statement insertValue, updateValue, deleteValue, refreshValue;
     Statement valuesOfSeries, valuesPage, allValues, valuesByDate;
@@ -170,6 +176,19 @@ std::optional<SeriesRow> MeasurementStore::refreshSeries(int measurementId) {
     s.setInt(0, measurementId);
     const QList<SeriesRow> rows = readAll<Series>(s);
     return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
+}
+
+std::optional<SeriesRow> MeasurementStore::lockSeries(int measurementId) {
+    Statement& s = statements().lockSeries;
+    s.setInt(0, measurementId);
+    const QList<SeriesRow> rows = readAll<Series>(s);
+    return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
+}
+
+void MeasurementStore::touchSeries(int measurementId) {
+    Statement& s = statements().touchSeries;
+    s.setInt(0, measurementId);
+    s.execute();
 }
 
 QList<SeriesRow> MeasurementStore::seriesWithValues() {

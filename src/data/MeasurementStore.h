@@ -28,6 +28,12 @@ public:
     void deleteSeries(int measurementId);                          // the series row only
     // The stored columns of one series as MEASUREMENT holds them now; nullopt when absent.
     std::optional<SeriesRow> refreshSeries(int measurementId);
+    // The same, locking the row for the writing transaction (an operation about to change it);
+    // waits the lock time-out at most for another workstation's operation on the row.
+    std::optional<SeriesRow> lockSeries(int measurementId);
+    // Writes the series row unchanged: its record version then tells the other workstations
+    // that its value rows changed.
+    void touchSeries(int measurementId);
 
     // Series with at least one value row, with their aggregates, ordered by MEASUREMENTID:
     // every one, those with an id above the given one, or one series (nullopt when it has no

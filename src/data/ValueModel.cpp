@@ -43,6 +43,12 @@ void CustomerModel::open() {
     resetRows(m_store.customers(m_customerType));
 }
 
+void CustomerModel::reload() {
+    QList<CustomerRow> partners = m_store.customers(m_customerType);
+    if (partners != rows())
+        resetRows(std::move(partners));
+}
+
 void CustomerModel::close() {
     resetRows({});
 }

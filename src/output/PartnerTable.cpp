@@ -137,17 +137,27 @@ void PartnerTable::write(const CustomerRow& row) {
     data::Statement& statement =
         m_state == State::Insert ? m_statements->insert : m_statements->update;
     try {
+        data::Operation operation(m_store.connection());
         for (int c = 0; c < Customer::ColumnCount; ++c)
             statement.setValue(c, row.value(c));
         if (m_state == State::Edit)
             statement.setValue(Customer::ColumnCount, m_beforeEdit.value(Customer::CUSTOMERID));
         statement.execute();
+        operation.commit();
     } catch (const data::FbError& error) {
         if (error.errorCode() == isc_unique_key_violation || error.errorCode() == isc_no_dup)
             throw support::Error(
                 tr("Die Nummer %1 ist bereits vergeben.").arg(row.toInt(Customer::CUSTOMERID)));
+        refuseConflict(error);
         throw;
     }
+}
+
+void PartnerTable::refuseConflict(const data::FbError& error) const {
+    if (error.isConflict())
+        throw support::Error(tr("Dieser Geschäftspartner wurde an einem anderen Arbeitsplatz "
+                                "geändert oder wird dort gerade bearbeitet; bitte versuchen Sie "
+                                "es erneut."));
 }
 
 void PartnerTable::post() {
@@ -181,8 +191,15 @@ void PartnerTable::remove(int row) {
             return; // a new row was never stored
     }
     post(); // a pending change of another row
-    m_statements->remove.setValue(0, m_rows[row].value(Customer::CUSTOMERID));
-    m_statements->remove.execute();
+    try {
+        data::Operation operation(m_store.connection());
+        m_statements->remove.setValue(0, m_rows[row].value(Customer::CUSTOMERID));
+        m_statements->remove.execute();
+        operation.commit();
+    } catch (const data::FbError& error) {
+        refuseConflict(error);
+        throw;
+    }
     beginRemoveRows({}, row, row);
     m_rows.removeAt(row);
     endRemoveRows();

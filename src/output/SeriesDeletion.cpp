@@ -61,13 +61,12 @@ int deleteSeries(data::DataModule& dm, const QList<int>& measurementIds) {
         return 0;
     data::SeriesModel& series = dm.seriesModel();
     series.post();
-    int deleted = 0;
-    for (const int id : measurementIds) {
+    data::Operation operation(dm.connection());
+    for (const int id : measurementIds)
         dm.store().deleteSeries(id);
-        series.dropSeries({id});
-        ++deleted;
-    }
-    return deleted;
+    operation.commit();
+    series.dropSeries(measurementIds);
+    return int(measurementIds.size());
 }
 
 bool deleteValue(data::DataModule& dm, ValueRowKey key) {
@@ -77,7 +76,10 @@ bool deleteValue(data::DataModule& dm, ValueRowKey key) {
     if (!value || !confirmed(valueDeletionQuestion(*value)))
         return false;
     dm.seriesModel().post(); // the series is read again below
+    data::Operation operation(dm.connection());
     dm.store().deleteValue(key.measurementId, key.pos);
+    dm.store().touchSeries(key.measurementId);
+    operation.commit();
     if (dm.seriesModel().isOpen())
         dm.seriesModel().refreshSeries({key.measurementId});
     return true;

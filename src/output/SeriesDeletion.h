@@ -20,8 +20,8 @@ QString seriesDeletionQuestion(data::DataModule& dm, const QList<int>& measureme
 QString valueDeletionQuestion(const data::ValueRow& value);
 
 // Asks the question (caption "CONFIRMATION"); on Yes deletes every given series row through the
-// series dataset (the database deletes its value rows with it). A pending edit is saved first,
-// as moving the dataset would. Returns how many series were deleted; nothing is asked while no
+// series dataset (the database deletes its value rows with it), all in one committed operation:
+// a failure deletes none. A pending edit is saved first, as moving the dataset would. Returns how many series were deleted; nothing is asked while no
 // series is given.
 int deleteSeries(data::DataModule& dm, const QList<int>& measurementIds);
 

@@ -17,8 +17,6 @@ using data::Series;
 using data::SeriesRow;
 using data::ValueRow;
 
-const char* const kSavepoint = "MERGE_SERIES";
-
 QString textOf(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();
 }
@@ -82,29 +80,19 @@ SeriesRow mergedSeries(int id, const QList<SeriesRow>& sources) {
     return row;
 }
 
+// One committed operation: a failure part-way leaves nothing of the merged series behind.
 int store(data::DataModule& dm, const QList<SeriesRow>& sources, const QList<ValueRow>& values) {
-    data::Connection& connection = dm.connection();
-    connection.execute(QStringLiteral("SAVEPOINT %1").arg(QLatin1String(kSavepoint)));
-    try {
-        const int id = dm.newMeasurementId();
-        dm.store().insertSeries(mergedSeries(id, sources));
-        int pos = 0;
-        for (ValueRow row : values) {
-            row.setValue(MValue::MEASUREMENTID, id);
-            row.setValue(MValue::POS, ++pos);
-            dm.store().insertValue(row);
-        }
-        connection.execute(QStringLiteral("RELEASE SAVEPOINT %1").arg(QLatin1String(kSavepoint)));
-        return id;
-    } catch (...) {
-        // A half-written merged series must not reach the next commit.
-        try {
-            connection.execute(
-                QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(QLatin1String(kSavepoint)));
-        } catch (const support::Error&) {
-        }
-        throw;
+    data::Operation operation(dm.connection());
+    const int id = dm.newMeasurementId();
+    dm.store().insertSeries(mergedSeries(id, sources));
+    int pos = 0;
+    for (ValueRow row : values) {
+        row.setValue(MValue::MEASUREMENTID, id);
+        row.setValue(MValue::POS, ++pos);
+        dm.store().insertValue(row);
     }
+    operation.commit();
+    return id;
 }
 
 } // namespace

@@ -30,8 +30,8 @@ struct MergeResult {
 // message strcomergetwo asks for at least two.
 // Refused, with the German message strcomergeunits, when a SORTE differs from a non-empty SORTE
 // of an earlier source, or when the value rows (in MDATE order over all sources) do not share
-// one UNIT and one UNITTEMP. Everything is written in the shared transaction without
-// committing; a failure part-way undoes what the merge wrote and is thrown on.
+// one UNIT and one UNITTEMP. Everything is written in one operation, committed at its end; a
+// failure part-way undoes what the merge wrote and is thrown on.
 MergeResult mergeSeries(data::DataModule& dm, const QList<int>& sourceIds);
 
 } // namespace output

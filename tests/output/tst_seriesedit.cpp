@@ -30,7 +30,7 @@ private slots:
     void deleteValueRow();
     void pickListsShowNamesAndStoreIds();
     void captionEditorOpensWithTheTextSelected();
-    void closingTheProgramKeepsTheChanges();
+    void everyActionCommitsAtItsEnd();
 
 private:
     QAction* action(const char* name) { return m_actions->get(name); }
@@ -279,7 +279,7 @@ void TestSeriesEdit::captionEditorOpensWithTheTextSelected() {
     QCOMPARE(editor->selectedText(), QStringLiteral("first %1").arg(id));
 }
 
-void TestSeriesEdit::closingTheProgramKeepsTheChanges() {
+void TestSeriesEdit::everyActionCommitsAtItsEnd() {
     const int kept = m_db.addSeries({{m_db.at(7, 0), 1}});
     const int deleted = m_db.addSeries({{m_db.at(7, 1), 2}});
     m_db.dm().commit();
@@ -294,10 +294,11 @@ void TestSeriesEdit::closingTheProgramKeepsTheChanges() {
     m_prompts.answer = support::UserPrompts::Answer::Yes;
     m_browser.selected = {deleted};
     action("acDeleteMeasurement")->trigger();
-    QVERIFY(m_db.dm().connection().inTransaction()); // nothing committed by the actions
+    QVERIFY(!m_db.dm().connection().inTransaction()); // each action committed at its end
+    m_db.dm().connection().rollback();                  // so a crash now would lose nothing
 
     m_operations->setDataModule(nullptr);
-    m_db.reopen(); // the data module closes the connection as the program ends
+    m_db.reopen();
     QCOMPARE(stored(kept).toString(Series::CAPTION1), QString("saved"));
     QVERIFY(m_db.dm().store().refreshSeries(merged));
     QVERIFY(!m_db.dm().store().refreshSeries(deleted));

@@ -1,5 +1,6 @@
 #include "output/ui/PartnerWindow.h"
 
+#include "data/DataModule.h"
 #include "support/Error.h"
 #include "support/Language.h"
 #include "support/Settings.h"
@@ -255,7 +256,8 @@ template <typename Work> bool PartnerWindow::attempt(Work work) {
         work();
         return true;
     } catch (const support::Error& error) {
-        support::prompts().message(QString(), error.text(), support::UserPrompts::Icon::Error);
+        support::prompts().message(QString(), data::DataModule::failureMessage(error),
+                                   support::UserPrompts::Icon::Error);
         return false;
     }
 }
