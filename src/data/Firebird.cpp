@@ -413,7 +413,7 @@ void Connection::rollback() {
             return;
         }
         const intptr_t* errors = h.status.getErrors();
-        if (kindOf(errors) != FbError::Kind::ConnectionLost)
+        if (kindOf(errorCodes(errors)) != FbError::Kind::ConnectionLost)
             h.status.check();
         h.status.init();
         m_lost = true;

@@ -185,11 +185,11 @@ private slots:
         QFETCH(int, signalNumber);
         QFETCH(int, exitCode);
         const QString database = freshDatabase();
-        const int total = 400;
+        const int total = 3000; // far more than a run stores before the signal
         QProcess child;
         child.start(program(), {"--import", writeLog(total), "--database", database});
         QVERIFY(child.waitForStarted());
-        QTest::qWait(2500);
+        QTest::qWait(1500);
         QVERIFY2(signalChild(child, signalNumber), "the import ended before the signal");
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
@@ -227,7 +227,7 @@ private slots:
             QVERIFY(child.waitForStarted());
             QTest::qWait(200 + int(random.bounded(2500)));
             signalChild(child, SIGKILL); // unless this run reached its end first
-            QVERIFY(child.waitForFinished(30000));
+            QVERIFY(child.state() == QProcess::NotRunning || child.waitForFinished(30000));
             const Held held = heldIn(database);
             QCOMPARE(held.broken, 0);
             // A run imports the series in their order, the stored ones refused as duplicates.

@@ -78,7 +78,7 @@ class TestBackgroundImport : public QObject {
     // Series ids with their reading counts, in id order.
     static QStringList seriesReadings(ImportCase& db) {
         return db.rows("select m.MEASUREMENTID || ':' || (select count(*) from MEASUREMENTVALUE v "
-                       "where v.MEASUREMENTID = m.MEASUREMENTID) from MEASUREMENT m order by 1");
+                       "where v.MEASUREMENTID = m.MEASUREMENTID) from MEASUREMENT m order by m.MEASUREMENTID");
     }
 
     static void waitUntilIdle(app::MainWindow& window) {

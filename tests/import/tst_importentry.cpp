@@ -139,9 +139,10 @@ private slots:
         // Every series refused: said in the user's language too.
         support::setActiveLanguage(support::English);
         window.receiveTransfer(text);
+        QTRY_VERIFY(!window.imports()->isBusy());
+        const QString summary = window.statusPanelText(0);
         support::setActiveLanguage(support::German);
-        QCOMPARE(window.statusPanelText(0),
-                 "Transfer: 1 series received, 0 stored, 1 refused (already stored)");
+        QCOMPARE(summary, "Transfer: 1 series received, 0 stored, 1 refused (already stored)");
     }
 
     // The window is closed while a transfer waits for its hand-over (the seconds after the
