@@ -420,7 +420,7 @@ private slots:
     void designerClosesWithObjectsSelected() {
         const report::SeriesDatasets datasets;
         auto designer = std::make_unique<ReportDesigner>(
-            report::ReportTemplate::load(shippedTemplate("Messprotokoll.fr3")), QString(),
+            report::ReportTemplate::load(shippedTemplate("ger/Messprotokoll.fr3")), QString(),
             datasets);
         auto* view = designer->findChild<QGraphicsView*>("DesignerCanvas");
         int selected = 0;
