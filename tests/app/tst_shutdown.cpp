@@ -16,6 +16,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include "AutomaticLog.h"
+
 #include <signal.h>
 
 namespace {
@@ -24,19 +26,7 @@ constexpr int kReadings = 300; // per generated series
 
 // Automatic series in the marked format, one a day from 2018-01-01, kReadings readings each.
 QString generatedLog(int seriesCount) {
-    QString text;
-    for (int s = 0; s < seriesCount; ++s) {
-        const QDateTime start = QDateTime(QDate(2018, 1, 1), QTime(8, 0)).addDays(s);
-        const QDateTime end = start.addSecs(kReadings - 1);
-        text += QStringLiteral("X%1Y\x01\tProbe\t\t\tBuche\tMS1\t%2\t%3\t%4logs\t%5\t%6\r\n")
-                    .arg(1000 + s)
-                    .arg(start.toString("yy.MM.dd"), start.toString("HH:mm:ss"))
-                    .arg(kReadings)
-                    .arg(end.toString("yy.MM.dd"), end.toString("HH:mm:ss"));
-        for (int pos = 1; pos <= kReadings; ++pos)
-            text += QStringLiteral("\x03Nr.: %1\t12.4% 27.8\u00F8C\r\n").arg(pos);
-    }
-    return text;
+    return automaticLog(seriesCount, kReadings);
 }
 
 QString program() {

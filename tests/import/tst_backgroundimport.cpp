@@ -1,6 +1,7 @@
 // The window's import on its worker thread: the window keeps turning and shows the series as
 // they arrive, Cancel keeps what was committed and nothing half, and a transfer arriving during
 // an import waits for it.
+#include "AutomaticLog.h"
 #include "ImportTestSupport.h"
 
 #include "app/MainWindow.h"
@@ -17,19 +18,7 @@ constexpr int kReadings = 200; // per generated series
 
 // Automatic series in the marked format, one a day from the given day on.
 QString generatedLog(int seriesCount, int firstDay = 0) {
-    QString text;
-    for (int s = 0; s < seriesCount; ++s) {
-        const QDateTime start = QDateTime(QDate(2018, 1, 1), QTime(8, 0)).addDays(firstDay + s);
-        const QDateTime end = start.addSecs(kReadings - 1);
-        text += QStringLiteral("X%1Y\x01\tProbe\t\t\tBuche\tMS1\t%2\t%3\t%4logs\t%5\t%6\r\n")
-                    .arg(1000 + s)
-                    .arg(start.toString("yy.MM.dd"), start.toString("HH:mm:ss"))
-                    .arg(kReadings)
-                    .arg(end.toString("yy.MM.dd"), end.toString("HH:mm:ss"));
-        for (int pos = 1; pos <= kReadings; ++pos)
-            text += QStringLiteral("\x03Nr.: %1\t12.4% 27.8\u00F8C\r\n").arg(pos);
-    }
-    return text;
+    return automaticLog(seriesCount, kReadings, firstDay);
 }
 
 // Watches the window's event loop while an import runs: the longest gap between two ticks of
