@@ -20,8 +20,9 @@ namespace comm {
 class ReaderOwner;
 }
 namespace data {
+class AggregateBuilder;
 class DataModule;
-}
+} // namespace data
 namespace importer {
 class MeasurementImport;
 }
@@ -121,6 +122,7 @@ private:
     void onFirstShow();
     void showSteps();
     bool openDatasets();
+    void showAggregateBuilding(data::AggregateBuilder& builder);
     void chooseIndustry();
     void setCurrentProfile(int profile);
     QFrame* buildPanel(const QString& name, const QStringList& actionNames);
@@ -147,6 +149,7 @@ private:
     std::unique_ptr<support::IniFile> m_characteristics; // characteristics.ini while shown
     QPlainTextEdit* m_receivedText;
     QLabel* m_statusPanels[3];
+    QString m_statusBeforeBuild; // status panel 0 before aggregates were built; null otherwise
     QTimer* m_deleteTimer;
     bool m_shown = false;
     std::unique_ptr<comm::ReaderOwner> m_readers; // holds m_currentReader

@@ -144,7 +144,8 @@ QString databaseOpenErrorText() {
 
 DataModule::DataModule(QObject* parent)
     : QObject(parent), m_store(m_connection), m_seriesModel(m_store, this),
-      m_valueModel(m_store, this), m_customers(m_store, 1, this), m_suppliers(m_store, 2, this) {}
+      m_valueModel(m_store, this), m_customers(m_store, 1, this), m_suppliers(m_store, 2, this),
+      m_aggregateBuilder(m_seriesModel, m_store.aggregates(), m_connection, this) {}
 
 DataModule::~DataModule() = default;
 
@@ -203,6 +204,7 @@ bool DataModule::openDatabase(const QString& databaseName) {
         return false;
     }
     runUpgradeSteps();
+    aggregates().addToSchema();
     return true;
 }
 

@@ -128,6 +128,9 @@ public:
     double toDouble(int column) const;
     QString toString(int column) const;     // CHAR columns lose their trailing blanks
     QDateTime toDateTime(int column) const; // local time with the stored wall-clock value
+    // A date-time's stored wall-clock value as milliseconds from the start of Julian day 0,
+    // without any time-zone conversion (compact to keep, fast to compare); 0 for NULL.
+    std::int64_t toWallClockMsecs(int column) const;
     // NULL → null QVariant; integers → int (or qint64 beyond int), floating/scaled → double,
     // text → QString, date-time → QDateTime, date → QDate, time → QTime.
     QVariant value(int column) const;

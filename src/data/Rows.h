@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <array>
+#include <optional>
 
 namespace data {
 
@@ -101,6 +102,14 @@ private:
 using SeriesRow = Row<Series>;
 using ValueRow = Row<MValue>;
 using CustomerRow = Row<Customer>;
+
+// Dew point (°C) and absolute humidity (g/m³) from a temperature (°C) and a relative humidity
+// (%); nullopt where they cannot be computed.
+struct Climate {
+    double dewPoint;
+    double absoluteHumidity;
+};
+std::optional<Climate> climateOf(double temperature, double relativeHumidity);
 
 // Fills the calculated columns tautemp and absfeuchte of a value row from MTEMP (°C) and MVAL
 // (relative humidity in %), or empties both where the computation fails.

@@ -1,6 +1,7 @@
 #include "data/SeriesModel.h"
 
 #include "data/MeasurementStore.h"
+#include "data/SeriesAggregates.h"
 
 #include <algorithm>
 
@@ -22,6 +23,15 @@ bool holds(const QList<SeriesRow>& rows, qsizetype at, int measurementId) {
     return at < rows.size() && idOf(rows[at]) == measurementId;
 }
 
+bool lacksAggregates(const SeriesRow& row) {
+    return row.isNull(Series::AVGPOS);
+}
+
+// Known to have no value rows: such a series is not listed.
+bool hasNoValues(const SeriesRow& row) {
+    return !lacksAggregates(row) && row.toInt(Series::AVGPOS) == 0;
+}
+
 } // namespace
 
 SeriesModel::SeriesModel(MeasurementStore& store, QObject* parent)
@@ -31,12 +41,17 @@ void SeriesModel::open() {
     m_editId = 0;
     m_pending.clear();
     m_profiles = SensorProfiles();
-    m_all = m_store.seriesWithValues();
-    for (SeriesRow& row : m_all)
-        classify(row);
-    m_highWater = m_all.isEmpty() ? 0 : idOf(m_all.last());
+    const QList<SeriesRow> rows = m_store.seriesList();
+    m_highWater = rows.isEmpty() ? 0 : idOf(rows.last());
+    m_all.clear();
+    for (SeriesRow row : rows)
+        if (!hasNoValues(row)) {
+            classify(row);
+            m_all.append(std::move(row));
+        }
     m_open = true;
     applyFilter();
+    announceMissingAggregates();
 }
 
 void SeriesModel::close() {
@@ -113,7 +128,10 @@ void SeriesModel::forget(int measurementId) {
 
 void SeriesModel::refreshSeries(const QList<int>& measurementIds) {
     for (const int id : measurementIds) {
-        if (std::optional<SeriesRow> row = m_store.seriesWithValues(id)) {
+        std::optional<SeriesRow> row = m_store.listedSeries(id);
+        if (row && lacksAggregates(*row))
+            m_store.aggregates().rebuild(id, *row);
+        if (row && !hasNoValues(*row)) {
             m_pending.remove(id);
             m_highWater = std::max(m_highWater, id);
             store(std::move(*row));
@@ -124,11 +142,13 @@ void SeriesModel::refreshSeries(const QList<int>& measurementIds) {
 }
 
 int SeriesModel::loadNewSeries() {
-    const QList<SeriesRow> fresh = m_store.seriesWithValuesAbove(m_highWater);
+    const QList<SeriesRow> fresh = m_store.seriesListAbove(m_highWater);
     QSet<int> arrived;
     for (const SeriesRow& row : fresh) {
-        arrived.insert(idOf(row));
         m_highWater = std::max(m_highWater, idOf(row));
+        if (hasNoValues(row))
+            continue;
+        arrived.insert(idOf(row));
         store(row);
     }
     // Series appended since the last load that still have no value rows leave the model.
@@ -136,12 +156,52 @@ int SeriesModel::loadNewSeries() {
     for (const int id : withoutValues)
         forget(id);
     m_pending.clear();
-    return int(fresh.size());
+    announceMissingAggregates();
+    return int(arrived.size());
 }
 
 void SeriesModel::dropSeries(const QList<int>& measurementIds) {
     for (const int id : measurementIds)
         forget(id);
+}
+
+QList<int> SeriesModel::seriesWithoutAggregates() const {
+    QList<int> ids;
+    for (auto it = m_all.crbegin(); it != m_all.crend(); ++it)
+        if (lacksAggregates(*it))
+            ids.append(idOf(*it));
+    return ids;
+}
+
+void SeriesModel::announceMissingAggregates() {
+    if (std::any_of(m_all.cbegin(), m_all.cend(), lacksAggregates))
+        emit aggregatesMissing();
+}
+
+void SeriesModel::setAggregates(int measurementId, const SeriesRow& aggregates) {
+    const qsizetype at = lowerBound(m_all, measurementId);
+    if (!holds(m_all, at, measurementId))
+        return;
+    if (hasNoValues(aggregates)) {
+        forget(measurementId);
+        return;
+    }
+    SeriesRow row = m_all[at];
+    for (int c = SeriesAggregates::kFirst; c <= SeriesAggregates::kLast; ++c) {
+        row.setValue(c, aggregates.value(c));
+        if (m_editId == measurementId)
+            m_beforeEdit.setValue(c, aggregates.value(c));
+    }
+    store(std::move(row));
+}
+
+void SeriesModel::completeAggregates(int measurementId) {
+    const qsizetype at = lowerBound(m_all, measurementId);
+    if (!holds(m_all, at, measurementId) || !lacksAggregates(m_all[at]))
+        return;
+    SeriesRow aggregates;
+    m_store.aggregates().rebuild(measurementId, aggregates);
+    setAggregates(measurementId, aggregates);
 }
 
 int SeriesModel::rowOfId(int measurementId) const {
@@ -160,7 +220,9 @@ void SeriesModel::appendSeries(SeriesRow row) {
 
 void SeriesModel::deleteSeries(int row) {
     const int id = idOf(this->row(row));
+    m_store.aggregates().claimWrites(); // the database deletes its value rows with it
     m_store.deleteSeries(id);
+    m_store.aggregates().forget(id);
     forget(id);
 }
 

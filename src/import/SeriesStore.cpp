@@ -248,8 +248,14 @@ AutoLogTimes SeriesStore::spreadAutoLogTimes(int count, qint64 durationMs,
     return AutoLogTimes(m_state.lastTime, durationMs, count);
 }
 
+void SeriesStore::updateAggregates() {
+    m_dm.aggregates().refresh(m_written);
+    m_written.clear();
+}
+
 void SeriesStore::endChain() {
     m_listedTimes.reset(); // the series list changes below
+    updateAggregates();
     m_dm.commit();
     if (m_dm.seriesModel().isOpen())
         m_dm.seriesModel().loadNewSeries();
@@ -288,6 +294,9 @@ void SeriesStore::appendSeries(const SeriesRow& row) {
     openSeries();
     m_state.lastTime = row.startTime;
     m_dm.seriesModel().appendSeries(toDataRow(row));
+    // Its value rows follow; their aggregates are this import's to update.
+    m_dm.aggregates().claimWrites();
+    m_written.append(row.measurementId);
     // The series list shows the new series unless the profile filter hides it.
     if (m_listedTimes && m_dm.seriesModel().rowOfId(row.measurementId) >= 0)
         m_listedTimes->insert(timesKey(row.startTime, row.endTime));

@@ -76,6 +76,9 @@ public:
     // series dataset up to date: series of the chain without value rows leave it. Ends every
     // import chain, and every import however it ended.
     void endChain();
+    // Brings the kept aggregates of the series stored since the last call up to date, in the
+    // transaction that stored them; every commit of stored series comes after it.
+    void updateAggregates();
 
     // For the JSON import: the same steps the header storings take.
     bool isDuplicate(const QDateTime& start, const QDateTime& end);
@@ -99,6 +102,7 @@ private:
     // Start and end of every row of the series list, gathered for the duplicate test on its
     // first use and kept up to date until the list changes at the end of a chain.
     std::optional<QSet<TimesKey>> m_listedTimes;
+    QList<int> m_written; // series stored since the last updateAggregates
 };
 
 } // namespace importer

@@ -21,8 +21,10 @@ int deleteSeries(data::DataModule& dm, const QList<int>& measurementIds) {
     data::SeriesModel& series = dm.seriesModel();
     series.post();
     int deleted = 0;
+    dm.aggregates().claimWrites();
     for (const int id : measurementIds) {
         dm.store().deleteSeries(id);
+        dm.aggregates().forget(id);
         series.dropSeries({id});
         ++deleted;
     }
@@ -33,7 +35,9 @@ bool deleteValue(data::DataModule& dm, ValueRowKey key) {
     if (key.measurementId == 0 || !confirmed(QStringLiteral("strcodeletevalue")))
         return false;
     dm.seriesModel().post(); // the series is read again below
+    dm.aggregates().claimWrites();
     dm.store().deleteValue(key.measurementId, key.pos);
+    dm.aggregates().refresh({key.measurementId});
     if (dm.seriesModel().isOpen())
         dm.seriesModel().refreshSeries({key.measurementId});
     return true;

@@ -87,6 +87,7 @@ int store(data::DataModule& dm, const QList<SeriesRow>& sources, const QList<Val
     connection.execute(QStringLiteral("SAVEPOINT %1").arg(QLatin1String(kSavepoint)));
     try {
         const int id = dm.newMeasurementId();
+        dm.aggregates().claimWrites();
         dm.store().insertSeries(mergedSeries(id, sources));
         int pos = 0;
         for (ValueRow row : values) {
@@ -94,6 +95,7 @@ int store(data::DataModule& dm, const QList<SeriesRow>& sources, const QList<Val
             row.setValue(MValue::POS, ++pos);
             dm.store().insertValue(row);
         }
+        dm.aggregates().refresh({id});
         connection.execute(QStringLiteral("RELEASE SAVEPOINT %1").arg(QLatin1String(kSavepoint)));
         return id;
     } catch (...) {
