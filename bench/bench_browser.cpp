@@ -290,7 +290,7 @@ int main(int argc, char* argv[]) {
             sortTimer.start();
             for (int c = 0; c < table->model()->columnCount(); ++c)
                 if (app::detailColumns()[c].field ==
-                    data::ValueRow::columnIndex(QLatin1String(name)))
+                    data::ValueRow::columnIndex(QString::fromLatin1(name)))
                     table->sortByColumn(c, Qt::AscendingOrder);
             table->viewport()->repaint();
             return msSince(sortTimer);

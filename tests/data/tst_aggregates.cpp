@@ -17,19 +17,21 @@ using data::Series;
 
 namespace {
 
-// Two automatic logs, one with weight, bulk density and dry-basis moisture.
-QString twoLogs() {
-    return logText("X4711Y<1>\tP1\tP2\tP3\tBuche\tMS1\t18.03.05\t10:00:00\t3logs\t18.03.05"
+// An automatic log, and a manual log with weight, bulk density and dry-basis moisture (two
+// transfers: a text holds logs of one format).
+void importTwoLogs(ImportCase& db) {
+    db.run(logText("X4711Y<1>\tP1\tP2\tP3\tBuche\tMS1\t18.03.05\t10:00:00\t3logs\t18.03.05"
                    "\t10:00:30\tignored\n"
                    "<3>Nr.: 1\t12.4% 27.8\u00F8C\n"
                    "<3>Nr.: 2\t12.6% 27.9\u00F8C\n"
-                   "<3>Nr.: 3\t13.1% 28.4\u00F8C\n") +
-           logText("X12345Y<1>A1\tA2<1>Kopf\tBuche\tCS1\t18.03.05\t13:00:00\t18.03.05"
+                   "<3>Nr.: 3\t13.1% 28.4\u00F8C\n"));
+    db.run(logText("X12345Y<1>A1\tA2<1>Kopf\tBuche\tCS1\t18.03.05\t13:00:00\t18.03.05"
                    "\t13:10:00\textra\n"
                    "<2>datetime\tpos\tmoisture\ttemp\tweight\tbulk\tatro\n"
                    "<2> 18.03.05 13:00:00\tNr.: 1\t12.4%\t27.8\u00F8C\t3.2kg\t450g/m\u00FE\t14.2%\n"
                    "<2> 18.03.05 13:10:00\tNr.: 2\t12.8%\t28.1\u00F8C\t3.5kg\t470g/m\u00FE\t14.9%\n"
-                   "<5>\n");
+                   "<5>\n"));
+    QCOMPARE(db.dm.seriesModel().allSeries().size(), 2);
 }
 
 QString jsonLog() {
@@ -70,7 +72,9 @@ int staleCount(ImportCase& db) {
 }
 
 // Drops the table, as a database written before it existed lacks it.
-void dropAggregates(data::Connection& connection) {
+void dropAggregates() {
+    data::Connection connection;
+    connection.open(DataModule::defaultDatabasePath(), "sysdba", QString());
     connection.execute("drop trigger SERIESAGGREGATES_STALE");
     connection.commit();
     connection.execute("drop table SERIESAGGREGATES");
@@ -80,7 +84,7 @@ void dropAggregates(data::Connection& connection) {
 // Another program: its own attachment, writes without claiming the value rows.
 void writeAsAnotherProgram(const QStringList& statements) {
     data::Connection other;
-    other.open(DataModule::defaultDatabasePath(), "sysdba", "masterkey");
+    other.open(DataModule::defaultDatabasePath(), "sysdba", QString());
     for (const QString& sql : statements)
         other.execute(sql);
     other.commit();
@@ -132,10 +136,10 @@ private slots:
     void writersKeepThemExact() {
         QFETCH(QString, operation);
         ImportCase db(m_cases);
-        db.run(twoLogs());
+        importTwoLogs(db);
         const QList<int> ids{db.dm.seriesModel().allSeries().first().toInt(Series::MEASUREMENTID),
                              db.dm.seriesModel().allSeries().last().toInt(Series::MEASUREMENTID)};
-        QCOMPARE(ids.size(), 2);
+        QVERIFY(ids.first() != ids.last());
         m_prompts.answers = {support::UserPrompts::Answer::Yes};
         if (operation == "log import")
             db.run(logText("X4711Y<1>\tP1\tP2\tP3\tBuche\tMS1\t19.03.05\t10:00:00\t2logs"
@@ -151,9 +155,10 @@ private slots:
             QVERIFY(output::deleteValue(db.dm, {ids.last(), 1}));
         else if (operation == "edit reading") {
             db.dm.filterValues(ids.first());
-            data::ValueRow row = db.dm.valueModel().row(2);
+            data::ValueRow row = db.dm.valueModel().row(1);
             row.setValue(MValue::MVAL, 3.25);
-            db.dm.valueModel().updateValue(2, row);
+            db.dm.valueModel().updateValue(1, row);
+            db.dm.seriesModel().refreshSeries({ids.first()});
         }
         db.dm.commit();
         const QStringList fresh = db.rows(kFreshAggregates);
@@ -168,7 +173,7 @@ private slots:
         int first = 0;
         {
             ImportCase db(m_cases);
-            db.run(twoLogs());
+            importTwoLogs(db);
             first = db.dm.seriesModel().allSeries().first().toInt(Series::MEASUREMENTID);
         }
         writeAsAnotherProgram(
@@ -216,12 +221,12 @@ private slots:
     void databaseFromBeforeGainsTable() {
         {
             ImportCase db(m_cases);
-            db.run(twoLogs());
-            db.run(logText("X4711Y<1>\tP1\tP2\tP3\tBuche\tMS1\t20.03.05\t10:00:00\t0logs"
-                           "\t20.03.05\t10:00:30\tx\n"));
-            db.dm.commit();
-            dropAggregates(db.dm.connection());
+            importTwoLogs(db);
         }
+        dropAggregates();
+        writeAsAnotherProgram({"insert into MEASUREMENT (MEASUREMENTID, SENSOR, STARTTIME, "
+                               "ENDTIME) values (800, 'MS1', '2020-01-01 08:00', "
+                               "'2020-01-01 08:00')"});
         DataModule dm;
         QVERIFY(dm.openDatabase());
         dm.reconnect();
@@ -230,12 +235,12 @@ private slots:
         QSignalSpy progress(&dm.aggregateBuilder(), &data::AggregateBuilder::progress);
         QSignalSpy finished(&dm.aggregateBuilder(), &data::AggregateBuilder::finished);
         dm.seriesModel().open();
-        QCOMPARE(dm.seriesModel().rowCount(), 3); // listed before their aggregates are known
+        QCOMPARE(dm.seriesModel().allSeries().size(), 3); // listed before their aggregates are known
         QVERIFY(finished.wait(10000));
         QCOMPARE(finished.first().first().toInt(), 3);
         QVERIFY(!progress.isEmpty());
         QCOMPARE(progress.last().last().toInt(), 3); // of 3 series
-        QCOMPARE(dm.seriesModel().rowCount(), 2);
+        QCOMPARE(dm.seriesModel().allSeries().size(), 2);
         for (const data::SeriesRow& row : dm.seriesModel().allSeries())
             QVERIFY(!row.isNull(Series::AVGVAL));
         // Kept: the next start reads them without a build.
@@ -245,7 +250,7 @@ private slots:
         again.reconnect();
         again.seriesModel().open();
         QVERIFY(!again.aggregateBuilder().isRunning());
-        QCOMPARE(again.seriesModel().rowCount(), 2);
+        QCOMPARE(again.seriesModel().allSeries().size(), 2);
     }
 
     // A process that dies between storing value rows and their aggregates leaves nothing stale:
@@ -261,7 +266,7 @@ private slots:
         QFETCH(int, listed);
         {
             ImportCase db(m_cases);
-            db.run(twoLogs());
+            importTwoLogs(db);
         }
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -277,7 +282,7 @@ private slots:
         dm.reconnect();
         dm.seriesModel().open();
         dm.aggregateBuilder().finish();
-        QCOMPARE(dm.seriesModel().rowCount(), listed);
+        QCOMPARE(dm.seriesModel().allSeries().size(), listed);
         for (const data::SeriesRow& row : dm.seriesModel().allSeries())
             QVERIFY(!row.isNull(Series::AVGPOS));
         data::Statement stale(dm.connection(),
