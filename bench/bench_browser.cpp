@@ -65,6 +65,40 @@ void settle(app::MainWindow& window) {
     window.browser().tree()->viewport()->repaint();
 }
 
+// Stores `count` series of `values` made-up value rows inside the engine (the same rows as
+// BenchDatabase's storeSeries, generated in one statement: millions of rows take minutes, not
+// an hour, on a busy machine). Their aggregates are left to the first start.
+void generateSeries(DataModule& module, int count, int values) {
+    module.connection().execute(
+        QStringLiteral(
+            "execute block as\n"
+            "declare s integer = 0; declare p integer; declare id integer; declare t timestamp;\n"
+            "begin\n"
+            "  rdb$set_context('USER_TRANSACTION', 'SERIESAGGREGATES', 'KEPT');\n"
+            "  while (s < %1) do begin\n"
+            "    id = gen_id(GEN_MEASUREMENT_ID, 1);\n"
+            "    t = dateadd(id hour to timestamp '2020-01-01 08:00');\n"
+            "    insert into MEASUREMENT (MEASUREMENTID, CAPTION1, SENSOR, STARTTIME, ENDTIME,\n"
+            "      MANLOG, SORTE, SERIENNUMMER) values (:id, 'Probe ' || :id,\n"
+            "      decode(mod(:id, 5), 0, 'HM8-WS1', 1, 'HM8-WS2', 2, 'HM8-KL', 3, 'HM8-BMT',\n"
+            "      'HM8-ST'), :t, dateadd(%2 * 10 second to :t), 1 + mod(:id, 2), 'Fichte',\n"
+            "      '12345');\n"
+            "    p = 1;\n"
+            "    while (p <= %2) do begin\n"
+            "      insert into MEASUREMENTVALUE (MEASUREMENTID, POS, MDATE, MVAL, MTEMP, UNIT,\n"
+            "        UNITTEMP, BULK) values (:id, :p, dateadd(:p * 10 second to :t),\n"
+            "        5 + floor(rand() * 300) / 10.0, 15 + floor(rand() * 100) / 10.0, '%',\n"
+            "        '\u00B0C', iif(mod(:p, 3) = 0, floor(rand() * 500) / 10.0, null));\n"
+            "      p = p + 1;\n"
+            "    end\n"
+            "    s = s + 1;\n"
+            "  end\n"
+            "end")
+            .arg(count)
+            .arg(values));
+    module.commit();
+}
+
 void prepareDatabase(int seriesCount, int valuesPerSeries) {
     DataModule module;
     const bool existed = QFile::exists(DataModule::defaultDatabasePath());
@@ -73,11 +107,16 @@ void prepareDatabase(int seriesCount, int valuesPerSeries) {
     module.reconnect(); // commits the upgrade steps
     if (existed)
         return;
-    fill(module, seriesCount, valuesPerSeries);
-    Statement series(module.connection(), kSeriesInsert);
-    Statement value(module.connection(), kValueInsert);
-    storeSeries(module, series, value, kBigSeries);
-    module.commit();
+    QElapsedTimer timer;
+    timer.start();
+    generateSeries(module, 1, kBigSeries); // an old long series; the newest are ordinary ones
+    for (int done = 0; done < seriesCount; done += 100) {
+        generateSeries(module, std::min(100, seriesCount - done), valuesPerSeries);
+        std::fprintf(stderr, "\rgenerated %d of %d series", std::min(done + 100, seriesCount),
+                     seriesCount);
+    }
+    std::printf("\ngenerated %d series x %d values and one of %d in %.0f s\n", seriesCount,
+                valuesPerSeries, kBigSeries, timer.elapsed() / 1000.0);
 }
 
 // Makes the database one from before the table of series aggregates.

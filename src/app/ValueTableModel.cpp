@@ -14,6 +14,8 @@ ValueTableModel::ValueTableModel(data::MeasurementStore& store, int measurementI
                                  const MoistureFormat& moisture, QObject* parent)
     : QAbstractTableModel(parent), m_store(store), m_measurementId(measurementId),
       m_moisture(moisture) {
+    m_restReader.setSingleShot(true);
+    connect(&m_restReader, &QTimer::timeout, this, &ValueTableModel::readRest);
     reload();
 }
 
@@ -40,6 +42,16 @@ void ValueTableModel::reload() {
     readPage(readsInPosOrder() ? kPageRows : std::numeric_limits<int>::max());
     applySort();
     endResetModel();
+    if (!m_complete)
+        m_restReader.start();
+}
+
+void ValueTableModel::readRest() {
+    if (m_complete)
+        return;
+    showPage(kBackgroundPageRows);
+    if (!m_complete)
+        m_restReader.start();
 }
 
 bool ValueTableModel::readsInPosOrder() const {
@@ -52,11 +64,14 @@ bool ValueTableModel::canFetchMore(const QModelIndex& parent) const {
 }
 
 void ValueTableModel::fetchMore(const QModelIndex& parent) {
-    if (!canFetchMore(parent))
-        return;
+    if (canFetchMore(parent))
+        showPage(kPageRows);
+}
+
+void ValueTableModel::showPage(int limit) {
     // The new rows join m_rows first; the view learns of them with m_order.
     const int first = m_rows.size();
-    const int count = readPage(kPageRows);
+    const int count = readPage(limit);
     if (count == 0)
         return;
     // Only while the rows are shown by POS: any other order reads every row at once.
