@@ -30,6 +30,7 @@
 #include <QTreeView>
 
 #include <cmath>
+#include <ctime>
 
 using namespace bench;
 
@@ -40,6 +41,13 @@ constexpr int kBigSeries = 100000;
 
 double msSince(const QElapsedTimer& timer) {
     return timer.nsecsElapsed() / 1e6;
+}
+
+// CPU time of this process: on a machine shared with other work the clock says little alone.
+double cpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 QString loadAverage() {
@@ -257,7 +265,7 @@ int main(int argc, char* argv[]) {
 
     firstStart();
 
-    std::vector<double> open, startup;
+    std::vector<double> open, startup, startupCpu;
     int listed = 0;
     for (int i = 0; i < kRepeats; ++i) {
         {
@@ -273,9 +281,11 @@ int main(int argc, char* argv[]) {
         window.setDataModule(&module);
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = cpuMs();
         window.show();
         settle(window);
         startup.push_back(msSince(timer));
+        startupCpu.push_back(cpuMs() - cpuStart);
         listed = window.browser().seriesTree().rowCount();
         if (module.aggregateBuilder().isRunning())
             std::printf("MISMATCH: aggregates still being built at start %d\n", i + 1);
@@ -314,13 +324,17 @@ int main(int argc, char* argv[]) {
     const int big = biggestSeries(module.seriesModel());
     QElapsedTimer timer;
     timer.start();
+    double cpuStart = cpuMs();
     browser.setCurrentSeries(big);
     browser.setExpanded(big, true);
     settle(window);
     const double expand = msSince(timer);
+    const double expandCpu = cpuMs() - cpuStart;
     QTableView* table = browser.valueTable(big);
     double sortAll = 0;
     double sortAgain = 0;
+    double sortAllCpu = 0;
+    double sortAgainCpu = 0;
     double scroll = 0;
     int valueRows = 0;
     if (table) {
@@ -334,8 +348,12 @@ int main(int argc, char* argv[]) {
             table->viewport()->repaint();
             return msSince(sortTimer);
         };
+        cpuStart = cpuMs();
         sortAll = sortedBy("MVAL");
+        sortAllCpu = cpuMs() - cpuStart;
+        cpuStart = cpuMs();
         sortAgain = sortedBy("MTEMP");
+        sortAgainCpu = cpuMs() - cpuStart;
         valueRows = table->model()->rowCount();
         timer.restart();
         table->scrollToBottom();
@@ -355,15 +373,17 @@ int main(int argc, char* argv[]) {
                 valuesPerSeries, kBigSeries);
     std::printf("(a) opening the database:            %.0f ms (median of %d)\n", median(open),
                 kRepeats);
-    std::printf("(b) main window usable (grid filled): %.0f ms (median of %d; target <= 500)\n",
-                median(startup), kRepeats);
+    std::printf("(b) main window usable (grid filled): %.0f ms, cpu %.0f ms (medians of %d; "
+                "target <= 500 after (a))\n",
+                median(startup), median(startupCpu), kRepeats);
     std::printf("(c) storing a series of 1000 values: %.1f ms; refresh until listed: %.1f ms "
                 "(medians of %d; target <= 100)\n",
                 median(storing), median(refresh), kRepeats);
-    std::printf("(d) expanding %d values until painted: %.0f ms (target <= 100); sorting by "
-                "MVAL, every row read: %.0f ms, then by MTEMP: %.0f ms (target <= 200); "
-                "scrolling to the end: %.1f ms\n",
-                valueRows, expand, sortAll, sortAgain, scroll);
+    std::printf("(d) expanding %d values until painted: %.0f ms, cpu %.0f ms (target <= 100); "
+                "sorting by MVAL, every row read: %.0f ms, cpu %.0f ms, then by MTEMP: %.0f ms, "
+                "cpu %.0f ms (target <= 200); scrolling to the end: %.1f ms\n",
+                valueRows, expand, expandCpu, sortAll, sortAllCpu, sortAgain, sortAgainCpu,
+                scroll);
     std::printf("(e) aggregates shown that differ from a fresh aggregate query: %d of %d series\n",
                 differences, int(module.seriesModel().allSeries().size()));
     std::printf("(f) peak memory of the program after start-up: %.1f MB (target <= 100)\n", peak);
