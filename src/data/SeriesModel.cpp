@@ -142,10 +142,13 @@ void SeriesModel::refreshSeries(const QList<int>& measurementIds) {
 }
 
 int SeriesModel::loadNewSeries() {
-    const QList<SeriesRow> fresh = m_store.seriesListAbove(m_highWater);
+    QList<SeriesRow> fresh = m_store.seriesListAbove(m_highWater);
     QSet<int> arrived;
-    for (const SeriesRow& row : fresh) {
+    for (SeriesRow& row : fresh) {
         m_highWater = std::max(m_highWater, idOf(row));
+        // A few new series whose writer did not keep their aggregates: computed now.
+        if (lacksAggregates(row))
+            m_store.aggregates().rebuild(idOf(row), row);
         if (hasNoValues(row))
             continue;
         arrived.insert(idOf(row));
@@ -156,7 +159,6 @@ int SeriesModel::loadNewSeries() {
     for (const int id : withoutValues)
         forget(id);
     m_pending.clear();
-    announceMissingAggregates();
     return int(arrived.size());
 }
 
