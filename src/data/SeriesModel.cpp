@@ -74,7 +74,8 @@ void SeriesModel::setProfile(int profile) {
     if (m_profile == profile)
         return;
     m_profile = profile;
-    applyFilter();
+    if (m_filtered) // unfiltered, the rows do not depend on the profile
+        applyFilter();
 }
 
 bool SeriesModel::accepts(const SeriesRow& row) const {
