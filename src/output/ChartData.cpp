@@ -72,7 +72,40 @@ ChartCurves buildCurves(const ChartSeriesData& data, ChartXAxis axis) {
     }
     sortByX(curves);
     curves.xRange = {curves.moisture.first().x(), curves.moisture.last().x()};
+    if (axis == ChartXAxis::Time)
+        curves.breaks = curveBreaks(curves.moisture);
     return curves;
+}
+
+QList<double> curveBreaks(const QList<QPointF>& points) {
+    QList<double> steps;
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        if (points[i].x() > points[i - 1].x())
+            steps.append(points[i].x() - points[i - 1].x());
+    }
+    // One step has nothing to be compared with.
+    if (steps.size() < 2)
+        return {};
+    const auto median = steps.begin() + (steps.size() - 1) / 2;
+    std::nth_element(steps.begin(), median, steps.end());
+    const double limit = *median * kCurveGapFactor;
+    QList<double> breaks;
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        if (points[i].x() - points[i - 1].x() > limit)
+            breaks.append(points[i].x());
+    }
+    return breaks;
+}
+
+QList<QList<QPointF>> splitAtBreaks(const QList<QPointF>& points, const QList<double>& breaks) {
+    QList<QList<QPointF>> pieces(breaks.size() + 1);
+    qsizetype piece = 0;
+    for (const QPointF& point : points) {
+        while (piece < breaks.size() && point.x() >= breaks[piece])
+            ++piece;
+        pieces[piece].append(point);
+    }
+    return pieces;
 }
 
 qsizetype pointsInRange(const QList<QPointF>& points, double from, double to) {

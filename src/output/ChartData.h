@@ -42,10 +42,24 @@ struct ChartCurves {
     ValueRange moistureRange;
     ValueRange temperatureRange;
     ValueRange xRange;
+    // X values at which the line starts again after a pause in the readings (time axis only).
+    QList<double> breaks;
     bool isEmpty() const { return moisture.isEmpty(); }
 };
 
 ChartCurves buildCurves(const ChartSeriesData& data, ChartXAxis axis);
+
+// The line of a curve breaks where the step to the next point is more than this many times the
+// curve's usual (median) step: a merged series over two days is drawn as two lines, not as one
+// straight line across the night.
+inline constexpr double kCurveGapFactor = 20;
+
+// The X values of the points that start a new piece of the line; points in ascending X order.
+QList<double> curveBreaks(const QList<QPointF>& points);
+
+// The points cut into the pieces that `breaks` starts: breaks.size() + 1 lists, empty where
+// no point of a piece is given.
+QList<QList<QPointF>> splitAtBreaks(const QList<QPointF>& points, const QList<double>& breaks);
 
 // Number of points whose X lies in [from, to]; points must be in ascending X order.
 qsizetype pointsInRange(const QList<QPointF>& points, double from, double to);

@@ -1,8 +1,21 @@
 #include "output/ChartScale.h"
 
+#include <QDateTime>
+#include <QLocale>
+
 #include <cmath>
 
 namespace output {
+namespace {
+
+constexpr double kMsecsPerMinute = 60 * 1000.0;
+constexpr double kMsecsPerDay = 24 * 60 * kMsecsPerMinute;
+
+QDate localDate(double msecs) {
+    return QDateTime::fromMSecsSinceEpoch(std::llround(msecs)).date();
+}
+
+} // namespace
 
 std::optional<ValueRange> flatAxisRange(double min, double max) {
     if (max - min >= kFlatAxisSpan)
@@ -35,6 +48,25 @@ double niceStep(double span, int parts) {
             return factor * magnitude;
     }
     return 10 * magnitude;
+}
+
+QString timeAxisFormat(const ValueRange& msecs, int ticks) {
+    const QLocale locale;
+    const QString date = locale.dateFormat(QLocale::ShortFormat);
+    const double step = msecs.span() / std::max(1, ticks - 1);
+    if (step >= kMsecsPerDay)
+        return date;
+    // The regional long time without its time zone ("t"), without seconds ("ss" and the
+    // separator before it) for steps of a minute or more.
+    QString time = locale.timeFormat(QLocale::LongFormat);
+    time.remove(QLatin1Char('t'));
+    time = time.trimmed();
+    const qsizetype seconds = time.indexOf(QLatin1String("ss"));
+    if (step >= kMsecsPerMinute && seconds > 0)
+        time.remove(seconds - 1, 3);
+    if (localDate(msecs.min) == localDate(msecs.max))
+        return time;
+    return date + QLatin1Char(' ') + time;
 }
 
 } // namespace output

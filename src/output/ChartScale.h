@@ -2,6 +2,8 @@
 
 #include "output/ChartData.h"
 
+#include <QString>
+
 #include <optional>
 
 namespace output {
@@ -26,5 +28,12 @@ ValueRange automaticRange(const ValueRange& data, double pad);
 
 // A round step (1, 2 or 5 times a power of ten) that cuts `span` into about `parts` parts.
 double niceStep(double span, int parts);
+
+// The label format (a QDateTime pattern of the user's regional format) of a time axis over
+// `msecs` (msecs since the epoch) with `ticks` labels, as fine as the step between two labels
+// needs: the time with seconds while labels lie less than a minute apart, hours and minutes
+// while less than a day, the date alone beyond; the date joins the time when the range leaves
+// one day.
+QString timeAxisFormat(const ValueRange& msecs, int ticks);
 
 } // namespace output

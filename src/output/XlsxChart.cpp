@@ -8,6 +8,8 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
+#include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace output {
@@ -18,14 +20,59 @@ const QString kDrawingNs = QStringLiteral("http://schemas.openxmlformats.org/dra
 const QString kRelationNs =
     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 
-// Axis ids: category and value axis of the left, then of the right lines.
+// Axis ids: the time axis and the value axis of the left lines, then of the right lines.
 constexpr int kAxisIds[2][2] = {{50010001, 50010002}, {50010003, 50010004}};
+constexpr double kSecondsPerDay = 86400;
+// Label steps of the time axis, in seconds.
+constexpr double kTimeSteps[] = {1,   2,    5,    10,   15,    30,    60,    120,   300,    600,
+                                 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800, 604800};
+constexpr int kTimeLabels = 8;
+
+// The bottom axis of a time chart: a round step between labels (1 s to 1 week), the range of
+// the times widened to whole steps, and the label format the step needs (time with seconds,
+// time, date and time over several days, date).
+struct TimeAxisScale {
+    double minimum = 0; // date-time serials
+    double maximum = 0;
+    double step = 0; // days
+    QString format;  // spreadsheet number format
+};
+
+TimeAxisScale timeAxisScale(double first, double last, const QString& dateFormat) {
+    const double wanted = (last - first) * kSecondsPerDay / kTimeLabels;
+    double seconds = kTimeSteps[std::size(kTimeSteps) - 1];
+    for (double step : kTimeSteps) {
+        if (step >= wanted) {
+            seconds = step;
+            break;
+        }
+    }
+    // Whole steps counted in seconds, so that the ends fall on round times.
+    const double firstSecond = std::round(first * kSecondsPerDay);
+    const double lastSecond = std::round(last * kSecondsPerDay);
+    TimeAxisScale scale;
+    scale.step = seconds / kSecondsPerDay;
+    scale.minimum = std::floor(firstSecond / seconds) * seconds / kSecondsPerDay;
+    scale.maximum = std::ceil(lastSecond / seconds) * seconds / kSecondsPerDay;
+    if (scale.maximum <= scale.minimum)
+        scale.maximum = scale.minimum + scale.step;
+    // A range that ends at the next midnight still lies in one day.
+    const bool oneDay = std::floor(scale.minimum) == std::floor(scale.maximum - scale.step / 2);
+    if (seconds >= kSecondsPerDay)
+        scale.format = dateFormat;
+    else if (seconds < 60)
+        scale.format =
+            oneDay ? QStringLiteral("hh:mm:ss") : dateFormat + QStringLiteral(" hh:mm:ss");
+    else
+        scale.format = oneDay ? QStringLiteral("hh:mm") : dateFormat + QStringLiteral(" hh:mm");
+    return scale;
+}
 
 class ChartWriter {
 public:
     explicit ChartWriter(QByteArray* out) : m_xml(out) {}
 
-    void write(const LineChartLayout& chartLayout) {
+    void write(const TimeChartLayout& chartLayout) {
         m_xml.writeStartDocument(QStringLiteral("1.0"), true);
         m_xml.writeNamespace(kChartNs, QStringLiteral("c"));
         m_xml.writeNamespace(kDrawingNs, QStringLiteral("a"));
@@ -35,32 +82,38 @@ public:
         m_xml.writeStartElement(kChartNs, QStringLiteral("chart"));
         if (!chartLayout.title.isEmpty())
             title(chartLayout.title, false);
+        value(QStringLiteral("autoTitleDeleted"), QStringLiteral("0"));
         m_xml.writeStartElement(kChartNs, QStringLiteral("plotArea"));
         m_xml.writeEmptyElement(kChartNs, QStringLiteral("layout"));
 
         bool used[2] = {false, false};
-        for (const LineChartLayout::Line& line : chartLayout.lines)
+        for (const TimeChartLayout::Line& line : chartLayout.lines)
             used[line.axis == 1 ? 1 : 0] = true;
         int index = 0;
         for (int axis = 0; axis < 2; ++axis) {
             if (!used[axis])
                 continue;
-            m_xml.writeStartElement(kChartNs, QStringLiteral("lineChart"));
-            value(QStringLiteral("grouping"), QStringLiteral("standard"));
-            for (const LineChartLayout::Line& line : chartLayout.lines)
+            m_xml.writeStartElement(kChartNs, QStringLiteral("scatterChart"));
+            value(QStringLiteral("scatterStyle"), QStringLiteral("lineMarker"));
+            value(QStringLiteral("varyColors"), QStringLiteral("0"));
+            for (const TimeChartLayout::Line& line : chartLayout.lines)
                 if ((line.axis == 1 ? 1 : 0) == axis)
                     series(chartLayout, line, index++);
-            value(QStringLiteral("marker"), QStringLiteral("1"));
             value(QStringLiteral("axId"), QString::number(kAxisIds[axis][0]));
             value(QStringLiteral("axId"), QString::number(kAxisIds[axis][1]));
             m_xml.writeEndElement();
         }
-        categoryAxis(chartLayout, 0, false);
+        const TimeAxisScale scale =
+            chartLayout.times.isEmpty()
+                ? TimeAxisScale{}
+                : timeAxisScale(chartLayout.times.first(), chartLayout.times.last(),
+                                chartLayout.dateFormat);
+        timeAxis(scale, 0, false);
         valueAxis(chartLayout.axes[0], 0);
         if (used[1]) {
-            // The right lines need their own pair of axes; their category axis stays hidden.
+            // The right lines need their own pair of axes; their time axis stays hidden.
             valueAxis(chartLayout.axes[1], 1);
-            categoryAxis(chartLayout, 1, true);
+            timeAxis(scale, 1, true);
         }
         m_xml.writeEndElement(); // plotArea
 
@@ -80,6 +133,8 @@ private:
         m_xml.writeEmptyElement(kChartNs, name);
         m_xml.writeAttribute(QStringLiteral("val"), val);
     }
+
+    void number(const QString& name, double val) { value(name, QString::number(val, 'g', 17)); }
 
     void text(const QString& namespaceUri, const QString& name, const QString& content) {
         m_xml.writeTextElement(namespaceUri, name, content);
@@ -128,22 +183,7 @@ private:
         m_xml.writeEndElement(); // numRef
     }
 
-    void strings(const QString& range, const QStringList& values) {
-        m_xml.writeStartElement(kChartNs, QStringLiteral("strRef"));
-        text(kChartNs, QStringLiteral("f"), range);
-        m_xml.writeStartElement(kChartNs, QStringLiteral("strCache"));
-        value(QStringLiteral("ptCount"), QString::number(values.size()));
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            m_xml.writeStartElement(kChartNs, QStringLiteral("pt"));
-            m_xml.writeAttribute(QStringLiteral("idx"), QString::number(i));
-            text(kChartNs, QStringLiteral("v"), values[i]);
-            m_xml.writeEndElement();
-        }
-        m_xml.writeEndElement(); // strCache
-        m_xml.writeEndElement(); // strRef
-    }
-
-    void series(const LineChartLayout& chartLayout, const LineChartLayout::Line& line, int index) {
+    void series(const TimeChartLayout& chartLayout, const TimeChartLayout::Line& line, int index) {
         m_xml.writeStartElement(kChartNs, QStringLiteral("ser"));
         value(QStringLiteral("idx"), QString::number(index));
         value(QStringLiteral("order"), QString::number(index));
@@ -162,49 +202,52 @@ private:
         m_xml.writeStartElement(kChartNs, QStringLiteral("marker"));
         value(QStringLiteral("symbol"), QStringLiteral("none"));
         m_xml.writeEndElement();
-        m_xml.writeStartElement(kChartNs, QStringLiteral("cat"));
-        if (chartLayout.categoryTexts.isEmpty())
-            numbers(chartLayout.categoriesRange, chartLayout.categoryNumbers, chartLayout.categoryFormat);
-        else
-            strings(chartLayout.categoriesRange, chartLayout.categoryTexts);
+        m_xml.writeStartElement(kChartNs, QStringLiteral("xVal"));
+        numbers(chartLayout.timesRange, chartLayout.times, QStringLiteral("General"));
         m_xml.writeEndElement();
-        m_xml.writeStartElement(kChartNs, QStringLiteral("val"));
+        m_xml.writeStartElement(kChartNs, QStringLiteral("yVal"));
         numbers(line.valuesRange, line.values, QStringLiteral("General"));
         m_xml.writeEndElement();
         value(QStringLiteral("smooth"), QStringLiteral("0"));
         m_xml.writeEndElement(); // ser
     }
 
-    void categoryAxis(const LineChartLayout& chartLayout, int axis, bool hidden) {
-        m_xml.writeStartElement(kChartNs, QStringLiteral("catAx"));
+    void timeAxis(const TimeAxisScale& scale, int axis, bool hidden) {
+        m_xml.writeStartElement(kChartNs, QStringLiteral("valAx"));
         value(QStringLiteral("axId"), QString::number(kAxisIds[axis][0]));
         m_xml.writeStartElement(kChartNs, QStringLiteral("scaling"));
         value(QStringLiteral("orientation"), QStringLiteral("minMax"));
+        if (scale.maximum > scale.minimum) {
+            number(QStringLiteral("max"), scale.maximum);
+            number(QStringLiteral("min"), scale.minimum);
+        }
         m_xml.writeEndElement();
         value(QStringLiteral("delete"), hidden ? QStringLiteral("1") : QStringLiteral("0"));
         value(QStringLiteral("axPos"), QStringLiteral("b"));
-        if (chartLayout.categoryTexts.isEmpty()) {
+        if (!scale.format.isEmpty()) {
             m_xml.writeEmptyElement(kChartNs, QStringLiteral("numFmt"));
-            m_xml.writeAttribute(QStringLiteral("formatCode"), chartLayout.categoryFormat);
-            m_xml.writeAttribute(QStringLiteral("sourceLinked"), QStringLiteral("1"));
+            m_xml.writeAttribute(QStringLiteral("formatCode"), scale.format);
+            m_xml.writeAttribute(QStringLiteral("sourceLinked"), QStringLiteral("0"));
         }
-        value(QStringLiteral("tickLblPos"), QStringLiteral("nextTo"));
+        value(QStringLiteral("majorTickMark"), QStringLiteral("out"));
+        value(QStringLiteral("minorTickMark"), QStringLiteral("none"));
+        value(QStringLiteral("tickLblPos"), QStringLiteral("low"));
         value(QStringLiteral("crossAx"), QString::number(kAxisIds[axis][1]));
         value(QStringLiteral("crosses"), QStringLiteral("autoZero"));
-        value(QStringLiteral("auto"), QStringLiteral("1"));
-        value(QStringLiteral("lblAlgn"), QStringLiteral("ctr"));
-        value(QStringLiteral("lblOffset"), QStringLiteral("100"));
+        value(QStringLiteral("crossBetween"), QStringLiteral("midCat"));
+        if (scale.step > 0)
+            number(QStringLiteral("majorUnit"), scale.step);
         m_xml.writeEndElement();
     }
 
-    void valueAxis(const LineChartLayout::Axis& chartLayout, int axis) {
+    void valueAxis(const TimeChartLayout::Axis& chartLayout, int axis) {
         m_xml.writeStartElement(kChartNs, QStringLiteral("valAx"));
         value(QStringLiteral("axId"), QString::number(kAxisIds[axis][1]));
         m_xml.writeStartElement(kChartNs, QStringLiteral("scaling"));
         value(QStringLiteral("orientation"), QStringLiteral("minMax"));
         if (chartLayout.maximum > chartLayout.minimum) {
-            value(QStringLiteral("max"), QString::number(chartLayout.maximum, 'g', 17));
-            value(QStringLiteral("min"), QString::number(chartLayout.minimum, 'g', 17));
+            number(QStringLiteral("max"), chartLayout.maximum);
+            number(QStringLiteral("min"), chartLayout.minimum);
         }
         m_xml.writeEndElement();
         value(QStringLiteral("delete"), QStringLiteral("0"));
@@ -216,11 +259,13 @@ private:
         m_xml.writeEmptyElement(kChartNs, QStringLiteral("numFmt"));
         m_xml.writeAttribute(QStringLiteral("formatCode"), QStringLiteral("General"));
         m_xml.writeAttribute(QStringLiteral("sourceLinked"), QStringLiteral("1"));
+        value(QStringLiteral("majorTickMark"), QStringLiteral("out"));
+        value(QStringLiteral("minorTickMark"), QStringLiteral("none"));
         value(QStringLiteral("tickLblPos"), QStringLiteral("nextTo"));
         value(QStringLiteral("crossAx"), QString::number(kAxisIds[axis][0]));
         value(QStringLiteral("crosses"),
               axis == 0 ? QStringLiteral("autoZero") : QStringLiteral("max"));
-        value(QStringLiteral("crossBetween"), QStringLiteral("between"));
+        value(QStringLiteral("crossBetween"), QStringLiteral("midCat"));
         m_xml.writeEndElement();
     }
 
@@ -247,7 +292,7 @@ struct ZipCloser {
 
 } // namespace
 
-QByteArray lineChartXml(const LineChartLayout& chartLayout) {
+QByteArray timeChartXml(const TimeChartLayout& chartLayout) {
     QByteArray out;
     ChartWriter(&out).write(chartLayout);
     return out;

@@ -3,14 +3,16 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 namespace output {
 
-// A line chart of a worksheet with a left and a right value axis, written as the chart part
-// (xl/charts/chartN.xml) of an .xlsx file. The lines refer to cell ranges and carry the values
-// as a cache, so a reader shows them before it recalculates.
-struct LineChartLayout {
+// An XY chart with lines of a worksheet: readings over their measuring times, with a left and
+// a right value axis, written as the chart part (xl/charts/chartN.xml) of an .xlsx file. The
+// times are numbers (date-time serials), so readings seconds apart spread out as they lie in
+// time; a date axis of a line chart would put every reading of one day on one place. The
+// lines refer to cell ranges and carry their values as a cache, so a reader shows them before
+// it recalculates.
+struct TimeChartLayout {
     struct Axis {
         QString title;
         double minimum = 0;
@@ -25,16 +27,14 @@ struct LineChartLayout {
     };
 
     QString title;
-    QString categoriesRange;
-    // Either date-time serial numbers shown with categoryFormat, or texts.
-    QList<double> categoryNumbers;
-    QStringList categoryTexts;
-    QString categoryFormat;
+    QString timesRange;
+    QList<double> times; // date-time serials (days since 30 December 1899)
+    QString dateFormat;  // spreadsheet number format of a date, for ranges over several days
     QList<Line> lines;
     Axis axes[2];
 };
 
-QByteArray lineChartXml(const LineChartLayout& chartLayout);
+QByteArray timeChartXml(const TimeChartLayout& chartLayout);
 
 // A cell range in A1 notation with absolute references on a named sheet ('Sheet'!$A$1:$A$9);
 // rows and columns count from 0.

@@ -163,6 +163,68 @@ private slots:
         QCOMPARE(near.last(), points[1500]);
     }
 
+    void curvesBreakAtLongPauses_data() {
+        QTest::addColumn<QList<double>>("xs");
+        QTest::addColumn<QList<double>>("breaks");
+        QTest::newRow("regular readings") << QList<double>{0, 20, 40, 60, 80} << QList<double>{};
+        QTest::newRow("merged over two days")
+            << QList<double>{0, 20, 40, 60, 86400, 86420, 86440} << QList<double>{86400};
+        // Ten times the usual step is a pause in one measurement, not a new one.
+        QTest::newRow("short pause") << QList<double>{0, 20, 40, 60, 260, 280} << QList<double>{};
+        QTest::newRow("two pauses") << QList<double>{0, 10, 20, 30, 1000, 1010, 1020, 5000, 5010}
+                                    << QList<double>{1000, 5000};
+        QTest::newRow("two readings") << QList<double>{0, 86400} << QList<double>{};
+        // Readings of the same second do not make the usual step zero.
+        QTest::newRow("repeated times")
+            << QList<double>{0, 0, 0, 20, 20, 40, 10000} << QList<double>{10000};
+    }
+    void curvesBreakAtLongPauses() {
+        QFETCH(QList<double>, xs);
+        QFETCH(QList<double>, breaks);
+        QList<QPointF> points;
+        for (double x : xs)
+            points.append(QPointF(x, x / 10));
+        QCOMPARE(output::curveBreaks(points), breaks);
+
+        const QList<QList<QPointF>> pieces = output::splitAtBreaks(points, breaks);
+        QCOMPARE(pieces.size(), breaks.size() + 1);
+        QList<QPointF> joined;
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                QCOMPARE(pieces[i].first().x(), breaks[i - 1]);
+            joined += pieces[i];
+        }
+        QCOMPARE(joined, points);
+    }
+
+    void timeAxisLabelsFollowTheSpan_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QDateTime>("from");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("format");
+        const QDateTime morning(QDate(2018, 5, 4), QTime(9, 0, 5));
+        const QDateTime evening(QDate(2018, 5, 4), QTime(23, 59, 50));
+        // Nine labels: eight steps between them.
+        QTest::newRow("20 seconds") << "de_DE" << morning << 20 << "HH:mm:ss";
+        QTest::newRow("labels a minute apart") << "de_DE" << morning << 480 << "HH:mm";
+        QTest::newRow("5 hours") << "de_DE" << morning << 5 * 3600 << "HH:mm";
+        QTest::newRow("seconds across midnight") << "de_DE" << evening << 30 << "dd.MM.yy HH:mm:ss";
+        QTest::newRow("two days") << "de_DE" << morning << 2 * 86400 << "dd.MM.yy HH:mm";
+        QTest::newRow("a month") << "de_DE" << morning << 30 * 86400 << "dd.MM.yy";
+        QTest::newRow("US 20 seconds") << "en_US" << morning << 20 << "h:mm:ss AP";
+        QTest::newRow("US two days") << "en_US" << morning << 2 * 86400 << "M/d/yy h:mm AP";
+    }
+    void timeAxisLabelsFollowTheSpan() {
+        QFETCH(QString, locale);
+        QFETCH(QDateTime, from);
+        QFETCH(int, seconds);
+        QFETCH(QString, format);
+        QLocale::setDefault(QLocale(locale));
+        const ValueRange range{double(from.toMSecsSinceEpoch()),
+                               double(from.addSecs(seconds).toMSecsSinceEpoch())};
+        QCOMPARE(output::timeAxisFormat(range, 9), format);
+    }
+
     void numbersUseTheRegionalFormat_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<double>("value");

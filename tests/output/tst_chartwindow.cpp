@@ -1,17 +1,25 @@
+#include "PdfText.h"
 #include "TestSandbox.h"
 #include "app/MainWindow.h"
 #include "output/ui/ChartExport.h"
 #include "output/ui/ChartView.h"
 #include "output/ui/ChartWindow.h"
+#include "output/ui/CurveLine.h"
 #include "output/ui/ShowChart.h"
+#include "output/ui/ValueLabels.h"
 #include "support/Language.h"
 #include "support/UserPrompts.h"
 
 #include <QApplication>
 #include <QChart>
 #include <QDateTimeAxis>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImageReader>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
+#include <QPrinter>
 #include <QToolBar>
 #include <QValueAxis>
 #include <QtTest>
@@ -82,10 +90,12 @@ class TestChartWindow : public QObject {
 private:
     TestSandbox m_sandbox;
     RecordingPrompts m_prompts;
+    const QLocale m_locale;
 
 private slots:
     void initTestCase() { support::setPrompts(&m_prompts); }
     void cleanupTestCase() { support::setPrompts(nullptr); }
+    void cleanup() { QLocale::setDefault(m_locale); }
 
     void opensWithTitlesToolsAndStartStates() {
         CountingLoader rows{wideSeries, {}};
@@ -327,6 +337,158 @@ private slots:
         dialog.selectFormat(output::ui::ChartExportFormat::Png);
         QVERIFY(!dialog.exportSelected());
         QCOMPARE(m_prompts.messages.size(), 1);
+    }
+
+    void timeAxisLabelsFitTheVisibleSpan() {
+        QLocale::setDefault(QLocale("de_DE"));
+        // Seven readings 20 seconds apart.
+        ChartWindow form(
+            [](int id) {
+                ChartSeriesData data{id, {}};
+                for (int i = 0; i < 7; ++i)
+                    data.rows.append({kStart.addSecs(20 * i), i + 1, 12.0 + i, "%", 20.0, "°C"});
+                return data;
+            },
+            1);
+        form.loadTime();
+        QVERIFY(showSettled(form));
+        auto* time = qobject_cast<QDateTimeAxis*>(form.horizontalAxis());
+        QVERIFY(time);
+        const auto labelsAreWhole = [&form] {
+            for (QGraphicsItem* item : form.chart()->scene()->items()) {
+                const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+                if (text && text->isVisible() &&
+                    (text->toPlainText().endsWith("...") || text->toPlainText().endsWith(u'…')))
+                    return false;
+            }
+            return true;
+        };
+        QCOMPARE(time->format(), QString("HH:mm:ss"));
+        QVERIFY(labelsAreWhole());
+
+        // Zooming out widens the span: 2 minutes × 1.66668^12 is about 15 hours of one day,
+        // × 1.66668^14 about 42 hours, × 1.66668^20 about five weeks.
+        const auto zoomOut = [&form](int times) {
+            for (int i = 0; i < times; ++i)
+                form.zoomChart(66.666);
+        };
+        zoomOut(12);
+        QCOMPARE(time->format(), QString("HH:mm"));
+        zoomOut(2);
+        QCOMPARE(time->format(), QString("dd.MM.yy HH:mm"));
+        QCoreApplication::processEvents();
+        QVERIFY(labelsAreWhole());
+        zoomOut(6);
+        QCOMPARE(time->format(), QString("dd.MM.yy"));
+    }
+
+    void curveBreaksWhereTheReadingsPause() {
+        // A merged series: ten readings a minute apart, and ten more a day later.
+        ChartWindow form(
+            [](int id) {
+                ChartSeriesData data{id, {}};
+                for (int i = 0; i < 20; ++i)
+                    data.rows.append({kStart.addSecs(60 * i + (i >= 10 ? 86400 : 0)), i + 1,
+                                      10.0 + i, "%", 20.0 + i % 3, "°C"});
+                return data;
+            },
+            1);
+        form.loadTime();
+        QVERIFY(showSettled(form));
+        const QList<QLineSeries*>& pieces = form.moistureLine().pieces();
+        QCOMPARE(pieces.size(), 2);
+        QCOMPARE(pieces[0]->count(), 10);
+        QCOMPARE(pieces[1]->count(), 10);
+        QCOMPARE(pieces[1]->at(0).x(), double(kStart.addSecs(86400 + 600).toMSecsSinceEpoch()));
+        QCOMPARE(pieces[0]->pen().color(), QColor(Qt::blue));
+        // The curve's own series keeps every point for markers and labels but draws no line;
+        // the legend still names two curves.
+        QCOMPARE(form.moistureSeries()->count(), 20);
+        QCOMPARE(form.moistureSeries()->pen().style(), Qt::NoPen);
+        QCOMPARE(form.moistureSeries()->color(), QColor(Qt::blue));
+        QCOMPARE(form.chart()->series().size(), 6);
+        int legendEntries = 0;
+        for (QLegendMarker* marker : form.chart()->legend()->markers())
+            legendEntries += marker->isVisible();
+        QCOMPARE(legendEntries, 2);
+
+        // On the position axis the readings follow one another: one line again.
+        form.findChild<QAction*>("acTimeline")->trigger();
+        QVERIFY(form.moistureLine().pieces().isEmpty());
+        QCOMPARE(form.moistureSeries()->pen().style(), Qt::SolidLine);
+        QCOMPARE(form.chart()->series().size(), 2);
+        form.findChild<QAction*>("acTimeline")->trigger();
+        QCOMPARE(form.moistureLine().pieces().size(), 2);
+        QCOMPARE(form.moistureLine().pieces()[0]->attachedAxes().size(), 2);
+    }
+
+    void valueLabelsStayInsideThePlot() {
+        // Rising moisture: the highest value sits in the top right corner of the plot.
+        ChartWindow form(wideSeries, 1);
+        form.loadTime();
+        QVERIFY(showSettled(form));
+        form.findChild<QAction*>("acValues")->trigger();
+        const QRectF plot = form.chart()->plotArea();
+        const QList<output::ui::ValueLabels::Label> labels = form.moistureLabels().labels();
+        QCOMPARE(labels.size(), 40);
+        for (const auto& label : labels)
+            QVERIFY2(plot.contains(label.box), qPrintable(label.text));
+        QCOMPARE(labels.last().text, QString("49"));
+    }
+
+    void printedLabelsHaveTheScreensSize_data() {
+        QTest::addColumn<bool>("print");
+        QTest::newRow("export as PDF") << false;
+        QTest::newRow("print to PDF") << true;
+    }
+    void printedLabelsHaveTheScreensSize() {
+        QFETCH(bool, print);
+        QLocale::setDefault(QLocale::c());
+        // Moisture labels "10.5", "13.5", … differ from the axis labels ("12.00") and from
+        // the flat temperature's "20".
+        ChartWindow form(
+            [](int id) {
+                return series(
+                    id, 10, [](int i) { return 10.5 + 3 * i; }, [](int) { return 20.0; });
+            },
+            1);
+        form.loadTime();
+        QVERIFY(showSettled(form));
+        form.findChild<QAction*>("acValues")->trigger();
+        const QList<output::ui::ValueLabels::Label> screen = form.moistureLabels().labels();
+        QCOMPARE(screen.size(), 10);
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("chart.pdf");
+        if (print) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setPageOrientation(QPageLayout::Landscape);
+            output::ui::renderChart(*form.view(), printer);
+        } else {
+            output::ui::exportChart(*form.view(), form.data(), output::ui::ChartExportFormat::Pdf,
+                                    pdf);
+        }
+        QList<PdfWord> printed;
+        for (const PdfWord& word : pdfWords(pdf))
+            if (word.text.endsWith(".5"))
+                printed << word;
+        QCOMPARE(printed.size(), 10);
+        std::sort(printed.begin(), printed.end(), [](const PdfWord& a, const PdfWord& b) {
+            return a.box.center().x() < b.box.center().x();
+        });
+        // The page shows the chart scaled as a whole: the distance between the first and the
+        // last label gives the scale, and every label is as high as on screen at that scale.
+        const double scale = (printed.last().box.center().x() - printed.first().box.center().x()) /
+                             (screen.last().box.center().x() - screen.first().box.center().x());
+        const double expected = screen.first().box.height() * scale;
+        for (const PdfWord& word : printed)
+            QVERIFY2(word.box.height() > 0.7 * expected && word.box.height() < 1.3 * expected,
+                     qPrintable(QStringLiteral("%1: %2 pt high, %3 expected")
+                                    .arg(word.text)
+                                    .arg(word.box.height())
+                                    .arg(expected)));
     }
 
     void showGraphOpensOnlyForASelectedSeries() {

@@ -1,3 +1,4 @@
+#include "PdfText.h"
 #include "ProtocolFixture.h"
 
 #include "app/MainWindow.h"
@@ -7,6 +8,8 @@
 
 #include <QDesktopServices>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -54,7 +57,8 @@ QStringList valueAxes(const QByteArray& chart) {
             pos = min = max = title = {};
         } else if (xml.isEndElement() && name == "valAx") {
             inAxis = false;
-            axes << QStringLiteral("%1 %2..%3 %4").arg(pos, min, max, title);
+            if (pos != "b") // the time axes
+                axes << QStringLiteral("%1 %2..%3 %4").arg(pos, min, max, title);
         } else if (inAxis && xml.isStartElement()) {
             const QString val = xml.attributes().value("val").toString();
             if (name == "axPos")
@@ -70,19 +74,33 @@ QStringList valueAxes(const QByteArray& chart) {
     return axes;
 }
 
-// Cell values of a worksheet by reference ("A12" → "45356.59...").
-QHash<QString, QString> cellValues(const QByteArray& sheet) {
+// Cell values of a worksheet by reference ("A12" → "45356.59..."); with `types`, their
+// types instead ("s" shared string, "n" number).
+QHash<QString, QString> cellValues(const QByteArray& sheet, bool types = false) {
     QHash<QString, QString> cells;
     QXmlStreamReader xml(sheet);
-    QString ref;
+    QString ref, type;
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == u"c")
+        if (xml.isStartElement() && xml.name() == u"c") {
             ref = xml.attributes().value("r").toString();
-        else if (xml.isStartElement() && xml.name() == u"v")
-            cells.insert(ref, xml.readElementText());
+            type = xml.attributes().value("t").toString();
+        } else if (xml.isStartElement() && xml.name() == u"v") {
+            const QString value = xml.readElementText();
+            cells.insert(ref, !types ? value : type.isEmpty() ? QStringLiteral("n") : type);
+        }
     }
     return cells;
+}
+
+// Runs a program to its end; its standard output, or a null array when it failed.
+QByteArray runProgram(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return {};
+    return process.readAllStandardOutput();
 }
 
 const QList<ValueSpec> kThreeValues{{1, 0, 12.5, 20}, {2, 60, 13.25, 21.5}, {3, 120, 11, 19}};
@@ -103,6 +121,8 @@ private slots:
     void generatorRejects();
     void missingGeneratorIsReported();
     void mainWindowAction();
+    void libreOfficePrints_data();
+    void libreOfficePrints();
 
 private:
     ProtocolFixture m_fixture;
@@ -115,14 +135,14 @@ void TestProtocolWorkbook::workbook_data() {
     QTest::addColumn<QStringList>("texts");
 
     QTest::newRow("German") << "de_DE" << 1 << "Messprotokoll"
-                            << QStringList{"Messprotokoll",      "Seriennummer", "HM8-0815",
-                                           "Messzeit",           "Feuchte [%]",  "Temperatur [°C]",
-                                           "Mittelwert Feuchte", "12,25"};
+                            << QStringList{"Messprotokoll",     "Seriennummer", "HM8-0815",
+                                           "Messzeit",          "Feuchte [%]",  "Temperatur [°C]",
+                                           "Mittelwert Feuchte"};
     // The short date has a two-digit year here: the time cells still land in 2024.
     QTest::newRow("English, US dates")
         << "en_US" << 2 << "Protocol"
-        << QStringList{"Measurement protocol", "Serial number",    "Moisture [%]",
-                       "Temperature [°C]",     "Average moisture", "12.25"};
+        << QStringList{"Measurement protocol", "Serial number", "Moisture [%]", "Temperature [°C]",
+                       "Average moisture"};
 }
 
 void TestProtocolWorkbook::workbook() {
@@ -164,9 +184,29 @@ void TestProtocolWorkbook::workbook() {
     QVERIFY(
         cells.value(QStringLiteral("A%1").arg(row + 2)).startsWith("45356.6001")); // two minutes on
 
-    // The chart: moisture on the left, temperature on the right axis, limits of common.csv.
+    // Header fields: numbers and date-times as such, the serial number as text. The header
+    // starts on the third row: serial number, sensor, characteristic, sort, three captions,
+    // start, end, number of values, average moisture, …
+    const QHash<QString, QString> types =
+        cellValues(unzipEntry(protocol, "xl/worksheets/sheet1.xml"), true);
+    QCOMPARE(types.value("B3"), QString("s"));
+    QCOMPARE(types.value("B10"), QString("n"));
+    QVERIFY(cells.value("B10").startsWith("45356.5987")); // 5.3.2024 14:22:10
+    QCOMPARE(cells.value("B11"), QString("45357"));       // 6.3.2024, midnight
+    QCOMPARE(cells.value("B12"), QString("3"));
+    QCOMPARE(cells.value("B13"), QString("12.25"));
+    QCOMPARE(types.value("B13"), QString("n"));
+    QVERIFY(unzipEntry(protocol, "xl/styles.xml").contains("formatCode=\"#0.##\""));
+
+    // The page: landscape A4, the whole protocol scaled to it.
+    const QByteArray sheetXml = unzipEntry(protocol, "xl/worksheets/sheet1.xml");
+    QVERIFY(sheetXml.contains("orientation=\"landscape\""));
+    QVERIFY(sheetXml.contains("fitToWidth") || sheetXml.contains("fitToPage=\"1\""));
+
+    // The chart: readings over their times (an XY chart), moisture on the left, temperature
+    // on the right axis, limits of common.csv.
     const QByteArray chart = unzipEntry(protocol, "xl/charts/chart1.xml");
-    QCOMPARE(chart.count("<c:lineChart>"), 2);
+    QCOMPARE(chart.count("<c:scatterChart>"), 2);
     const QString humidity = support::namedString("strHUMAXISCAPTION");
     const QString temperature = support::namedString("strTEMPAXISCAPTION");
     QCOMPARE(valueAxes(chart), QStringList({"l 8..16 " + humidity, "r 16..25 " + temperature}));
@@ -268,6 +308,68 @@ void TestProtocolWorkbook::mainWindowAction() {
     QVERIFY(opened.paths.isEmpty());
     QVERIFY(m_fixture.prompts().messages.isEmpty());
     QVERIFY(!QDir(m_fixture.dataFolder()).exists());
+}
+
+void TestProtocolWorkbook::libreOfficePrints_data() {
+    QTest::addColumn<int>("readings");
+    // Readings 20 seconds apart, as an instrument logs them.
+    QTest::newRow("seven readings: one page") << 7;
+    QTest::newRow("200 readings: one page wide") << 200;
+}
+
+void TestProtocolWorkbook::libreOfficePrints() {
+    QFETCH(int, readings);
+    QList<ValueSpec> values;
+    for (int i = 0; i < readings; ++i)
+        values.append({i + 1, 20 * i, 12.0 + 0.5 * (i % 7), 20.0 + 0.25 * (i % 7)});
+    const int id = m_fixture.addSeries(values);
+    OpenedFiles opened;
+    output::ui::generateProtocol(m_fixture.module(), id);
+    QCOMPARE(opened.paths.size(), 1);
+
+    // A private profile, so that parallel runs do not share LibreOffice's user folder.
+    QTemporaryDir out;
+    const QString profile = QUrl::fromLocalFile(out.filePath("profile")).toString();
+    QProcess soffice;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "en_US.UTF-8"); // the spreadsheet's own number format
+    soffice.setProcessEnvironment(environment);
+    soffice.start("soffice", {"-env:UserInstallation=" + profile, "--headless", "--convert-to",
+                              "pdf", "--outdir", out.path(), opened.paths.first()});
+    QVERIFY2(soffice.waitForFinished(240000), "soffice did not finish");
+    QCOMPARE(soffice.exitCode(), 0);
+    const QString pdf = out.filePath(QFileInfo(opened.paths.first()).completeBaseName() + ".pdf");
+    QVERIFY2(QFile::exists(pdf), soffice.readAllStandardError().constData());
+
+    // Landscape pages: one for a short series; a long table goes on, heading repeated.
+    const QString info = QString::fromUtf8(runProgram("pdfinfo", {pdf}));
+    const QRegularExpressionMatch pageCount = QRegularExpression("Pages:\\s+(\\d+)").match(info);
+    QVERIFY2(pageCount.hasMatch(), qPrintable(info));
+    const int pages = pageCount.captured(1).toInt();
+    QVERIFY(readings == 7 ? pages == 1 : pages > 1);
+    const QRegularExpressionMatch size =
+        QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+) pts").match(info);
+    QVERIFY(size.hasMatch());
+    QVERIFY(size.captured(1).toDouble() > size.captured(2).toDouble());
+    const QStringList pageTexts = pdfPageTexts(pdf);
+    QCOMPARE(pageTexts.size(), pages);
+    for (const QString& page : pageTexts)
+        QVERIFY(page.contains("Messzeit"));
+
+    const QString text = pageTexts.first();
+    for (const char* expected : {"Messprotokoll", "Seriennummer", "HM8-0815", "Feuchte [%]",
+                                 "05.03.2024 14:22:10", "05.03.2024 14:24:10"})
+        QVERIFY2(text.contains(expected), expected);
+    if (readings != 7)
+        return;
+    // Header numbers are numbers, shown in the spreadsheet's own format: 13.5, not the text
+    // "13,5" of common.csv.
+    QVERIFY2(text.contains(QRegularExpression("Mittelwert Feuchte\\s+13\\.5\\b")),
+             qPrintable(text));
+    // The time axis spreads the readings over their seconds: labels 15 seconds apart, which
+    // no reading carries.
+    for (const char* label : {"14:22:15", "14:23:45", "14:24:00"})
+        QVERIFY2(text.contains(label), label);
 }
 
 QTEST_MAIN(TestProtocolWorkbook)

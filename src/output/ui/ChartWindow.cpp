@@ -3,9 +3,9 @@
 #include "output/ChartScale.h"
 #include "output/ui/ChartExport.h"
 #include "output/ui/ChartView.h"
+#include "output/ui/CurveLine.h"
 #include "output/ui/ValueLabels.h"
 #include "support/Language.h"
-#include "support/RegionalFormat.h"
 
 #include <QApplication>
 #include <QChart>
@@ -137,6 +137,8 @@ ChartWindow::ChartWindow(ChartRowsLoader loader, int currentSeriesId, QWidget* p
     refreshView();
 }
 
+ChartWindow::~ChartWindow() = default;
+
 QAction* ChartWindow::addTool(const char* name, QStyle::StandardPixmap icon, bool checkable,
                               bool checked) {
     QAction* action = m_toolBar->addAction(style()->standardIcon(icon), QString());
@@ -172,6 +174,8 @@ void ChartWindow::buildChart() {
     // Light markers are drawn at the marker size, not at the image's own.
     m_moistureSeries->setMarkerSize(m_moistureMarker.width());
     m_temperatureSeries->setMarkerSize(m_temperatureMarker.width());
+    m_moistureLine = std::make_unique<CurveLine>(m_chart, m_moistureSeries);
+    m_temperatureLine = std::make_unique<CurveLine>(m_chart, m_temperatureSeries);
 
     // Axis labels "#,##0.00" on the left and "#,##0.0" on the right, grouped and with the
     // decimal separator of the user's regional format (localized numbers).
@@ -218,7 +222,6 @@ void ChartWindow::useHorizontalAxis(ChartXAxis axis) {
     }
     if (axis == ChartXAxis::Time) {
         auto* time = new QDateTimeAxis;
-        time->setFormat(support::dateTimeFormat());
         connect(time, &QDateTimeAxis::rangeChanged, this, &ChartWindow::scheduleRefresh);
         m_axisX = time;
     } else {
@@ -230,6 +233,7 @@ void ChartWindow::useHorizontalAxis(ChartXAxis axis) {
     }
     m_axisX->setObjectName(axis == ChartXAxis::Time ? "BottomAxisTime" : "BottomAxisPos");
     m_axisX->setLabelsAngle(kLabelsAngle);
+    m_axisX->setTruncateLabels(false); // the label format is chosen to fit instead
     m_chart->addAxis(m_axisX, Qt::AlignBottom);
     m_moistureSeries->attachAxis(m_axisX);
     m_temperatureSeries->attachAxis(m_axisX);
@@ -256,15 +260,15 @@ void ChartWindow::load(ChartXAxis axis) {
     m_curves = buildCurves(m_data, axis);
 
     // Empty first, so that switching axes and ranges does not lay out the old points again.
-    m_moistureSeries->clear();
-    m_temperatureSeries->clear();
+    m_moistureLine->clear();
+    m_temperatureLine->clear();
     useHorizontalAxis(axis);
     updateAxisTitles();
     applyAutomaticRanges();
     m_thinned = m_curves.moisture.size() > kMaxDecoratedPoints;
     if (!m_thinned) {
-        m_moistureSeries->replace(m_curves.moisture);
-        m_temperatureSeries->replace(m_curves.temperature);
+        m_moistureLine->setPoints(m_curves.moisture, m_curves.breaks);
+        m_temperatureLine->setPoints(m_curves.temperature, m_curves.breaks);
     }
     m_home = currentRanges();
     m_zoomed = false;
@@ -299,8 +303,10 @@ void ChartWindow::drawCurves() {
     const ValueRange x = axisRange(m_axisX);
     const int columns = std::max(kMinimumColumns, int(m_chart->plotArea().width()));
     const qsizetype limit = std::max(kMaxDecoratedPoints, qsizetype(4) * columns);
-    m_moistureSeries->replace(pointsToDraw(m_curves.moisture, x.min, x.max, columns, limit));
-    m_temperatureSeries->replace(pointsToDraw(m_curves.temperature, x.min, x.max, columns, limit));
+    m_moistureLine->setPoints(pointsToDraw(m_curves.moisture, x.min, x.max, columns, limit),
+                              m_curves.breaks);
+    m_temperatureLine->setPoints(pointsToDraw(m_curves.temperature, x.min, x.max, columns, limit),
+                                 m_curves.breaks);
 }
 
 void ChartWindow::applyAutomaticRanges() {
@@ -396,12 +402,15 @@ bool ChartWindow::valueLabelsShown() const {
 }
 
 void ChartWindow::updateTimeTicks() {
-    // The time axis steps by whole seconds at the finest.
+    // The time axis steps by whole seconds at the finest; its labels show what the step needs.
     auto* time = qobject_cast<QDateTimeAxis*>(m_axisX);
     if (!time)
         return;
-    const double seconds = axisRange(time).span() / kMsecsPerSecond;
-    time->setTickCount(int(std::clamp(std::floor(seconds) + 1, 2.0, double(kTimeTicks))));
+    const ValueRange range = axisRange(time);
+    const int ticks =
+        int(std::clamp(std::floor(range.span() / kMsecsPerSecond) + 1, 2.0, double(kTimeTicks)));
+    time->setTickCount(ticks);
+    time->setFormat(timeAxisFormat(range, ticks));
 }
 
 void ChartWindow::updateAxisTitles() {

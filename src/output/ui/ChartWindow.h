@@ -7,6 +7,7 @@
 #include <QStyle>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAbstractAxis;
@@ -20,6 +21,7 @@ class QValueAxis;
 namespace output::ui {
 
 class ChartView;
+class CurveLine;
 class ValueLabels;
 
 // Fetches the value rows of one series, ordered by POS.
@@ -36,6 +38,7 @@ public:
 
     // currentSeriesId is the series under the browser's cursor; the first load takes it.
     ChartWindow(ChartRowsLoader loader, int currentSeriesId, QWidget* parent = nullptr);
+    ~ChartWindow() override;
 
     // Fill the chart for m_measurementId with time (loadTime) or position (loadPos) on the
     // horizontal axis.
@@ -57,6 +60,8 @@ public:
     QAbstractAxis* horizontalAxis() const { return m_axisX; }
     QValueAxis* moistureAxis() const { return m_axisLeft; }
     QValueAxis* temperatureAxis() const { return m_axisRight; }
+    const CurveLine& moistureLine() const { return *m_moistureLine; }
+    const ValueLabels& moistureLabels() const { return *m_moistureLabels; }
     QToolBar* toolBar() const { return m_toolBar; }
     // What is drawn now: the buttons' states limited by the number of points in view.
     bool markersShown() const { return m_markersShown; }
@@ -113,6 +118,8 @@ private:
     QAbstractAxis* m_axisX = nullptr;
     QValueAxis* m_axisLeft;
     QValueAxis* m_axisRight;
+    std::unique_ptr<CurveLine> m_moistureLine;
+    std::unique_ptr<CurveLine> m_temperatureLine;
     ValueLabels* m_moistureLabels;
     ValueLabels* m_temperatureLabels;
     QImage m_moistureMarker;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QFont>
 #include <QGraphicsItem>
+#include <QList>
+#include <QRectF>
+#include <QString>
 
 class QChart;
 class QXYSeries;
@@ -21,12 +25,23 @@ public:
     void setOffset(qreal offset);
     void plotAreaChanged();
 
+    struct Label {
+        QRectF box; // in chart coordinates, inside the plot area
+        QString text;
+    };
+    // The labels of the points in view, where they are drawn.
+    QList<Label> labels() const;
+    // The labels' font: a pixel size, so that a printer or PDF draws it at the size the
+    // screen shows, scaled with the rest of the chart.
+    const QFont& font() const { return m_font; }
+
 private:
     QChart* m_chart;
     QXYSeries* m_series;
     int m_decimals;
     qreal m_offset = 4;
     QRectF m_bounds;
+    QFont m_font;
 };
 
 } // namespace output::ui
