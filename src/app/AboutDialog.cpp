@@ -2,6 +2,7 @@
 
 #include "app/PictureFile.h"
 #include "support/Language.h"
+#include "support/VersionInfo.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -19,6 +20,12 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Fra
     m_picture->setObjectName("cxImage1");
     m_picture->setScaledContents(true);
     layout->addWidget(m_picture);
+    // Over the picture's bottom band, right of the maker's line.
+    m_version = new QLabel("v " + support::VersionInfo::buildVersion(), this);
+    m_version->setObjectName("versionLabel");
+    m_version->setStyleSheet(QStringLiteral("color: #ffffff;"));
+    m_version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_version->setGeometry(340, 366, 148, 30);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

@@ -1,8 +1,14 @@
 #include "app/DialogPrompts.h"
 
+#include "support/Language.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
 
 namespace app {
 namespace {
@@ -19,6 +25,11 @@ QMessageBox::Icon boxIcon(support::UserPrompts::Icon icon) {
         return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
+}
+
+QString documentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 } // namespace
@@ -52,14 +63,47 @@ support::UserPrompts::Answer DialogPrompts::ask(const QString& caption, const QS
     }
 }
 
+int DialogPrompts::choose(const QString& caption, const QString& text, const QStringList& choices) {
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QList<QAbstractButton*> buttons;
+    for (const QString& choice : choices)
+        buttons << box.addButton(choice, QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Close);
+    if (!buttons.isEmpty())
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
+}
+
+// The platform's file dialog with its own button texts, starting in the given folder, else in
+// the folder used last, else in the user's documents.
+QString DialogPrompts::chooseFile(QFileDialog::AcceptMode mode, const QString& caption,
+                                  const QString& folder, const QString& filter) {
+    const QFileInfo asked(folder);
+    const bool usable = !folder.isEmpty() && (asked.isDir() || asked.dir().exists());
+    const QString start =
+        usable ? folder : (m_lastFolder.isEmpty() ? documentsFolder() : m_lastFolder);
+    QFileDialog dialog(QApplication::activeWindow(), caption, start, filter);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    dialog.setLabelText(QFileDialog::Reject, support::qtOwnText("QPlatformTheme", "Cancel"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString chosen = dialog.selectedFiles().first();
+    m_lastFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
+}
+
 QString DialogPrompts::chooseOpenFile(const QString& caption, const QString& folder,
                                       const QString& filter) {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
+    return chooseFile(QFileDialog::AcceptOpen, caption, folder, filter);
 }
 
 QString DialogPrompts::chooseSaveFile(const QString& caption, const QString& folder,
                                       const QString& filter) {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, folder, filter);
+    return chooseFile(QFileDialog::AcceptSave, caption, folder, filter);
 }
 
 } // namespace app

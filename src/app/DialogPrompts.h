@@ -2,10 +2,14 @@
 
 #include "support/UserPrompts.h"
 
+#include <QFileDialog>
+
 namespace app {
 
 // The prompts of the running program: message boxes over the active window (their buttons in
-// the interface language) and the platform's file dialogs. Installed for its lifetime.
+// the interface language) and the platform's file dialogs with their standard buttons, starting
+// in the folder asked for, else the folder used last, else the user's documents. Installed for
+// its lifetime.
 class DialogPrompts : public support::UserPrompts {
 public:
     DialogPrompts();
@@ -14,10 +18,17 @@ public:
     void message(const QString& caption, const QString& text, Icon icon) override;
     Answer ask(const QString& caption, const QString& text, Icon icon,
                bool withCancel = false) override;
+    int choose(const QString& caption, const QString& text, const QStringList& choices) override;
     QString chooseOpenFile(const QString& caption, const QString& folder,
                            const QString& filter) override;
     QString chooseSaveFile(const QString& caption, const QString& folder,
                            const QString& filter) override;
+
+private:
+    QString chooseFile(QFileDialog::AcceptMode mode, const QString& caption, const QString& folder,
+                       const QString& filter);
+
+    QString m_lastFolder;
 };
 
 } // namespace app

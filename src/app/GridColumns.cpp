@@ -16,10 +16,13 @@ using data::MValue;
 using data::Series;
 
 constexpr const char* kContext = "app::MeasurementBrowser";
+// The caption of every unit column.
+constexpr const char* kUnit = QT_TRANSLATE_NOOP("app::MeasurementBrowser", "[Einheit]");
 const QString kTwoDecimals = QStringLiteral("#0.##");
 const QString kValueFormat = QStringLiteral("#0.00");
 constexpr int kDefaultWidth = 80;
 constexpr int kDateTimeWidth = 130;
+constexpr int kAverageWidth = 130; // "Mittl. Temperatur" and the other averages
 
 GridColumn text(const char* suffix, int field, const char* caption = nullptr, int width = 0) {
     return {QString::fromLatin1(suffix),
@@ -30,7 +33,8 @@ GridColumn text(const char* suffix, int field, const char* caption = nullptr, in
             false,
             true,
             CellKind::Text,
-            {}};
+            {},
+            0};
 }
 
 GridColumn number(const char* suffix, int field, const QString& format,
@@ -58,6 +62,11 @@ GridColumn readOnly(GridColumn column) {
     return column;
 }
 
+GridColumn numbered(GridColumn column, int number) {
+    column.number = number;
+    return column;
+}
+
 GridColumn notOffered(GridColumn column) {
     column.offered = false;
     return column;
@@ -65,7 +74,9 @@ GridColumn notOffered(GridColumn column) {
 
 QList<GridColumn> buildMasterColumns() {
     QList<GridColumn> c{
-        hidden(readOnly(kind(text("MEASUREMENTID", Series::MEASUREMENTID), CellKind::Integer))),
+        hidden(readOnly(kind(
+            text("MEASUREMENTID", Series::MEASUREMENTID, QT_TRANSLATE_NOOP(kContext, "Messreihe")),
+            CellKind::Integer))),
         readOnly(text("SERIENNUMMER", Series::SERIENNUMMER, QT_TRANSLATE_NOOP(kContext, "SN"), 77)),
         text("CAPTION1", Series::CAPTION1, QT_TRANSLATE_NOOP(kContext, "Zusatzdaten 1"), 103),
         text("CAPTION2", Series::CAPTION2, QT_TRANSLATE_NOOP(kContext, "Zusatzdaten 2"), 116),
@@ -76,41 +87,66 @@ QList<GridColumn> buildMasterColumns() {
                       CellKind::DateTime)),
         readOnly(kind(text("ENDTIME", Series::ENDTIME, QT_TRANSLATE_NOOP(kContext, "Ende")),
                       CellKind::DateTime)),
-        hidden(readOnly(number("VAL1", Series::VAL1, kTwoDecimals))),
+        hidden(readOnly(
+            number("VAL1", Series::VAL1, kTwoDecimals, QT_TRANSLATE_NOOP(kContext, "Wert 1")))),
         readOnly(kind(text("MANLOG", Series::MANLOG, QT_TRANSLATE_NOOP(kContext, "Typ"), 68),
                       CellKind::LogKind)),
         readOnly(
             number("DBColumn1", Series::AVGPOS, kTwoDecimals, QT_TRANSLATE_NOOP(kContext, "Logs"))),
         readOnly(number("DBColumn2", Series::AVGVAL, kTwoDecimals,
                         QT_TRANSLATE_NOOP(kContext, "Mittelwert"))),
-        notOffered(hidden(readOnly(text("KENNLINIE", Series::KENNLINIE, nullptr, 100)))),
+        notOffered(hidden(readOnly(text("KENNLINIE", Series::KENNLINIE,
+                                        QT_TRANSLATE_NOOP(kContext, "Kennlinien-Nr."), 100)))),
         readOnly(
             number("MINVAL", Series::MINVAL, kTwoDecimals, QT_TRANSLATE_NOOP(kContext, "Minimum"))),
-        number("AVGTEMP", Series::AVGTEMP, kTwoDecimals),
-        number("AVGBULK", Series::AVGBULK, kTwoDecimals),
-        number("AVGATRO", Series::AVGATRO, kTwoDecimals),
-        number("AVGWEIGHT", Series::AVGWEIGHT, kTwoDecimals),
+        number("AVGTEMP", Series::AVGTEMP, kTwoDecimals,
+               QT_TRANSLATE_NOOP(kContext, "Mittl. Temperatur"), kAverageWidth),
+        number("AVGBULK", Series::AVGBULK, kTwoDecimals,
+               QT_TRANSLATE_NOOP(kContext, "Mittl. Schüttdichte"), kAverageWidth),
+        number("AVGATRO", Series::AVGATRO, kTwoDecimals, QT_TRANSLATE_NOOP(kContext, "Mittl. Atro"),
+               kAverageWidth),
+        number("AVGWEIGHT", Series::AVGWEIGHT, kTwoDecimals,
+               QT_TRANSLATE_NOOP(kContext, "Mittl. Gewicht"), kAverageWidth),
         readOnly(
             number("MAXVAL", Series::MAXVAL, kTwoDecimals, QT_TRANSLATE_NOOP(kContext, "Maximum"))),
-        hidden(text("CAPTION4", Series::CAPTION4)),
-        hidden(text("CAPTION5", Series::CAPTION5)),
-        hidden(text("CAPTION6", Series::CAPTION6)),
+        hidden(text("CAPTION4", Series::CAPTION4, QT_TRANSLATE_NOOP(kContext, "Zusatzdaten 4"))),
+        hidden(text("CAPTION5", Series::CAPTION5, QT_TRANSLATE_NOOP(kContext, "Zusatzdaten 5"))),
+        hidden(text("CAPTION6", Series::CAPTION6, QT_TRANSLATE_NOOP(kContext, "Zusatzdaten 6"))),
         hidden(kind(text("CUSTOMERID", Series::CUSTOMERID, QT_TRANSLATE_NOOP(kContext, "Kunde")),
                     CellKind::Lookup)),
     };
     for (int field = Series::FIELD8; field <= Series::FIELD14; ++field)
-        c.append(notOffered(hidden(text(Series::names[field], field))));
+        c.append(notOffered(hidden(
+            numbered(text(Series::names[field], field, QT_TRANSLATE_NOOP(kContext, "Feld %1")),
+                     field - Series::FIELD8 + 8))));
     for (int field = Series::CUSTVAL8; field <= Series::CUSTVAL14; ++field)
-        c.append(notOffered(hidden(number(Series::names[field], field, kTwoDecimals))));
+        c.append(notOffered(hidden(numbered(number(Series::names[field], field, kTwoDecimals,
+                                                   QT_TRANSLATE_NOOP(kContext, "Zusatzwert %1")),
+                                            field - Series::CUSTVAL8 + 8))));
     c.append(hidden(
         kind(text("SUPPLIERID", Series::SUPPLIERID, QT_TRANSLATE_NOOP(kContext, "Lieferant")),
              CellKind::Lookup)));
-    for (int field : {Series::AVGCO2, Series::AVGHEKTOLITER, Series::AVGTAUPUNKT,
-                      Series::AVGLUFTDRUCK, Series::AVGVOC})
-        c.append(number(Series::names[field], field, kTwoDecimals));
-    c.append(notOffered(hidden(kind(text("BRANCHE", Series::BRANCHE), CellKind::Integer))));
-    c.append(kind(text("RESULT_GAUGED", Series::RESULT_GAUGED), CellKind::Integer));
-    c.append(kind(text("VERSION", Series::VERSION), CellKind::Integer));
+    const struct {
+        int field;
+        const char* caption;
+    } averages[] = {
+        {Series::AVGCO2, QT_TRANSLATE_NOOP(kContext, "Mittl. CO₂")},
+        {Series::AVGHEKTOLITER, QT_TRANSLATE_NOOP(kContext, "Mittl. Hektolitergewicht")},
+        {Series::AVGTAUPUNKT, QT_TRANSLATE_NOOP(kContext, "Mittl. Taupunkt")},
+        {Series::AVGLUFTDRUCK, QT_TRANSLATE_NOOP(kContext, "Mittl. Luftdruck")},
+        {Series::AVGVOC, QT_TRANSLATE_NOOP(kContext, "Mittl. VOC")},
+    };
+    for (const auto& average : averages)
+        c.append(
+            number(Series::names[average.field], average.field, kTwoDecimals, average.caption));
+    c.append(notOffered(
+        hidden(kind(text("BRANCHE", Series::BRANCHE, QT_TRANSLATE_NOOP(kContext, "Branche")),
+                    CellKind::Integer))));
+    c.append(kind(text("RESULT_GAUGED", Series::RESULT_GAUGED,
+                       QT_TRANSLATE_NOOP(kContext, "Geprüftes Ergebnis")),
+                  CellKind::Integer));
+    c.append(kind(text("VERSION", Series::VERSION, QT_TRANSLATE_NOOP(kContext, "Version")),
+                  CellKind::Integer));
     return c;
 }
 
@@ -122,30 +158,54 @@ QList<GridColumn> buildDetailColumns() {
                       CellKind::DateTime)),
         readOnly(number("MVAL", MValue::MVAL, QStringLiteral("#0.00#"),
                         QT_TRANSLATE_NOOP(kContext, "Feuchte"), 120)),
-        readOnly(text("UNIT", MValue::UNIT, QT_TRANSLATE_NOOP(kContext, "[Einheit]"), 40)),
+        readOnly(text("UNIT", MValue::UNIT, kUnit, 40)),
         readOnly(number("MTEMP", MValue::MTEMP, kValueFormat,
                         QT_TRANSLATE_NOOP(kContext, "Temperatur"), 120)),
-        readOnly(text("UNITTEMP", MValue::UNITTEMP, QT_TRANSLATE_NOOP(kContext, "[Einheit]"), 40)),
-        readOnly(number("WEIGHT", MValue::WEIGHT, kValueFormat)),
-        readOnly(text("WEIGHTUNIT", MValue::WEIGHTUNIT)),
-        readOnly(number("BULK", MValue::BULK, kValueFormat)),
-        readOnly(text("BULKUNIT", MValue::BULKUNIT)),
-        readOnly(number("ATRO", MValue::ATRO, QString())),
-        readOnly(text("ATROIUNIT", MValue::ATROIUNIT)),
-        readOnly(kind(text("MEASUREMENTID", MValue::MEASUREMENTID), CellKind::Integer)),
+        readOnly(text("UNITTEMP", MValue::UNITTEMP, kUnit, 40)),
+        readOnly(
+            number("WEIGHT", MValue::WEIGHT, kValueFormat, QT_TRANSLATE_NOOP(kContext, "Gewicht"))),
+        readOnly(text("WEIGHTUNIT", MValue::WEIGHTUNIT, kUnit)),
+        readOnly(number("BULK", MValue::BULK, kValueFormat,
+                        QT_TRANSLATE_NOOP(kContext, "Schüttdichte"))),
+        readOnly(text("BULKUNIT", MValue::BULKUNIT, kUnit)),
+        readOnly(number("ATRO", MValue::ATRO, QString(), QT_TRANSLATE_NOOP(kContext, "Atro"))),
+        readOnly(text("ATROIUNIT", MValue::ATROIUNIT, kUnit)),
+        readOnly(kind(
+            text("MEASUREMENTID", MValue::MEASUREMENTID, QT_TRANSLATE_NOOP(kContext, "Messreihe")),
+            CellKind::Integer)),
     };
     for (int i = 0; i < 6; ++i) {
         const int caption = MValue::CUSTCAPTION1 + 2 * i;
-        c.append(hidden(readOnly(text(MValue::names[caption], caption))));
-        c.append(hidden(readOnly(number(MValue::names[caption + 1], caption + 1, kValueFormat))));
+        c.append(hidden(readOnly(numbered(
+            text(MValue::names[caption], caption, QT_TRANSLATE_NOOP(kContext, "Bezeichnung %1")),
+            i + 1))));
+        c.append(
+            hidden(readOnly(numbered(number(MValue::names[caption + 1], caption + 1, kValueFormat,
+                                            QT_TRANSLATE_NOOP(kContext, "Zusatzwert %1")),
+                                     i + 1))));
     }
-    for (int field : {MValue::HEKTOLITERUNIT, MValue::HEKTOLITER, MValue::BARCODE,
-                      MValue::TAUPUNKTUNIT, MValue::TAUPUNKT, MValue::CO2UNIT, MValue::CO2,
-                      MValue::LUFTDRUCKUNIT, MValue::LUFTDRUCK, MValue::VOCUNIT, MValue::VOC}) {
-        const bool isUnitOrText =
-            field == MValue::BARCODE || QByteArray(MValue::names[field]).endsWith("UNIT");
-        c.append(readOnly(isUnitOrText ? text(MValue::names[field], field)
-                                       : number(MValue::names[field], field, kValueFormat)));
+    const struct {
+        int field;
+        const char* caption;
+    } measured[] = {
+        {MValue::HEKTOLITERUNIT, kUnit},
+        {MValue::HEKTOLITER, QT_TRANSLATE_NOOP(kContext, "Hektolitergewicht")},
+        {MValue::BARCODE, QT_TRANSLATE_NOOP(kContext, "Barcode")},
+        {MValue::TAUPUNKTUNIT, kUnit},
+        {MValue::TAUPUNKT, QT_TRANSLATE_NOOP(kContext, "Taupunkt (Gerät)")},
+        {MValue::CO2UNIT, kUnit},
+        {MValue::CO2, QT_TRANSLATE_NOOP(kContext, "CO₂-Gehalt")},
+        {MValue::LUFTDRUCKUNIT, kUnit},
+        {MValue::LUFTDRUCK, QT_TRANSLATE_NOOP(kContext, "Luftdruck")},
+        {MValue::VOCUNIT, kUnit},
+        {MValue::VOC, QT_TRANSLATE_NOOP(kContext, "VOC-Gehalt")},
+    };
+    for (const auto& column : measured) {
+        const bool isUnitOrText = column.field == MValue::BARCODE || column.caption == kUnit;
+        c.append(readOnly(
+            isUnitOrText
+                ? text(MValue::names[column.field], column.field, column.caption)
+                : number(MValue::names[column.field], column.field, kValueFormat, column.caption)));
     }
     // Dew point and absolute humidity, computed by the value rows themselves.
     c.append(readOnly(
@@ -175,7 +235,10 @@ QString detailViewName() {
 }
 
 QString columnCaption(const GridColumn& column, const QString& fieldName) {
-    return column.caption ? QCoreApplication::translate(kContext, column.caption) : fieldName;
+    if (!column.caption)
+        return fieldName;
+    const QString caption = QCoreApplication::translate(kContext, column.caption);
+    return column.number ? caption.arg(column.number) : caption;
 }
 
 bool isNumeric(const GridColumn& column) {

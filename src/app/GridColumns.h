@@ -33,6 +33,7 @@ struct GridColumn {
     bool offered; // in the header's quick customisation list
     CellKind kind;
     QString format; // for CellKind::Number
+    int number = 0; // of numbered columns (FIELD8, CUSTVAL3, ...): fills %1 of the caption
 };
 
 // The master view (series) and the detail view (value rows), in their designed order.
@@ -41,7 +42,8 @@ const QList<GridColumn>& detailColumns();
 QString masterViewName(); // cxgrid1DBTableView1
 QString detailViewName(); // cxgrid1DBTableView3
 
-// The caption of a column in the active language (its field name where it has none).
+// The caption of a column in the active language, with its number (its field name where it has
+// no caption).
 QString columnCaption(const GridColumn& column, const QString& fieldName);
 
 // The text of a cell (lookups aside): numbers through their display format, dates in the user's

@@ -2,12 +2,13 @@
 
 #include "app/AboutDialog.h"
 #include "app/MainActions.h"
+#include "support/DesktopOpener.h"
 #include "support/EventLog.h"
 #include "support/Language.h"
 #include "support/Settings.h"
+#include "support/UserPrompts.h"
 
 #include <QAction>
-#include <QDesktopServices>
 
 namespace app {
 namespace {
@@ -17,17 +18,11 @@ bool isWebAddress(const QUrl& url) {
            (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
 }
 
-// A missing document or an address without a handler is not reported to the user.
-void openWithDefaultHandler(const QUrl& url) {
-    if (!QDesktopServices::openUrl(url))
-        support::writeLog(QStringLiteral("No handler opened ") + url.toString(), false);
-}
-
 } // namespace
 
 bool HelpMenu::openHelp(int command, int data) {
     if (command == 0 && data == 0)
-        openWithDefaultHandler(
+        support::openWithDesktop(
             QUrl::fromLocalFile(support::helpFileName(support::activeLanguage())));
     return false;
 }
@@ -60,11 +55,16 @@ void HelpMenu::connectActions(MainActions& actions, QWidget* owner) {
         const QString named = QString::fromLatin1(entry.namedString);
         wire(entry.action, [setting, named] {
             const QUrl address = webAddress(setting, named);
-            if (isWebAddress(address))
-                openWithDefaultHandler(address);
-            else
+            if (isWebAddress(address)) {
+                support::openWithDesktop(address);
+            } else {
                 support::writeLog(QStringLiteral("Not a web address: ") + address.toString(),
                                   false);
+                support::prompts().message(
+                    support::dialogText(QStringLiteral("Error")),
+                    support::namedString(QStringLiteral("strconoopen")).arg(address.toString()),
+                    support::UserPrompts::Icon::Warning);
+            }
         });
     }
     wire("acAbout", [owner] {

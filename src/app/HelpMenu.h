@@ -18,7 +18,8 @@ public:
     static void connectActions(MainActions& actions, QWidget* owner);
 
     // The help hook: command 0 with data 0 opens the help document of the active language
-    // (<program>_<suffix>.pdf) with the desktop's default handler; other requests open
+    // (<program>_<suffix>.pdf) with the desktop's default handler, or tells the user which
+    // document is missing or could not be opened; other requests open
     // nothing. Returns false: the standard help system is never to be called.
     static bool openHelp(int command, int data);
 

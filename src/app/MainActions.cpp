@@ -18,9 +18,9 @@ struct ActionText {
 
 // German is the design language; tr() turns the texts into the active language.
 const ActionText kActionTexts[] = {
-    {"acShowGraph", QT_TRANSLATE_NOOP("MainActions", "Grafik"),
-     QT_TRANSLATE_NOOP("MainActions", "Messreihe als Grafik anzeigen"), QStyle::SP_FileDialogContentsView},
-    {"acPrint", QT_TRANSLATE_NOOP("MainActions", "Drucke"),
+    {"acShowGraph", QT_TRANSLATE_NOOP("MainActions", "Zeige Diagramm"),
+     QT_TRANSLATE_NOOP("MainActions", "Zeigt ein Diagramm der ausgewählten Messung an."), QStyle::SP_FileDialogContentsView},
+    {"acPrint", QT_TRANSLATE_NOOP("MainActions", "Drucken"),
      QT_TRANSLATE_NOOP("MainActions", "Druck"), QStyle::SP_FileIcon},
     {"acExport", QT_TRANSLATE_NOOP("MainActions", "Export"),
      QT_TRANSLATE_NOOP("MainActions", "Messreihe exportieren"), QStyle::SP_DialogSaveButton},
@@ -38,6 +38,9 @@ const ActionText kActionTexts[] = {
      QT_TRANSLATE_NOOP("MainActions", "Markierte Messreihen zusammenführen"), QStyle::SP_ArrowDown},
     {"acDeleteMeasurement", QT_TRANSLATE_NOOP("MainActions", "Messreihe löschen"),
      QT_TRANSLATE_NOOP("MainActions", "Löscht die ausgewählte Messung"), QStyle::SP_TrashIcon},
+    {"acRefresh", QT_TRANSLATE_NOOP("MainActions", "Aktualisieren"),
+     QT_TRANSLATE_NOOP("MainActions", "Änderungen anderer Arbeitsplätze anzeigen"),
+     QStyle::SP_BrowserReload},
     {"acDeleteMPoint", QT_TRANSLATE_NOOP("MainActions", "Messwert löschen"),
      QT_TRANSLATE_NOOP("MainActions", "Markierten Messwert löschen"), QStyle::SP_TrashIcon},
     {"acMesswertkopieren", QT_TRANSLATE_NOOP("MainActions", "Messwert kopieren"),
@@ -104,6 +107,7 @@ MainActions::MainActions(QObject* parent) : QObject(parent) {
         languages->addAction(action);
     }
     get("acHelp")->setShortcut(QKeySequence(Qt::Key_F1));
+    get("acRefresh")->setShortcut(QKeySequence(Qt::Key_F5));
     get("acExport")->setVisible(false);
     retranslate();
 }
@@ -134,7 +138,7 @@ void MainActions::retranslate() {
 const QStringList& MainActions::startPanel() {
     static const QStringList names{"acShowGraph", "acPrint", "acExport", "acGenerateProtocol",
                                    "acEdit", "acSave", "acCancel", "acCopyMeasurementToClipboard",
-                                   "acMergeMeasurements", "acDeleteMeasurement"};
+                                   "acMergeMeasurements", "acDeleteMeasurement", "acRefresh"};
     return names;
 }
 

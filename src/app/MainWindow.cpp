@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/ConnectionStatus.h"
 #include "app/GridView.h"
 #include "app/HeaderColor.h"
 #include "app/HelpMenu.h"
@@ -77,7 +78,7 @@ MainWindow::MainWindow(QWidget* parent)
     setFont(font);
 
     // Create handler: trace everything from here until the database sets the configured level.
-    support::getEventLog().setDebugLevel(255);
+    support::getEventLog().setConfiguredDebugLevel(255);
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -129,9 +130,18 @@ MainWindow::MainWindow(QWidget* parent)
         m_statusPanels[i]->setFixedWidth(kStatusWidths[i]);
         statusBar()->addWidget(m_statusPanels[i]);
     }
+    // The first panel grows for the summary after a transfer.
+    m_statusPanels[0]->setMinimumWidth(kStatusWidths[0]);
+    m_statusPanels[0]->setMaximumWidth(QWIDGETSIZE_MAX);
+    m_connectionPanel = new QLabel(this);
+    m_connectionPanel->setObjectName(QStringLiteral("ConnectionPanel"));
+    statusBar()->insertWidget(1, m_connectionPanel, 1);
     m_statusPanels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_statusPanels[0]->setText(QStringLiteral("www.verholt.example"));
     m_statusPanels[2]->setText(QStringLiteral("Quillbox by Verholt"));
+    m_importStatus = new QLabel(this);
+    m_importStatus->setObjectName(QStringLiteral("ImportStatus"));
+    statusBar()->addWidget(m_importStatus, 1);
 
     m_deleteTimer = new QTimer(this);
     m_deleteTimer->setObjectName("deletetimer");
@@ -144,6 +154,9 @@ MainWindow::MainWindow(QWidget* parent)
         m_deleteTimer->stop();
         action("acDeleteMeasurement")->trigger();
     });
+    // The reading's question, too, comes after the key event.
+    connect(m_browser, &MeasurementBrowser::deleteValueKeyPressed, action("acDeleteMPoint"),
+            &QAction::trigger, Qt::QueuedConnection);
 
     QDir().mkpath(QFileInfo(support::mainFormLayoutFile()).path());
     m_layoutStore = std::make_unique<support::GridLayoutStore>(this, support::mainFormLayoutFile(),
@@ -176,6 +189,9 @@ MainWindow::MainWindow(QWidget* parent)
     QAction* showGraph = m_actions->get("acShowGraph");
     showGraph->setEnabled(true);
     connect(showGraph, &QAction::triggered, this, &MainWindow::showChart);
+    QAction* refresh = action("acRefresh");
+    addAction(refresh); // F5 from anywhere in the window
+    connect(refresh, &QAction::triggered, this, &MainWindow::refreshFromDatabase);
     QAction* protocol = m_actions->get("acGenerateProtocol");
     protocol->setEnabled(true);
     connect(protocol, &QAction::triggered, this, &MainWindow::generateProtocol);
@@ -194,8 +210,12 @@ void MainWindow::showChart() {
         return m_dataModule ? output::fetchChartSeries(m_dataModule->connection(), measurementid)
                             : output::ChartSeriesData{measurementid, {}};
     };
+    // After the chart the browser is back on the series the user was on.
+    output::ui::ChartBrowserSteps browser;
+    browser.bookmark = [this] { return QVariant(currentSeriesId()); };
+    browser.restore = [this](const QVariant& bookmark) { focusSeries(bookmark.toInt()); };
     try {
-        output::ui::showChart(this, currentSeriesId(), selectedSeriesIds(), rows);
+        output::ui::showChart(this, currentSeriesId(), selectedSeriesIds(), rows, browser);
     } catch (const support::Error& error) {
         support::writeLog(error.text(), false);
         support::prompts().message(windowTitle(), error.text(),
@@ -203,9 +223,22 @@ void MainWindow::showChart() {
     }
 }
 
+void MainWindow::refreshFromDatabase() {
+    if (!m_dataModule)
+        return;
+    try {
+        m_dataModule->refresh();
+    } catch (const support::Error& error) {
+        support::writeLog(error.text(), false);
+        support::prompts().message(windowTitle(), data::DataModule::failureMessage(error),
+                                   support::UserPrompts::Icon::Error);
+    }
+}
+
 void MainWindow::generateProtocol() {
     if (m_dataModule)
-        output::ui::generateProtocol(*m_dataModule, currentSeriesId());
+        output::ui::generateProtocol(*m_dataModule, currentSeriesId(),
+                                     [this](int measurementId) { focusSeries(measurementId); });
 }
 
 QAction* MainWindow::action(const QString& name) const {
@@ -275,6 +308,7 @@ void MainWindow::applyHeaderColor(int windowsColor) {
 void MainWindow::setDataModule(data::DataModule* dm) {
     m_dataModule = dm;
     m_import.reset(dm ? new importer::MeasurementImport(*dm) : nullptr);
+    attachImports(dm);
     action("acImportLogFile")->setEnabled(dm != nullptr);
     if (dm)
         m_browser->attach(*dm);
@@ -352,14 +386,36 @@ void MainWindow::openCaptionEditor() {
 
 void MainWindow::showReaderStatus(const QString& line) {
     m_statusPanels[0]->setText(line);
+    m_statusPanels[0]->setToolTip(line); // the whole line where the panel cuts it off
 }
 
-// A reader hands over a completed transfer here. A new reader waits for the next transfer
-// whatever the import did.
+void MainWindow::showConnectionState(const comm::ReaderState& state) {
+    using Phase = comm::ReaderState::Phase;
+    if (state.phase == Phase::Failed)
+        m_connectionFailure = state.reason;
+    else if (state.phase == Phase::Receiving)
+        m_connectionFailure.clear();
+    m_connectionPanel->setText(app::connectionStateText(state));
+}
+
+QString MainWindow::connectionStateText() const {
+    return m_connectionPanel->text();
+}
+
+// A reader hands over a completed transfer here: the status line says what it brought, and a
+// new reader waits for the next transfer whatever the import did.
 void MainWindow::receiveTransfer(const QString& text) {
-    if (text.size() > 3)
-        importReceivedText(text);
+    if (text.size() > 3) {
+        importReceivedText(text); // the summary follows when the import has finished
+    } else {
+        showTransferSummary(importer::ImportReport());
+    }
     startReader();
+}
+
+void MainWindow::showTransferSummary(const importer::ImportReport& report) {
+    m_statusPanels[0]->setText(transferSummaryText(report, m_connectionFailure));
+    m_connectionFailure.clear();
 }
 
 void MainWindow::startReader() {
@@ -367,7 +423,8 @@ void MainWindow::startReader() {
 }
 
 void MainWindow::sendRemoteCommand(const QString& command) {
-    m_readers->sendRemoteCommand(command);
+    if (!m_readers->sendRemoteCommand(command))
+        m_statusPanels[0]->setText(commandNotSentText());
 }
 
 void MainWindow::wireCommunication() {
@@ -423,8 +480,10 @@ void MainWindow::showSteps() {
         m_statusPanels[1]->setText("v " + versionInfo.versionStrings().at(2));
     support::writeDebugLog(255, QStringLiteral("Started"));
 
-    if (m_dataModule && !openDatasets())
+    if (m_dataModule && !openDatasets()) {
+        showWithoutDatabase();
         return;
+    }
     startReader();
 
     const int language = support::activeLanguage();
@@ -482,6 +541,8 @@ bool MainWindow::openDatasets() {
     dm.customers().open();
     dm.suppliers().open();
     m_seriesOperations->setDataModule(&dm);
+    dm.startListening();
+    action("acRefresh")->setEnabled(true);
     return true;
 }
 
@@ -502,6 +563,16 @@ void MainWindow::showAggregateBuilding(data::AggregateBuilder& builder) {
     });
 }
 
+void MainWindow::showWithoutDatabase() {
+    const QStringList usable = MainActions::languageMenu() + MainActions::helpMenu() +
+                               QStringList{"acSpeech", "acHelp"};
+    for (QAction* each : m_actions->all())
+        if (!usable.contains(each->objectName()))
+            each->setEnabled(false);
+    m_statusPanels[0]->setText(noDatabaseText());
+    m_connectionPanel->clear();
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     placeIndustryPicture();
@@ -512,6 +583,15 @@ void MainWindow::placeIndustryPicture() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    stopImports();
+    // A transfer that arrived but waits for its hand-over is imported now, on this thread, not
+    // lost.
+    const QString undelivered = m_readers->takeUndeliveredTransfer();
+    if (undelivered.size() > 3 && m_import) {
+        support::writeLog(QStringLiteral("window closed before the hand-over: importing %1 lines")
+                              .arg(undelivered.count(QStringLiteral("\r\n"))));
+        m_import->importText(undelivered);
+    }
     m_layoutStore->save();
     m_browser->setCharacteristics(nullptr);
     m_characteristics.reset();
@@ -529,6 +609,12 @@ void MainWindow::retranslate() {
     m_tabs->setTabText(1, tr("Kommunikation"));
     m_tabs->setTabText(2, tr("Extras"));
     m_actions->retranslate();
+    // A button widens where its caption in this language needs it.
+    for (QFrame* panel : m_panels)
+        for (QToolButton* button : panel->findChildren<QToolButton*>())
+            button->setFixedWidth(m_buttonStyle->fittingWidth(
+                button->font(), button->text(), QSize(kButtonSize, kButtonSize),
+                button->iconSize()));
 }
 
 } // namespace app

@@ -24,6 +24,7 @@ class AggregateBuilder;
 class DataModule;
 } // namespace data
 namespace importer {
+class BackgroundImport;
 class MeasurementImport;
 }
 namespace output {
@@ -83,12 +84,18 @@ public:
     void generateProtocol();
 
     void showReaderStatus(const QString& line) override;
+    // The connection's state in its own status bar panel.
+    void showConnectionState(const comm::ReaderState& state) override;
     // A reader's hand-over: a text of more than 3 characters is imported; the reader is
     // restarted in every case.
     void receiveTransfer(const QString& text) override;
 
-    // Shows the raw text, imports it and refreshes the window; the reader is left alone.
-    importer::ImportReport importReceivedText(const QString& text);
+    // Shows the raw text and hands it to the background import (after the texts waiting
+    // there); the reader is left alone. The grid shows each series as it is committed and
+    // follows the newest series' profile when the import ends.
+    void importReceivedText(const QString& text);
+    // The imports of this window's data module (nullptr without one).
+    importer::BackgroundImport* imports() const { return m_imports; }
 
     // Ends the current reader thread and starts one for the stored connection settings.
     void startReader();
@@ -96,6 +103,7 @@ public:
     void sendRemoteCommand(const QString& command);
     comm::ReaderOwner& readers() const { return *m_readers; }
     QString statusPanelText(int panel) const;
+    QString connectionStateText() const;
 
     QTabWidget* commandTabs() const { return m_tabs; }
     QFrame* headerPanel(int index) const { return m_panels[index]; }
@@ -109,6 +117,9 @@ public:
 
     // Opens the chart window for the current series (acShowGraph).
     void showChart();
+    // acRefresh (F5): takes in what other workstations committed, attaching again to a server
+    // that was lost; a failure is shown.
+    void refreshFromDatabase();
     // Report printing and designing behind acPrint and acPrintLayout.
     output::ReportPrinting& printing() const { return *m_printing; }
 
@@ -123,6 +134,8 @@ private:
     void showSteps();
     bool openDatasets();
     void showAggregateBuilding(data::AggregateBuilder& builder);
+    // Without a database the window says so and offers only what needs none.
+    void showWithoutDatabase();
     void chooseIndustry();
     void setCurrentProfile(int profile);
     QFrame* buildPanel(const QString& name, const QStringList& actionNames);
@@ -133,6 +146,12 @@ private:
     void editConnectionSettings();
     void wireImport();
     void importLogFile();
+    void attachImports(data::DataModule* dm);
+    void stopImports();
+    void showCommittedSeries();
+    void refreshAfterImport();
+    // The status line after a transfer or an import: series arrived, stored and refused.
+    void showTransferSummary(const importer::ImportReport& report);
 
     MainActions* m_actions;
     output::ReportPrinting* m_printing;
@@ -150,10 +169,15 @@ private:
     QPlainTextEdit* m_receivedText;
     QLabel* m_statusPanels[3];
     QString m_statusBeforeBuild; // status panel 0 before aggregates were built; null otherwise
+    QLabel* m_connectionPanel;
+    QString m_connectionFailure; // why the connection last failed, until data arrive again
     QTimer* m_deleteTimer;
     bool m_shown = false;
     std::unique_ptr<comm::ReaderOwner> m_readers; // holds m_currentReader
     std::unique_ptr<importer::MeasurementImport> m_import;
+    importer::BackgroundImport* m_imports = nullptr;
+    QLabel* m_importStatus;
+    QTimer* m_committedSeriesTimer; // gathers the series committed meanwhile into one refresh
 };
 
 } // namespace app

@@ -1,21 +1,30 @@
-// The main window's side of the import: the hand-over of received text, the refresh after it
-// and the import of a saved log file.
+// The main window's side of the import: the hand-over of received text to the background
+// import, the refresh as series arrive and after the import, and the import of a saved log file.
+#include "app/ImportProgressView.h"
 #include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "data/DataModule.h"
+#include "import/BackgroundImport.h"
 #include "import/HeadlessImport.h"
 #include "import/MeasurementImport.h"
 #include "support/Error.h"
 #include "support/EventLog.h"
 #include "support/UserPrompts.h"
 
+#include <QAction>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace app {
 namespace {
 
 // The raw text pane shows at most this much of a transfer; the import reads all of it.
 constexpr qsizetype kMemoLimit = 1024 * 1024;
+// New series join the grid at most this often during an import.
+constexpr int kCommittedSeriesDelayMs = 250;
+// How long closing the window waits for a cancelled import to roll back its series in
+// progress.
+constexpr int kImportStopMs = 2000;
 
 QString memoText(const QString& text) {
     if (text.size() <= kMemoLimit)
@@ -27,24 +36,62 @@ QString memoText(const QString& text) {
 
 void MainWindow::wireImport() {
     connect(action("acImportLogFile"), &QAction::triggered, this, &MainWindow::importLogFile);
+    m_committedSeriesTimer = new QTimer(this);
+    m_committedSeriesTimer->setSingleShot(true);
+    m_committedSeriesTimer->setInterval(kCommittedSeriesDelayMs);
+    connect(m_committedSeriesTimer, &QTimer::timeout, this, &MainWindow::showCommittedSeries);
 }
 
-importer::ImportReport MainWindow::importReceivedText(const QString& text) {
-    // The browser stays hidden while the import appends rows.
-    gridArea()->hide();
+void MainWindow::attachImports(data::DataModule* dm) {
+    stopImports();
+    delete m_imports;
+    m_imports = nullptr;
+    if (!dm)
+        return;
+    m_imports = new importer::BackgroundImport(*dm, this);
+    new ImportProgressView(*m_imports, m_importStatus, this);
+    connect(m_imports, &importer::BackgroundImport::seriesCommitted, m_committedSeriesTimer,
+            [this] {
+                if (!m_committedSeriesTimer->isActive())
+                    m_committedSeriesTimer->start();
+            });
+    connect(m_imports, &importer::BackgroundImport::finished, this,
+            &MainWindow::refreshAfterImport);
+    connect(m_imports, &importer::BackgroundImport::finished, this,
+            &MainWindow::showTransferSummary);
+}
+
+void MainWindow::stopImports() {
+    if (m_imports && !m_imports->stop(kImportStopMs))
+        support::writeLog(QStringLiteral("The import did not end in time"));
+}
+
+void MainWindow::importReceivedText(const QString& text) {
     memo()->setPlainText(memoText(text));
-    importer::ImportReport report;
-    if (m_import) {
-        report = m_import->importText(text);
-        try {
-            setProfileFromSensor(m_import->refreshAfterImport());
-        } catch (const std::exception& e) {
-            support::writeLog(QString::fromUtf8(e.what()));
-        }
+    if (m_imports)
+        m_imports->enqueue(text);
+}
+
+// The import committed these series on its own attachment: the window's transaction ends so
+// that its next reads see them.
+void MainWindow::showCommittedSeries() {
+    try {
+        m_dataModule->commit();
+        if (m_dataModule->seriesModel().isOpen())
+            m_dataModule->seriesModel().loadNewSeries();
+    } catch (const std::exception& e) {
+        support::writeLog(QString::fromUtf8(e.what()));
     }
-    gridArea()->show();
-    gridArea()->repaint();
-    return report;
+}
+
+void MainWindow::refreshAfterImport() {
+    m_committedSeriesTimer->stop();
+    showCommittedSeries();
+    try {
+        setProfileFromSensor(m_import->refreshAfterImport());
+    } catch (const std::exception& e) {
+        support::writeLog(QString::fromUtf8(e.what()));
+    }
 }
 
 void MainWindow::importLogFile() {

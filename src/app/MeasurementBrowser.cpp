@@ -39,7 +39,9 @@ int rowHeightFor(const QWidget* widget) {
 
 } // namespace
 
-// The master view: the Delete key starts the deletion only while the series are browsed.
+// The master view: the Delete key starts the deletion only while the series are browsed; Tab
+// and Backtab move along the row to the next editable cell, as in a grid, never to another
+// series.
 class SeriesTreeView : public QTreeView {
 public:
     using QTreeView::QTreeView;
@@ -56,6 +58,20 @@ protected:
         }
         QTreeView::keyPressEvent(event);
     }
+
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        const QModelIndex current = currentIndex();
+        if ((action != MoveNext && action != MovePrevious) || !current.isValid())
+            return QTreeView::moveCursor(action, modifiers);
+        const int step = action == MoveNext ? 1 : -1;
+        for (int visual = header()->visualIndex(current.column()) + step;
+             visual >= 0 && visual < header()->count(); visual += step) {
+            const QModelIndex cell = current.siblingAtColumn(header()->logicalIndex(visual));
+            if (!isColumnHidden(cell.column()) && (cell.flags() & Qt::ItemIsEditable))
+                return cell;
+        }
+        return current;
+    }
 };
 
 // The value table of one expanded series, as tall as its first rows need.
@@ -65,6 +81,7 @@ public:
         : QTableView(parent), m_measurementId(measurementId) {}
     int measurementId() const { return m_measurementId; }
     std::function<void()> focused;
+    std::function<void()> deletePressed;
 
     QSize sizeHint() const override {
         const int rows = std::clamp(model() ? model()->rowCount() : 0, 1, kValueTableRows);
@@ -77,8 +94,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Delete) { // no effect of its own, and none on the master
+        if (event->key() == Qt::Key_Delete) { // the reading, never the series of the master
             event->accept();
+            if (event->modifiers() == Qt::NoModifier && currentIndex().isValid())
+                deletePressed();
             return;
         }
         QTableView::keyPressEvent(event);
@@ -229,6 +248,8 @@ void MeasurementBrowser::buildMenus(MainActions& actions) {
     m_detailMenu = new QMenu(this);
     m_detailMenu->setObjectName(detailViewName() + "PopupMenu");
     m_detailMenu->addAction(actions.get("acMesswertkopieren"));
+    m_detailMenu->addSeparator();
+    m_detailMenu->addAction(actions.get("acDeleteMPoint"));
 }
 
 void MeasurementBrowser::attach(data::DataModule& dm) {
@@ -395,6 +416,10 @@ ValueTableView* MeasurementBrowser::createValueTable(int row) {
         m_detailMenu->popup(table->viewport()->mapToGlobal(at));
     });
     table->focused = [this, table] { focusSeriesOf(table); };
+    table->deletePressed = [this, table] {
+        focusSeriesOf(table);
+        emit deleteValueKeyPressed();
+    };
     return table;
 }
 

@@ -74,6 +74,8 @@ public:
 signals:
     // The Delete key in the master view while the series are browsed (not edited).
     void deleteKeyPressed();
+    // The Delete key in a value table on one of its readings.
+    void deleteValueKeyPressed();
 
 protected:
     void changeEvent(QEvent* event) override;

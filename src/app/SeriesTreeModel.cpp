@@ -37,6 +37,13 @@ void SeriesTreeModel::setSource(data::SeriesModel* source) {
             [this](const QModelIndex&, int first, int last) { sourceRowsRemoved(first, last); });
         connect(m_source, &QAbstractItemModel::dataChanged, this,
                 &SeriesTreeModel::sourceDataChanged);
+        // An edited row keeps its place while it is edited and takes its place in the sort
+        // order when the edit ends.
+        for (auto ended : {&data::SeriesModel::afterPost, &data::SeriesModel::afterCancel})
+            connect(m_source, ended, this, [this](int sourceRow) {
+                if (const int row = m_position.value(sourceRow, -1); row >= 0)
+                    keepSorted(row);
+            });
     }
     m_order = sortedOrder();
     rebuildPositions();
@@ -184,7 +191,8 @@ void SeriesTreeModel::sourceDataChanged(const QModelIndex& topLeft,
         if (row < 0)
             continue;
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-        keepSorted(row);
+        if (source != m_source->editingRow())
+            keepSorted(row);
     }
 }
 

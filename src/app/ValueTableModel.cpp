@@ -1,6 +1,7 @@
 #include "app/ValueTableModel.h"
 
 #include "data/MeasurementStore.h"
+#include "support/EventLog.h"
 
 #include <algorithm>
 #include <limits>
@@ -30,9 +31,16 @@ void ValueTableModel::setMaterial(const QString& material) {
 int ValueTableModel::readPage(int limit) {
     const int lastPos = m_rows.isEmpty() ? std::numeric_limits<int>::min()
                                          : m_rows.value(m_rows.size() - 1, MValue::POS).toInt();
-    const int count = m_store.appendValues(m_rows, m_measurementId, lastPos, limit);
-    m_complete = count < limit;
-    return count;
+    try {
+        const int count = m_store.appendValues(m_rows, m_measurementId, lastPos, limit);
+        m_complete = count < limit;
+        return count;
+    } catch (const support::Error& error) {
+        // A lost server: the table stays as it is; the next operation or refresh tells the user.
+        support::writeLog(error.text(), false);
+        m_complete = true;
+        return 0;
+    }
 }
 
 void ValueTableModel::reload() {

@@ -13,6 +13,11 @@ public:
 
     static QString lookAndFeelName() { return QStringLiteral("Verholt"); }
 
+    // The width a text-under-icon button needs (at least its designed width) to show its
+    // caption whole, wrapped on the lines below the picture, in its own font.
+    int fittingWidth(const QFont& font, const QString& caption, const QSize& buttonSize,
+                     const QSize& iconSize) const;
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

@@ -6,10 +6,14 @@
 #include "support/EventLog.h"
 #include "support/Folders.h"
 #include "support/Language.h"
+#include "support/ShutdownSignals.h"
+#include "support/VersionInfo.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTextStream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -19,26 +23,44 @@ int runHeadless(int argc, char* argv[]) {
     support::getEventLog();
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return importer::runHeadlessImport(QCoreApplication::arguments(), out, err);
+    return importer::runHeadlessImport(QCoreApplication::arguments(), out, err,
+                                       isatty(STDOUT_FILENO) == 1);
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    for (int i = 1; i < argc; ++i)
+    // SIGTERM, SIGINT and SIGHUP wait until the program's own handlers are in place.
+    support::ShutdownSignals::holdBack();
+    for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--import") == 0)
             return runHeadless(argc, argv);
+        if (qstrcmp(argv[i], "--version") == 0) {
+            QTextStream(stdout) << "Quillbox " << support::VersionInfo::buildVersion() << Qt::endl;
+            return 0;
+        }
+    }
 
     QApplication application(argc, argv);
     support::getEventLog(); // the shared log exists from the start
     support::initialiseLanguage(); // translations and the interface language, before any window
     app::DialogPrompts prompts; // every message and question from here on is a dialog
 
+    // The desktop entry that launched the program (its icon in task bars and docks).
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.verholt.quillbox"));
     const QString icon = support::Folders::programDir() + "/main.ico";
-    if (QFile::exists(icon))
-        QApplication::setWindowIcon(QIcon(icon));
+    QApplication::setWindowIcon(
+        QIcon(QFile::exists(icon) ? icon : QStringLiteral(":/embedded/pictures/quillbox.svg")));
 
     data::DataModule dataModule; // owns the database connection for the life of the process
+
+    // SIGTERM, SIGINT and SIGHUP close the program as closing the window does; one that comes
+    // during the start waits for the event loop.
+    support::ShutdownSignals shutdownSignals;
+    QObject::connect(&shutdownSignals, &support::ShutdownSignals::received, &application, [] {
+        QApplication::closeAllWindows();
+        QApplication::exit(0);
+    });
 
     app::SplashScreen splash;
     splash.show();
@@ -56,6 +78,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QString());
     dataModule.setCurrentProfile(0);
 
-    mainWindow.show();
+    mainWindow.show(); // opens the database: the engine installs its signal handlers
+    shutdownSignals.install();                   // ours go back over them
     return QApplication::exec();
 }

@@ -1,15 +1,24 @@
 #include "comm/ReaderOwner.h"
 
 #include "comm/ConnectionSettings.h"
+#include "comm/ReaderClient.h"
 #include "comm/SerialChannel.h"
+#include "support/EventLog.h"
 
 #include <QSerialPort>
 
 namespace comm {
 
-ReaderOwner::ReaderOwner(ReaderClient& client) : m_client(client) {}
+ReaderOwner::ReaderOwner(ReaderClient& client) : m_client(client) {
+    m_retry.setInterval(kRetryMs);
+    QObject::connect(&m_retry, &QTimer::timeout, [this] {
+        if (startConfigured({}))
+            m_retry.stop();
+    });
+}
 
 ReaderOwner::~ReaderOwner() {
+    m_retry.stop();
     for (const QPointer<SerialReader>& reader : std::as_const(m_readers))
         if (reader)
             reader->shutdown();
@@ -17,9 +26,10 @@ ReaderOwner::~ReaderOwner() {
         delete reader.data();
 }
 
-void ReaderOwner::setTimings(const SerialTiming& serial, const TcpTiming& tcp) {
+void ReaderOwner::setTimings(const SerialTiming& serial, const TcpTiming& tcp, int retryMs) {
     m_serialTiming = serial;
     m_tcpTiming = tcp;
+    m_retry.setInterval(retryMs);
 }
 
 void ReaderOwner::retire(SerialReader* reader) {
@@ -31,15 +41,24 @@ void ReaderOwner::retire(SerialReader* reader) {
 }
 
 void ReaderOwner::terminateReader() {
+    m_retry.stop();
     if (m_currentReader)
         retire(m_currentReader);
 }
 
 void ReaderOwner::startReader() {
+    const QStringList unsent = m_currentReader ? m_currentReader->takeCommands() : QStringList();
     terminateReader();
     QThread::msleep(kRestartDelayMs);
-    m_readers.removeAll(nullptr);
+    if (startConfigured(unsent))
+        return;
+    if (!unsent.isEmpty())
+        support::writeLog("remote commands not sent, no connection: " + unsent.join(u' '));
+    m_retry.start();
+}
 
+bool ReaderOwner::startConfigured(const QStringList& commands) {
+    m_readers.removeAll(nullptr);
     const ConnectionSettings settings = ConnectionSettings::read();
     SerialReader* reader = nullptr;
     if (!settings.isSerial()) {
@@ -49,19 +68,34 @@ void ReaderOwner::startReader() {
             endpoint.port = quint16(settings.tcpPort);
         reader = new TcpReader(endpoint, m_client, m_tcpTiming);
     } else {
-        std::unique_ptr<QSerialPort> port = SerialChannel::open(settings);
-        if (!port)
-            return; // no reader until the next start; the failure is in the event log
+        QString failure;
+        std::unique_ptr<QSerialPort> port = SerialChannel::open(settings, &failure);
+        if (!port) {
+            m_client.showConnectionState(
+                {.phase = ReaderState::Phase::Failed, .where = settings.port, .reason = failure});
+            return false; // no reader until the port opens
+        }
         reader = new SerialReader(std::move(port), m_client, m_serialTiming);
     }
+    for (const QString& command : commands)
+        reader->addCommand(command);
     m_readers.append(reader);
     m_currentReader = reader;
     reader->start();
+    return true;
 }
 
-void ReaderOwner::sendRemoteCommand(const QString& command) {
-    if (m_currentReader)
-        m_currentReader->addCommand(command);
+bool ReaderOwner::sendRemoteCommand(const QString& command) {
+    if (!m_currentReader || m_currentReader->isInterruptionRequested() ||
+        m_currentReader->isFinished())
+        return false;
+    m_currentReader->addCommand(command);
+    return true;
+}
+
+QString ReaderOwner::takeUndeliveredTransfer() {
+    m_retry.stop();
+    return m_currentReader ? m_currentReader->takeUndelivered() : QString();
 }
 
 } // namespace comm

@@ -5,17 +5,21 @@
 
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 
 namespace comm {
 
 class ReaderClient;
 
 // Keeps the main window's current reader thread and replaces it: every change of settings and
-// every completed transfer ends the old reader and starts a new one. Replaced readers delete
-// themselves once they have ended.
+// every completed transfer ends the old reader and starts a new one, which takes over the
+// remote commands the old one had not sent. A serial port that cannot be opened is tried
+// again every few seconds, so that an unplugged adapter is used again once it is back.
+// Replaced readers delete themselves once they have ended.
 class ReaderOwner {
 public:
     static constexpr int kRestartDelayMs = 200;
+    static constexpr int kRetryMs = 3000;
 
     explicit ReaderOwner(ReaderClient& client);
     // Ends every reader that still runs and waits for it.
@@ -24,27 +28,34 @@ public:
     ReaderOwner& operator=(const ReaderOwner&) = delete;
 
     // Asks the current reader to terminate, waits 200 ms and starts a reader of the configured
-    // kind. When the serial port cannot be opened no reader runs, and the previous (terminated)
-    // reader stays the current one.
+    // kind. When the serial port cannot be opened no reader runs, the previous (terminated)
+    // reader stays the current one, the client is told why, and the port is tried again.
     void startReader();
     // Asks the current reader to terminate without starting another.
     void terminateReader();
-    // Queues a remote command on the current reader, running or not; without one, nothing.
-    void sendRemoteCommand(const QString& command);
+    // Queues a remote command on the current reader. False when no reader runs to send it.
+    bool sendRemoteCommand(const QString& command);
+    // For closing the program: ends the current reader and returns what it had received but
+    // not handed over (see SerialReader::takeUndelivered).
+    QString takeUndeliveredTransfer();
 
     SerialReader* readingThread() const { return m_currentReader; }
 
     // Tests shorten the waits of the dialogue; the program keeps the defaults.
-    void setTimings(const SerialTiming& serial, const TcpTiming& tcp);
+    void setTimings(const SerialTiming& serial, const TcpTiming& tcp, int retryMs = kRetryMs);
 
 private:
     void retire(SerialReader* reader);
+    // Starts a reader of the configured kind with the given commands queued; false when the
+    // serial port cannot be opened.
+    bool startConfigured(const QStringList& commands);
 
     ReaderClient& m_client;
     QPointer<SerialReader> m_currentReader;
     QList<QPointer<SerialReader>> m_readers; // every reader not yet deleted
     SerialTiming m_serialTiming;
     TcpTiming m_tcpTiming;
+    QTimer m_retry;
 };
 
 } // namespace comm

@@ -1,6 +1,7 @@
 #include "comm/SerialChannel.h"
 
 #include "comm/ConnectionSettings.h"
+#include "comm/PortError.h"
 #include "support/EventLog.h"
 
 #include <QDeadlineTimer>
@@ -48,11 +49,14 @@ SerialChannel::SerialChannel(std::unique_ptr<QSerialPort> port, const std::atomi
 
 SerialChannel::~SerialChannel() = default;
 
-std::unique_ptr<QSerialPort> SerialChannel::open(const ConnectionSettings& settings) {
+std::unique_ptr<QSerialPort> SerialChannel::open(const ConnectionSettings& settings,
+                                                  QString* failure) {
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(settings.port);
     if (!port->open(QIODevice::ReadWrite)) {
         support::writeLog("serial port " + settings.port + " not opened: " + port->errorString());
+        if (failure)
+            *failure = describePortError(settings.port, port->error(), port->errorString());
         return nullptr;
     }
     // Each setting on its own: a line that refuses one (a pseudo-terminal knows no parity)

@@ -21,8 +21,10 @@ public:
     SerialChannel(std::unique_ptr<QSerialPort> port, const std::atomic<bool>& abort);
     ~SerialChannel();
 
-    // Opens and configures the port named in the settings; nullptr when it cannot be opened.
-    static std::unique_ptr<QSerialPort> open(const ConnectionSettings& settings);
+    // Opens and configures the port named in the settings; nullptr when it cannot be opened,
+    // and then, when asked for, why (describePortError).
+    static std::unique_ptr<QSerialPort> open(const ConnectionSettings& settings,
+                                             QString* failure = nullptr);
 
     // The next byte, or -1 when none arrives within timeoutMs.
     int recvByte(int timeoutMs);
@@ -34,6 +36,8 @@ public:
     void close();
 
     int lastError() const { return m_error; }
+    // The silence that ends every transfer, or an abort: no fault of the port.
+    bool quietEnd() const { return m_error == kTimeout || m_error == kAborted; }
     QString lastErrorDesc() const { return m_errorText; }
 
 private:

@@ -1,5 +1,7 @@
 #include "comm/SerialDialogue.h"
 
+#include <utility>
+
 namespace comm {
 namespace {
 
@@ -48,6 +50,67 @@ QList<QByteArray> collectLine(QByteArray line) {
     if (k < 0)
         return {line};
     return {line.left(k), line.mid(k, kSplitWindow)};
+}
+
+bool LineAssembler::add(char byte) {
+    append(byte);
+    switch (m_next) {
+    case Next::Byte:
+        if (byte == kEnq)
+            m_blockMode = true;
+        if (!m_blockMode && byte == '\n')
+            return true;
+        if (byte == '&')
+            m_next = Next::AfterAmpersand;
+        return false;
+    case Next::AfterAmpersand:
+        m_next = byte == 'T' ? Next::ChecksumDigit : Next::Byte;
+        m_digitsLeft = 4;
+        return false;
+    case Next::ChecksumDigit:
+        if (--m_digitsLeft > 0)
+            return false;
+        m_line.trailer = true;
+        m_next = Next::Byte;
+        return true;
+    }
+    return false;
+}
+
+void LineAssembler::append(char byte) {
+    if (m_line.bytes.size() < kMaxLineLength)
+        m_line.bytes.append(byte);
+    else
+        m_line.overlong = true;
+}
+
+ReceivedLine LineAssembler::takeLine() {
+    m_next = Next::Byte;
+    return std::exchange(m_line, {});
+}
+
+QByteArray TransferLines::take(const ReceivedLine& line) {
+    if (line.overlong)
+        return line.trailer ? kRejectBlock : QByteArray();
+    if (!line.trailer) {
+        collect(line.bytes);
+        return {};
+    }
+    const BlockCheck check = verifyBlock(line.bytes);
+    if (check.accepted)
+        collect(check.text);
+    return check.accepted ? kAcceptBlock : kRejectBlock;
+}
+
+void TransferLines::collect(const QByteArray& line) {
+    for (const QByteArray& collected : collectLine(line)) {
+        if (m_cut || m_size + collected.size() > m_limit) {
+            m_cut = true;
+            continue;
+        }
+        m_size += collected.size();
+        m_lines.append(collected);
+    }
 }
 
 } // namespace comm

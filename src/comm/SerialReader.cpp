@@ -1,5 +1,6 @@
 #include "comm/SerialReader.h"
 
+#include "comm/PortError.h"
 #include "comm/ReaderClient.h"
 #include "comm/SerialChannel.h"
 #include "comm/SerialDialogue.h"
@@ -10,6 +11,8 @@
 #include <QDeadlineTimer>
 #include <QSerialPort>
 
+#include <utility>
+
 namespace comm {
 namespace {
 
@@ -18,14 +21,14 @@ constexpr int kTraceMask = 255;
 
 } // namespace
 
-SerialReader::SerialReader(ReaderClient& client) : m_client(client) {
-    support::getEventLog().setDebugLevel(kTraceMask);
-}
+SerialReader::SerialReader(ReaderClient& client) : m_client(client) {}
 
 SerialReader::SerialReader(std::unique_ptr<QSerialPort> port, ReaderClient& client,
-                           const SerialTiming& timing)
+                           const SerialTiming& timing, qsizetype transferLimit)
     : SerialReader(client) {
     m_timing = timing;
+    m_portName = port->portName();
+    m_lines = TransferLines(transferLimit);
     port->moveToThread(this); // the port is used, closed and deleted by run()
     m_channel = std::make_unique<SerialChannel>(std::move(port), m_abort);
 }
@@ -38,6 +41,21 @@ SerialReader::~SerialReader() {
 void SerialReader::addCommand(const QString& command) {
     QMutexLocker guard(&m_lock);
     m_commands.append(command);
+}
+
+QStringList SerialReader::takeCommands() {
+    QMutexLocker guard(&m_lock);
+    return std::exchange(m_commands, {});
+}
+
+QString SerialReader::takeUndelivered() {
+    if (m_delivered) // the import of this transfer is running further down the stack
+        return {};
+    shutdown();
+    if (m_delivered)
+        return {};
+    m_delivered = true; // taken here, so never imported twice
+    return joinedLines();
 }
 
 void SerialReader::shutdown() {
@@ -62,6 +80,17 @@ void SerialReader::callClient(const std::function<void(ReaderClient&)>& call) {
         Qt::BlockingQueuedConnection);
 }
 
+// Unlike the other calls this one does not wait: a display need not hold up the dialogue.
+void SerialReader::showState(const ReaderState& state) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, state] {
+            if (!m_abort)
+                m_client.showConnectionState(state);
+        },
+        Qt::QueuedConnection);
+}
+
 void SerialReader::pause(int ms, bool untilTerminated) {
     const QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired() && !m_abort && !(untilTerminated && isInterruptionRequested()))
@@ -69,27 +98,29 @@ void SerialReader::pause(int ms, bool untilTerminated) {
 }
 
 void SerialReader::run() {
-    m_lines.clear();
     m_channel->flush();
     m_channel->purge();
-    m_blockMode = false;
+    showState({.phase = ReaderState::Phase::Waiting, .where = m_portName});
     idle();
     if (m_channel->lastError() != 0) {
         support::writeDebugLog(kTraceMask, "flush " + m_channel->lastErrorDesc());
         m_channel->flush();
         m_channel->purge();
     }
-    if (isInterruptionRequested() || m_channel->lastError() != 0)
-        m_lines.clear();
-    else
+    if (!isInterruptionRequested() && m_channel->lastError() == 0)
         readTransfer();
     const bool failed = m_channel->lastError() != 0; // the silence that ends a transfer included
+    if (failed && !m_channel->quietEnd()) // the port went away or broke
+        showState({.phase = ReaderState::Phase::Failed,
+                   .where = m_portName,
+                   .reason = describePortError(m_portName, QSerialPort::UnknownError,
+                                               m_channel->lastErrorDesc())});
     m_channel->flush();
     m_channel->purge();
     m_channel->close();
     m_channel.reset();
     if (failed)
-        pause(m_timing.settleMs, true); // no hand-over follows a termination
+        settle(); // no hand-over follows a termination
     if (!isInterruptionRequested())
         handOver();
 }
@@ -101,8 +132,8 @@ void SerialReader::idle() {
             // Held while the command is sent and answered: addCommand waits meanwhile.
             QMutexLocker guard(&m_lock);
             if (!m_commands.isEmpty()) {
-                const QString command = m_commands.first();
-                m_commands.clear(); // later commands are dropped
+                // One command per transfer: the others wait for the next reader.
+                const QString command = m_commands.takeFirst();
                 m_channel->send(support::toWindows1252(command), m_timing.byteMs);
                 m_channel->recvByte(m_timing.byteMs); // the instrument's two answer bytes
                 m_channel->recvByte(m_timing.byteMs);
@@ -128,69 +159,75 @@ void SerialReader::readTransfer() {
     }
 }
 
-SerialReader::ReceivedLine SerialReader::receiveLine() {
-    ReceivedLine line;
-    const auto append = [&line](int byte) {
-        if (line.bytes.size() < kMaxLineLength)
-            line.bytes.append(char(byte < 0 ? 0 : byte));
-        else
-            line.overlong = true;
-    };
-    do {
-        const int byte = m_channel->recvByte(m_timing.byteMs);
-        append(byte);
-        if (byte == kEnq)
-            m_blockMode = true;
-        if (!m_blockMode && byte == '\n')
-            break;
-        if (byte == '&') {
-            const int next = m_channel->recvByte(m_timing.ampersandByteMs);
-            append(next);
-            if (next == 'T') {
-                for (int i = 0; i < 4; ++i)
-                    append(m_channel->recvByte(m_timing.trailerByteMs));
-                line.trailer = true;
-                break;
-            }
-        }
-    } while (m_channel->lastError() == 0);
-    return line;
+ReceivedLine SerialReader::receiveLine() {
+    for (;;) {
+        int waitMs = m_timing.byteMs;
+        if (m_assembler.next() == LineAssembler::Next::AfterAmpersand)
+            waitMs = m_timing.ampersandByteMs;
+        else if (m_assembler.next() == LineAssembler::Next::ChecksumDigit)
+            waitMs = m_timing.trailerByteMs;
+        const int byte = m_channel->recvByte(waitMs);
+        // A missing byte ends the line as a zero byte; the caller drops such a line.
+        if (m_assembler.add(char(byte < 0 ? 0 : byte)) || m_channel->lastError() != 0)
+            return m_assembler.takeLine();
+    }
 }
 
 void SerialReader::handleLine(const ReceivedLine& line) {
-    if (line.overlong) {
-        support::writeLog(
-            QStringLiteral("serial line longer than %1 bytes dropped").arg(kMaxLineLength));
-        if (line.trailer)
-            m_channel->send(kRejectBlock, m_timing.byteMs);
+    const qsizetype collected = m_lines.lines().size();
+    const bool wasCut = m_lines.isCut();
+    const QByteArray answer = m_lines.take(line);
+    if (line.overlong)
+        support::writeLog(QStringLiteral("serial line longer than %1 bytes dropped")
+                              .arg(LineAssembler::kMaxLineLength));
+    if (m_lines.isCut() && !wasCut)
+        support::writeLog(QStringLiteral("serial transfer cut after %1 bytes: the lines that "
+                                         "follow are dropped")
+                              .arg(m_lines.size()));
+    if (!answer.isEmpty())
+        m_channel->send(answer, m_timing.byteMs);
+    if (m_lines.lines().size() == collected)
         return;
-    }
-    if (!line.trailer) {
-        collect(line.bytes);
-        return;
-    }
-    const BlockCheck check = verifyBlock(line.bytes);
-    m_channel->send(check.accepted ? kAcceptBlock : kRejectBlock, m_timing.byteMs);
-    // A rejected block is not kept: the instrument sends it again.
-    if (check.accepted)
-        collect(check.text);
+    const QString last = support::fromWindows1252(m_lines.lines().last());
+    callClient([&last](ReaderClient& client) { client.showReaderStatus(last); });
+    showState({.phase = ReaderState::Phase::Receiving,
+               .where = m_portName,
+               .lines = int(m_lines.lines().size())});
 }
 
-void SerialReader::collect(const QByteArray& line) {
-    const QList<QByteArray> lines = collectLine(line);
-    if (lines.isEmpty())
+// The wait between the end of a transfer and its hand-over, counted down in whole seconds
+// while there is something to import.
+void SerialReader::settle() {
+    if (m_lines.lines().isEmpty()) {
+        pause(m_timing.settleMs, true);
         return;
-    for (const QByteArray& collected : lines)
-        m_lines.append(support::fromWindows1252(collected));
-    const QString last = m_lines.last();
-    callClient([&last](ReaderClient& client) { client.showReaderStatus(last); });
+    }
+    const QDeadlineTimer deadline(m_timing.settleMs);
+    while (!deadline.hasExpired() && !m_abort && !isInterruptionRequested()) {
+        const qint64 left = deadline.remainingTime();
+        const int seconds = int((left + 999) / 1000);
+        showState({.phase = ReaderState::Phase::Settling,
+                   .where = m_portName,
+                   .lines = int(m_lines.lines().size()),
+                   .secondsLeft = seconds});
+        pause(int(left - (seconds - 1) * 1000), true);
+    }
+}
+
+QString SerialReader::joinedLines() const {
+    QByteArray bytes;
+    bytes.reserve(m_lines.size() + 2 * m_lines.lines().size());
+    for (const QByteArray& line : m_lines.lines())
+        bytes += line + "\r\n";
+    return support::fromWindows1252(bytes);
 }
 
 void SerialReader::handOver() {
-    QString text;
-    for (const QString& line : std::as_const(m_lines))
-        text += line + QStringLiteral("\r\n");
-    callClient([&text](ReaderClient& client) { client.receiveTransfer(text); });
+    const QString text = joinedLines();
+    callClient([this, &text](ReaderClient& client) {
+        m_delivered = true;
+        client.receiveTransfer(text);
+    });
 }
 
 } // namespace comm

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/SerialDialogue.h"
+
 #include <QByteArray>
 #include <QMutex>
 #include <QStringList>
@@ -14,6 +16,7 @@ class QSerialPort;
 namespace comm {
 
 class ReaderClient;
+struct ReaderState;
 class SerialChannel;
 
 // Waits of the serial dialogue in milliseconds. Tests shorten them; the program uses these.
@@ -32,20 +35,26 @@ struct SerialTiming {
 class SerialReader : public QThread {
     Q_OBJECT
 public:
-    // Longer lines are dropped (logged) so that a peer cannot make us hold unbounded data.
-    static constexpr qsizetype kMaxLineLength = 16384;
-
     // Takes over the open, configured port. Create it on the client's thread; start() runs it.
+    // A transfer keeps at most transferLimit bytes of lines; the rest is dropped and logged.
     SerialReader(std::unique_ptr<QSerialPort> port, ReaderClient& client,
-                 const SerialTiming& timing = {});
+                 const SerialTiming& timing = {},
+                 qsizetype transferLimit = TransferLines::kMaxTransferSize);
     ~SerialReader() override;
 
-    // Queues a remote command; only the first command queued before it is sent counts.
+    // Queues a remote command. Commands are sent one per transfer, in the order given: the
+    // reader sends the first while idle and leaves the others for the reader after it.
     void addCommand(const QString& command);
+    // Removes and returns the commands not sent yet.
+    QStringList takeCommands();
 
     // For closing the program: cuts every wait short, calls the client no more and returns when
     // the thread has ended. Call it on the client's thread.
     void shutdown();
+    // For closing the program: ends the reader as shutdown() does and returns the lines it had
+    // collected but not yet handed over, joined as the hand-over joins them (empty when there
+    // are none, or when the hand-over is already running).
+    QString takeUndelivered();
 
 protected:
     explicit SerialReader(ReaderClient& client);
@@ -55,29 +64,28 @@ protected:
     void callClient(const std::function<void(ReaderClient&)>& call);
     // Sleeps ms unless shutdown() begins, or with untilTerminated also a termination request.
     void pause(int ms, bool untilTerminated);
+    // Shows the connection state on the client's thread without waiting for it.
+    void showState(const ReaderState& state);
 
     QStringList m_commands;
     QMutex m_lock; // guards m_commands
     std::atomic<bool> m_abort = false;
 
 private:
-    struct ReceivedLine {
-        QByteArray bytes;
-        bool trailer = false;  // ended by a checksum trailer
-        bool overlong = false; // longer than kMaxLineLength, bytes hold only its beginning
-    };
-
     void idle();
     void readTransfer();
     ReceivedLine receiveLine();
     void handleLine(const ReceivedLine& line);
-    void collect(const QByteArray& line);
+    void settle();
     void handOver();
+    QString joinedLines() const;
 
     ReaderClient& m_client;
+    QString m_portName;
+    bool m_delivered = false; // the hand-over has reached the client (client's thread only)
     std::unique_ptr<SerialChannel> m_channel;
-    QStringList m_lines;
-    bool m_blockMode = false; // block mode: an ENQ arrived, LF no longer ends a line
+    LineAssembler m_assembler;
+    TransferLines m_lines;
     SerialTiming m_timing;
 };
 

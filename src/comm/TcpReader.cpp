@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kSliceMs = 50;
 constexpr int kTraceMask = 255;
+// The greeting names the instrument; more of it says nothing more in the log.
+constexpr qsizetype kLoggedGreeting = 200;
 
 } // namespace
 
@@ -34,6 +36,7 @@ void TcpReader::run() {
     QTcpSocket socket;
     trackErrors(socket);
     support::writeLog(QStringLiteral("TCP started"));
+    showState({.phase = ReaderState::Phase::Waiting, .where = where()});
     while (!isInterruptionRequested()) {
         const QString command = takeCommand();
         if (!command.isEmpty())
@@ -46,8 +49,7 @@ QString TcpReader::takeCommand() {
     QMutexLocker guard(&m_lock);
     if (m_commands.isEmpty())
         return {};
-    const QString command = m_commands.first().toUpper();
-    m_commands.clear(); // later commands are dropped
+    const QString command = m_commands.takeFirst().toUpper(); // the others follow one by one
     support::writeDebugLog(kTraceMask, command);
     return command;
 }
@@ -79,9 +81,12 @@ void TcpReader::exchange(QTcpSocket& socket, const QString& command) {
     using support::writeLog;
     writeLog(m_errorText);
     writeLog("connecting to host " + m_host);
+    showState({.phase = ReaderState::Phase::Connecting, .where = where()});
     clearError();
     connectSocket(socket);
     writeLog(m_errorText + ' ' + m_errorCode);
+    if (failed())
+        showState({.phase = ReaderState::Phase::Failed, .where = where(), .reason = m_errorText});
     if (socket.isOpen())
         socket.readAll(); // purge
     send(socket, m_endpoint.accessString.toLatin1());
@@ -100,7 +105,7 @@ void TcpReader::exchange(QTcpSocket& socket, const QString& command) {
         return;
     }
     const QByteArray greeting = receive(socket, length, m_timing.greetingTextMs);
-    writeLog("Connected \"" + support::fromWindows1252(greeting) + '"');
+    writeLog("Connected \"" + support::fromWindows1252(greeting.left(kLoggedGreeting)) + '"');
 
     if (command == QLatin1String("&L")) {
         m_lastRequest = kLastRequest;
@@ -112,6 +117,10 @@ void TcpReader::exchange(QTcpSocket& socket, const QString& command) {
     }
     receiveReply(socket);
     socket.abort();
+}
+
+QString TcpReader::where() const {
+    return m_host + u':' + QString::number(m_endpoint.port);
 }
 
 void TcpReader::receiveReply(QTcpSocket& socket) {
@@ -135,7 +144,8 @@ void TcpReader::receiveReply(QTcpSocket& socket) {
                              .arg(bytes.size())
                              .arg(length));
         }
-        writeLog('*' + reply + '*');
+        // The reply itself only when tracing was asked for: it can be large and hold the readings.
+        support::writeDebugLog(kTraceMask, '*' + reply + '*');
         writeLog('C' + QString::fromLatin1(m_lastRequest) + 'C');
         m_reply = reply;
         callClient([this](ReaderClient& client) { client.receiveTransfer(m_reply); });

@@ -45,6 +45,7 @@ protected:
 
 private:
     QString takeCommand();
+    QString where() const; // host:port, for the status bar
     void exchange(QTcpSocket& socket, const QString& command);
     void connectSocket(QTcpSocket& socket);
     void receiveReply(QTcpSocket& socket);

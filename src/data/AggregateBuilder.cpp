@@ -4,11 +4,15 @@
 #include "data/SeriesAggregates.h"
 #include "data/SeriesModel.h"
 
+#include <QElapsedTimer>
+
+#include <limits>
+
 namespace data {
 namespace {
 
-constexpr int kSliceMs = 12;        // work between two turns of the event loop
-constexpr int kCommitEveryMs = 2000; // stored work survives an interruption
+constexpr int kSliceMs = 12;   // work between two turns of the event loop
+constexpr int kWaitMs = 100;   // pause while a user operation's transaction is open
 
 } // namespace
 
@@ -18,6 +22,10 @@ AggregateBuilder::AggregateBuilder(SeriesModel& model, SeriesAggregates& aggrega
     m_timer.setInterval(0);
     connect(&m_timer, &QTimer::timeout, this, &AggregateBuilder::runSlice);
     connect(&m_model, &SeriesModel::aggregatesMissing, this, &AggregateBuilder::schedule);
+}
+
+void AggregateBuilder::stopFollowing() {
+    disconnect(&m_model, &SeriesModel::aggregatesMissing, this, &AggregateBuilder::schedule);
 }
 
 void AggregateBuilder::schedule() {
@@ -30,16 +38,27 @@ void AggregateBuilder::schedule() {
         return;
     }
     emit progress(m_done, m_total);
-    m_sinceCommit.start();
-    m_timer.start();
+    m_timer.start(0);
 }
 
 bool AggregateBuilder::buildFor(int ms) {
     QElapsedTimer timer;
     timer.start();
+    // Within an operation the work joins it; otherwise it is committed here.
+    const bool own = !m_connection.inTransaction();
+    if (own)
+        m_connection.startTransaction();
     bool more = true;
-    while (more && timer.elapsed() < ms)
-        more = m_model.isOpen() && buildNext();
+    try {
+        while (more && timer.elapsed() < ms)
+            more = m_model.isOpen() && buildNext();
+    } catch (...) {
+        if (own)
+            m_connection.rollback();
+        throw;
+    }
+    if (own)
+        m_connection.commit(Connection::Notice::Nobody);
     return more;
 }
 
@@ -56,17 +75,16 @@ bool AggregateBuilder::buildNext() {
     return true;
 }
 
-void AggregateBuilder::commit() {
-    m_connection.commit();
-    m_sinceCommit.restart();
-}
-
 void AggregateBuilder::runSlice() {
+    // A user operation's work in progress is never committed from here: wait for its end.
+    if (m_connection.inTransaction()) {
+        m_timer.start(kWaitMs);
+        return;
+    }
+    m_timer.setInterval(0);
     bool more = false;
     try {
         more = buildFor(kSliceMs);
-        if (!more || m_sinceCommit.elapsed() >= kCommitEveryMs)
-            commit();
     } catch (const FbError&) {
         more = false; // the database went away; a later start builds what is left
     }
@@ -79,10 +97,8 @@ void AggregateBuilder::runSlice() {
 }
 
 void AggregateBuilder::finish() {
-    while (m_model.isOpen() && buildNext()) {
-    }
+    buildFor(std::numeric_limits<int>::max());
     if (isRunning()) {
-        commit();
         m_timer.stop();
         emit finished(m_done);
     }

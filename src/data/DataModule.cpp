@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <ibase.h> // isc_already_opened
+
 namespace data {
 namespace {
 
@@ -143,9 +145,12 @@ QString databaseOpenErrorText() {
 }
 
 DataModule::DataModule(QObject* parent)
-    : QObject(parent), m_store(m_connection), m_seriesModel(m_store, this),
-      m_valueModel(m_store, this), m_customers(m_store, 1, this), m_suppliers(m_store, 2, this),
-      m_aggregateBuilder(m_seriesModel, m_store.aggregates(), m_connection, this) {}
+    : QObject(parent), m_listener(m_connection, kChangeEvent), m_store(m_connection),
+      m_seriesModel(m_store, this), m_valueModel(m_store, this), m_customers(m_store, 1, this),
+      m_suppliers(m_store, 2, this),
+      m_aggregateBuilder(m_seriesModel, m_store.aggregates(), m_connection, this) {
+    m_connection.setChangeEvent(kChangeEvent);
+}
 
 DataModule::~DataModule() = default;
 
@@ -182,7 +187,8 @@ bool DataModule::openDatabase(const QString& databaseName) {
     copyDatabase();
     const QString folder = defaultFolder();
     try {
-        support::getEventLog().setDebugLevel(support::Settings::readInteger(kGeneral, "DEBUG", 0));
+        support::getEventLog().setConfiguredDebugLevel(
+            support::Settings::readInteger(kGeneral, "DEBUG", 0));
         const QString userDefault = defaultSetting("USER");
         m_user = support::Settings::readString(kGeneral, "USER",
                                                userDefault.isEmpty() ? "sysdba" : userDefault);
@@ -199,8 +205,14 @@ bool DataModule::openDatabase(const QString& databaseName) {
             m_connection.close();
         } catch (const support::Error&) {
         }
-        support::prompts().message(QString(), databaseOpenErrorText() + error.text(),
-                                   support::UserPrompts::Icon::Error);
+        // The embedded engine opens a file for one process only: say so plainly.
+        const auto* fbError = dynamic_cast<const FbError*>(&error);
+        const QString text =
+            fbError && fbError->hasCode(isc_already_opened)
+                ? support::namedString(QStringLiteral("strERR_DB_IN_USE")).arg(m_databaseName)
+                : databaseOpenErrorText() + error.text();
+        support::writeLog(error.text());
+        support::prompts().message(QString(), text, support::UserPrompts::Icon::Error);
         return false;
     }
     runUpgradeSteps();
@@ -220,6 +232,12 @@ void DataModule::runUpgradeSteps() {
             // Already there (or not applicable): the next step runs.
         }
     }
+    try {
+        m_connection.commit();
+    } catch (const support::Error& error) {
+        support::writeLog(error.text()); // another workstation uses the tables: next start
+        m_connection.rollback();
+    }
 }
 
 void DataModule::reconnect() {
@@ -227,6 +245,60 @@ void DataModule::reconnect() {
     if (m_databaseName.isEmpty())
         throw FbError(databaseOpenErrorText());
     m_connection.open(m_databaseName, m_user, m_password);
+}
+
+void DataModule::open(const DatabaseLogin& login) {
+    m_connection.close();
+    m_databaseName = login.databaseName;
+    m_user = login.user;
+    m_password = login.password;
+    m_connection.open(m_databaseName, m_user, m_password);
+}
+
+void DataModule::startListening() {
+    if (!m_listening) {
+        // Failures are only logged: the user hears of a lost server once, from the operation
+        // or the refresh that meets it.
+        connect(&m_listener, &ChangeListener::changed, this, [this] {
+            try {
+                refresh();
+            } catch (const support::Error& error) {
+                support::writeLog(error.text(), false);
+            }
+        });
+        m_listening = true;
+    }
+    m_listener.start();
+}
+
+void DataModule::refresh() {
+    m_connection.reattachIfLost();
+    if (!m_connection.isOpen())
+        return;
+    m_seriesModel.applyChanges();
+    m_customers.reload();
+    m_suppliers.reload();
+}
+
+QString DataModule::failureMessage(const support::Error& error) {
+    if (const auto* fb = dynamic_cast<const FbError*>(&error)) {
+        if (fb->isConflict())
+            return conflictText();
+        if (fb->isConnectionLost())
+            return connectionLostText();
+    }
+    return error.text();
+}
+
+QString DataModule::conflictText() {
+    return tr("Diese Messreihe wurde an einem anderen Arbeitsplatz geändert oder wird dort "
+              "gerade bearbeitet; bitte versuchen Sie es erneut.");
+}
+
+QString DataModule::connectionLostText() {
+    return tr("Die Verbindung zum Datenbankserver ist unterbrochen; die letzte Aktion wurde "
+              "nicht gespeichert. Quillbox verbindet sich neu, sobald der Server erreichbar ist: "
+              "mit „Aktualisieren“ (F5) oder beim nächsten Arbeitsschritt.");
 }
 
 void DataModule::filterValues(int measurementId) {

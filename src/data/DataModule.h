@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/AggregateBuilder.h"
+#include "data/ChangeListener.h"
 #include "data/Firebird.h"
 #include "data/MeasurementStore.h"
 #include "data/SeriesModel.h"
@@ -14,6 +15,18 @@ namespace data {
 
 // Text of the named string strERR_DB_OPEN in the current interface language.
 QString databaseOpenErrorText();
+
+// What a further attachment needs to open the same database as a data module (a worker
+// thread's own attachment).
+struct DatabaseLogin {
+    QString databaseName;
+    QString user;
+    QString password;
+    bool operator==(const DatabaseLogin&) const = default;
+};
+
+// The Firebird event every committed operation posts, and every window listens for.
+inline constexpr char kChangeEvent[] = "quillbox_changed";
 
 // The main data module: owns the one database connection with its shared transaction, the
 // statements and every shared dataset for the life of the process.
@@ -43,6 +56,11 @@ public:
     // Closes the connection (committing) and connects again to the same database. Throws
     // FbError when that fails.
     void reconnect();
+    // The database, user and password of the last openDatabase or open.
+    DatabaseLogin login() const { return {m_databaseName, m_user, m_password}; }
+    // Attaches to the database of the login, without the copy and upgrade steps of
+    // openDatabase (another attachment already did them). Throws FbError.
+    void open(const DatabaseLogin& login);
 
     Connection& connection() { return m_connection; }
     MeasurementStore& store() { return m_store; }
@@ -68,6 +86,20 @@ public:
     // Commits the shared transaction if it is active.
     void commit() { m_connection.commit(); }
 
+    // Several workstations: from now on every commit (of any workstation, this one included)
+    // reaches refresh() soon after, on this object's thread.
+    void startListening();
+    ChangeListener& changeListener() { return m_listener; }
+    // Takes in what was committed since the last look: series (see SeriesModel::applyChanges)
+    // and business partners. Attaches again first when the connection was lost. Throws FbError.
+    void refresh();
+
+    // What the user is told of a failed operation: a plain sentence for a conflict with
+    // another workstation or a lost server, the error's own text otherwise.
+    static QString failureMessage(const support::Error& error);
+    static QString conflictText();
+    static QString connectionLostText();
+
     int currentProfile() const { return m_currentProfile; }
     // Also the profile the series filter compares with.
     void setCurrentProfile(int value);
@@ -76,6 +108,7 @@ private:
     void runUpgradeSteps();
 
     Connection m_connection;
+    ChangeListener m_listener;
     MeasurementStore m_store;
     SeriesModel m_seriesModel;
     ValueModel m_valueModel;
@@ -87,6 +120,7 @@ private:
     QString m_user;
     QString m_password;
     int m_currentProfile = 0;
+    bool m_listening = false;
 };
 
 } // namespace data

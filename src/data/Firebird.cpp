@@ -1,5 +1,6 @@
 #include "data/Firebird.h"
 
+#include "support/EventLog.h"
 #include "support/Folders.h"
 
 #include <firebird/Interface.h>
@@ -50,6 +51,42 @@ QString statusText(IStatus* status) {
     return QString::fromUtf8(buffer).trimmed();
 }
 
+// The isc_xxx codes of a status vector, in order. Its entries are (kind, value) pairs up to
+// isc_arg_end; a counted string (isc_arg_cstring) takes a third slot.
+std::vector<intptr_t> errorCodes(const intptr_t* vector) {
+    std::vector<intptr_t> codes;
+    while (vector[0] != isc_arg_end) {
+        if (vector[0] == isc_arg_gds)
+            codes.push_back(vector[1]);
+        vector += vector[0] == isc_arg_cstring ? 3 : 2;
+    }
+    return codes;
+}
+
+FbError::Kind kindOf(const std::vector<intptr_t>& codes) {
+    for (const intptr_t code : codes) {
+        switch (code) {
+        case isc_lock_conflict:
+        case isc_update_conflict:
+        case isc_deadlock:
+        case isc_lock_timeout:
+            return FbError::Kind::Conflict;
+        case isc_network_error:
+        case isc_net_read_err:
+        case isc_net_write_err:
+        case isc_lost_db_connection:
+        case isc_conn_lost:
+        case isc_att_shutdown:
+        case isc_shutdown:
+        case isc_bad_db_handle:
+            return FbError::Kind::ConnectionLost;
+        default:
+            break;
+        }
+    }
+    return FbError::Kind::Other;
+}
+
 // A status wrapper that turns Firebird's errors into FbError.
 class Status : public CheckStatusWrapper {
 public:
@@ -60,14 +97,38 @@ public:
 
     void check() {
         if (getState() & IStatus::STATE_ERRORS) {
-            const intptr_t* errors = getErrors();
-            const intptr_t code = errors[0] == isc_arg_gds ? errors[1] : 0;
             const QString text = statusText(this);
+            std::vector<intptr_t> codes = errorCodes(getErrors());
             init();
-            throw FbError(text, code);
+            const FbError::Kind kind = kindOf(codes);
+            throw FbError(text, std::move(codes), kind);
         }
     }
 };
+
+// Both transactions read committed with record versions: a query sees every committed change
+// and never waits for a writer. The writing one waits for a lock a limited time.
+ITransaction* beginTransaction(Status& st, IAttachment* attachment, bool writes) {
+    IXpbBuilder* tpb =
+        master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
+    st.check();
+    tpb->insertTag(&st, writes ? isc_tpb_write : isc_tpb_read);
+    tpb->insertTag(&st, isc_tpb_read_committed);
+    tpb->insertTag(&st, isc_tpb_rec_version);
+    if (writes) {
+        tpb->insertTag(&st, isc_tpb_wait);
+        tpb->insertInt(&st, isc_tpb_lock_timeout, Connection::kLockTimeoutSeconds);
+    } else {
+        tpb->insertTag(&st, isc_tpb_nowait);
+    }
+    ITransaction* transaction = nullptr;
+    if (!(st.getState() & IStatus::STATE_ERRORS))
+        transaction =
+            attachment->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+    tpb->dispose();
+    st.check();
+    return transaction;
+}
 
 [[noreturn]] void fail(const QString& text) {
     throw FbError(text);
@@ -137,7 +198,8 @@ struct Connection::Handles {
     Status status;
     IProvider* provider = master()->getDispatcher();
     IAttachment* attachment = nullptr;
-    ITransaction* transaction = nullptr;
+    ITransaction* reading = nullptr;
+    ITransaction* writing = nullptr;
 
     ~Handles() { provider->release(); }
 };
@@ -171,15 +233,24 @@ void Connection::prepareEnvironment() {
     if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
         return;
     // The engine's default lock folder /tmp/firebird belongs to whichever user created it
-    // first and locks every other user out; a folder of our own avoids that.
+    // first and locks every other user out; a private folder of our own avoids that, and
+    // keeps other users from reading or planting lock files.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    QString base = runtime + "/quillbox-firebird";
-    if (runtime.isEmpty() || !QDir().mkpath(base)) {
-        base = support::Folders::tempDir() + QStringLiteral("/quillbox-firebird-%1").arg(getuid());
-        QDir().mkpath(base);
+    QStringList wanted;
+    if (!runtime.isEmpty())
+        wanted << runtime + "/quillbox-firebird";
+    wanted << support::Folders::tempDir() + QStringLiteral("/quillbox-firebird-%1").arg(geteuid());
+    for (const QString& candidate : std::as_const(wanted)) {
+        const QString folder = support::Folders::privateFolder(candidate);
+        if (folder.isEmpty())
+            continue;
+        if (folder != candidate)
+            support::writeLog(QStringLiteral("%1 is not a private folder of this user; the "
+                                             "database engine keeps its lock files in %2")
+                                  .arg(candidate, folder));
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
+        return;
     }
-    QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(base));
 }
 
 void Connection::open(const QString& databaseName, const QString& user, const QString& password) {
@@ -206,40 +277,89 @@ void Connection::open(const QString& databaseName, const QString& user, const QS
     }
     dpb->dispose();
     m_databaseName = databaseName;
+    m_user = user;
+    m_password = password;
+    m_lost = false;
     ++m_generation;
+    if (m_observer)
+        m_observer->attached();
+}
+
+void Connection::reattachIfLost() {
+    if (!m_lost)
+        return;
+    discardHandles();
+    watched([&] { open(m_databaseName, m_user, m_password); });
+}
+
+void Connection::discardHandles() {
+    Handles& h = handles();
+    if (m_observer && h.attachment)
+        m_observer->detaching();
+    closeCursors();
+    for (Statement* statement : m_statements)
+        statement->releaseHandles();
+    for (ITransaction** transaction : {&h.reading, &h.writing}) {
+        if (*transaction)
+            (*transaction)->release();
+        *transaction = nullptr;
+    }
+    if (h.attachment)
+        h.attachment->release();
+    h.attachment = nullptr;
+}
+
+IAttachment* Connection::attachment() const {
+    return handles().attachment;
+}
+
+void Connection::setChangeEvent(const QByteArray& name) {
+    m_postChange.reset();
+    if (!name.isEmpty())
+        m_postChange = std::make_unique<Statement>(
+            *this, QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT '%1'; END")
+                       .arg(QString::fromLatin1(name)));
 }
 
 void Connection::close() {
     Handles& h = handles();
     if (!h.attachment)
         return;
+    if (m_lost) {
+        discardHandles();
+        return;
+    }
+    if (m_observer)
+        m_observer->detaching();
     closeCursors();
     for (Statement* statement : m_statements)
         statement->releaseHandles();
-    if (h.transaction) {
-        h.transaction->commit(&h.status);
+    QString failure;
+    if (h.writing) {
+        h.writing->commit(&h.status);
         if (h.status.getState() & IStatus::STATE_ERRORS) {
-            const QString text = statusText(&h.status);
-            h.transaction->rollback(&h.status);
+            failure = statusText(&h.status);
+            h.writing->rollback(&h.status);
             if (h.status.getState() & IStatus::STATE_ERRORS)
-                h.transaction->release();
-            h.transaction = nullptr;
-            h.attachment->detach(&h.status);
-            if (h.status.getState() & IStatus::STATE_ERRORS)
-                h.attachment->release();
-            h.attachment = nullptr;
-            fail(text);
+                h.writing->release();
         }
-        h.transaction = nullptr;
+        h.writing = nullptr;
+    }
+    if (h.reading) {
+        h.reading->commit(&h.status);
+        if (h.status.getState() & IStatus::STATE_ERRORS)
+            h.reading->release();
+        h.reading = nullptr;
     }
     h.attachment->detach(&h.status);
     if (h.status.getState() & IStatus::STATE_ERRORS) {
-        const QString text = statusText(&h.status);
+        if (failure.isEmpty())
+            failure = statusText(&h.status);
         h.attachment->release();
-        h.attachment = nullptr;
-        fail(text);
     }
     h.attachment = nullptr;
+    if (!failure.isEmpty())
+        fail(failure);
 }
 
 bool Connection::isOpen() const {
@@ -247,46 +367,69 @@ bool Connection::isOpen() const {
 }
 
 void Connection::startTransaction() {
+    transactionFor(true);
+}
+
+ITransaction* Connection::transactionFor(bool writes) {
+    reattachIfLost();
     Handles& h = handles();
     if (!h.attachment)
         fail(QStringLiteral("The database is not open."));
-    if (h.transaction)
-        return;
-    // No parameter block: the server's defaults (concurrency, wait, read-write).
-    h.transaction = h.attachment->startTransaction(&h.status, 0, nullptr);
-    h.status.check();
+    if (h.writing)
+        return h.writing;
+    ITransaction*& transaction = writes ? h.writing : h.reading;
+    if (!transaction)
+        transaction = watched([&] { return beginTransaction(h.status, h.attachment, writes); });
+    return transaction;
 }
 
 bool Connection::inTransaction() const {
-    return handles().transaction != nullptr;
+    return handles().writing != nullptr;
 }
 
-void Connection::commit() {
+void Connection::commit(Notice notice) {
     Handles& h = handles();
-    if (!h.transaction)
+    if (!h.writing)
         return;
     closeCursors();
-    h.transaction->commit(&h.status);
-    h.status.check();
-    h.transaction = nullptr;
+    if (m_postChange && notice == Notice::Others)
+        m_postChange->execute();
+    watched([&] {
+        h.writing->commit(&h.status);
+        h.status.check();
+    });
+    h.writing = nullptr;
 }
 
 void Connection::rollback() {
     Handles& h = handles();
-    if (!h.transaction)
+    if (!h.writing)
         return;
     closeCursors();
-    h.transaction->rollback(&h.status);
-    h.status.check();
-    h.transaction = nullptr;
+    if (!m_lost) {
+        h.writing->rollback(&h.status);
+        if (!(h.status.getState() & IStatus::STATE_ERRORS)) {
+            h.writing = nullptr;
+            return;
+        }
+        const intptr_t* errors = h.status.getErrors();
+        if (kindOf(errorCodes(errors)) != FbError::Kind::ConnectionLost)
+            h.status.check();
+        h.status.init();
+        m_lost = true;
+    }
+    h.writing->release(); // the server undid the transaction when the connection broke
+    h.writing = nullptr;
 }
 
 void Connection::execute(const QString& sql) {
-    startTransaction();
+    ITransaction* transaction = transactionFor(true);
     Handles& h = handles();
-    h.attachment->execute(&h.status, h.transaction, 0, sql.toUtf8().constData(), kDialect, nullptr,
-                          nullptr, nullptr, nullptr);
-    h.status.check();
+    watched([&] {
+        h.attachment->execute(&h.status, transaction, 0, sql.toUtf8().constData(), kDialect,
+                              nullptr, nullptr, nullptr, nullptr);
+        h.status.check();
+    });
 }
 
 void Connection::registerStatement(Statement* statement) {
@@ -303,6 +446,29 @@ void Connection::closeCursors() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Operation
+
+Operation::Operation(Connection& connection) : m_connection(connection) {
+    m_connection.commit();
+    m_connection.startTransaction();
+}
+
+Operation::~Operation() {
+    if (m_done)
+        return;
+    try {
+        m_connection.rollback();
+    } catch (const FbError&) {
+        // The failure that ended the operation is the one to report.
+    }
+}
+
+void Operation::commit() {
+    m_connection.commit();
+    m_done = true;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Statement
 
 struct Statement::Prepared {
@@ -312,6 +478,7 @@ struct Statement::Prepared {
     IMessageMetadata* inMeta = nullptr;
     IMessageMetadata* outMeta = nullptr;
     IResultSet* cursor = nullptr;
+    bool writes = false; // not a plain query: runs in the writing transaction
     std::vector<Field> in, out;
     std::vector<unsigned char> inBuffer, outBuffer;
 
@@ -359,16 +526,19 @@ void Statement::releaseHandles() {
 
 Statement::Prepared& Statement::prepared() {
     Prepared& p = *m_prepared;
-    if (p.statement && p.generation == m_connection.m_generation)
+    if (p.statement && p.generation == m_connection.m_generation && !m_connection.m_lost)
         return p;
     p.release();
-    m_connection.startTransaction();
+    ITransaction* transaction = m_connection.transactionFor(false);
     Connection::Handles& h = m_connection.handles();
     Status& st = p.status;
-    p.statement = h.attachment->prepare(&st, h.transaction, 0, m_sql.toUtf8().constData(), kDialect,
-                                        IStatement::PREPARE_PREFETCH_METADATA);
-    st.check();
+    m_connection.watched([&] {
+        p.statement = h.attachment->prepare(&st, transaction, 0, m_sql.toUtf8().constData(),
+                                            kDialect, IStatement::PREPARE_PREFETCH_METADATA);
+        st.check();
+    });
     p.generation = m_connection.m_generation;
+    p.writes = p.statement->getType(&st) != isc_info_sql_stmt_select;
     p.inMeta = p.statement->getInputMetadata(&st);
     st.check();
     p.outMeta = p.statement->getOutputMetadata(&st);
@@ -571,22 +741,25 @@ void Statement::setValue(int index, const QVariant& value) {
 void Statement::execute() {
     close();
     Prepared& p = prepared();
-    Connection::Handles& h = m_connection.handles();
-    m_connection.startTransaction();
+    ITransaction* transaction = m_connection.transactionFor(p.writes);
     const bool hasOutput = !p.out.empty();
-    p.statement->execute(&p.status, h.transaction, p.inMeta, p.inBuffer.data(),
-                         hasOutput ? p.outMeta : nullptr, hasOutput ? p.outBuffer.data() : nullptr);
-    p.status.check();
+    m_connection.watched([&] {
+        p.statement->execute(&p.status, transaction, p.inMeta, p.inBuffer.data(),
+                             hasOutput ? p.outMeta : nullptr,
+                             hasOutput ? p.outBuffer.data() : nullptr);
+        p.status.check();
+    });
 }
 
 void Statement::open() {
     close();
     Prepared& p = prepared();
-    Connection::Handles& h = m_connection.handles();
-    m_connection.startTransaction();
-    p.cursor = p.statement->openCursor(&p.status, h.transaction, p.inMeta, p.inBuffer.data(),
-                                       p.outMeta, 0);
-    p.status.check();
+    ITransaction* transaction = m_connection.transactionFor(p.writes);
+    m_connection.watched([&] {
+        p.cursor = p.statement->openCursor(&p.status, transaction, p.inMeta, p.inBuffer.data(),
+                                           p.outMeta, 0);
+        p.status.check();
+    });
     m_cursorOpen = true;
 }
 
@@ -594,9 +767,11 @@ bool Statement::next() {
     if (!m_cursorOpen)
         return false;
     Prepared& p = *m_prepared;
-    const int result = p.cursor->fetchNext(&p.status, p.outBuffer.data());
-    p.status.check();
-    return result == IStatus::RESULT_OK;
+    return m_connection.watched([&] {
+        const int result = p.cursor->fetchNext(&p.status, p.outBuffer.data());
+        p.status.check();
+        return result == IStatus::RESULT_OK;
+    });
 }
 
 void Statement::close() {

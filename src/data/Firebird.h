@@ -7,36 +7,74 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <algorithm>
 #include <memory>
 #include <vector>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+} // namespace Firebird
 
 namespace data {
 
 // A failure reported by Firebird; text() is Firebird's own status text.
 class FbError : public support::Error {
 public:
-    explicit FbError(const QString& text, std::intptr_t errorCode = 0,
+    // What a failure means for the user: another workstation holds or changed the same rows
+    // (lock conflict, update conflict, lock time-out), or the server cannot be reached.
+    enum class Kind { Other, Conflict, ConnectionLost };
+
+    explicit FbError(const QString& text, std::vector<std::intptr_t> errorCodes = {},
+                     Kind kind = Kind::Other,
                      std::source_location where = std::source_location::current())
-        : support::Error(text, where), m_errorCode(errorCode) {}
+        : support::Error(text, where), m_errorCodes(std::move(errorCodes)), m_kind(kind) {}
 
     // The first ISC error code of the status vector (isc_xxx), 0 when the error is our own.
-    std::intptr_t errorCode() const { return m_errorCode; }
+    std::intptr_t errorCode() const { return m_errorCodes.empty() ? 0 : m_errorCodes.front(); }
+    // Whether the status vector holds this code anywhere ("I/O error during lock" is followed
+    // by the reason, for example).
+    bool hasCode(std::intptr_t code) const {
+        return std::find(m_errorCodes.begin(), m_errorCodes.end(), code) != m_errorCodes.end();
+    }
+    Kind kind() const { return m_kind; }
+    bool isConflict() const { return m_kind == Kind::Conflict; }
+    bool isConnectionLost() const { return m_kind == Kind::ConnectionLost; }
 
 private:
-    std::intptr_t m_errorCode;
+    std::vector<std::intptr_t> m_errorCodes;
+    Kind m_kind;
 };
 
 class Statement;
 struct FbField; // where one column or parameter sits in a message buffer
 
-// One attachment and the one transaction the whole program shares.
+// Told when a connection has attached (also again after a lost connection) and before it
+// detaches; the change listener queues and cancels its event there.
+class AttachmentObserver {
+public:
+    virtual ~AttachmentObserver() = default;
+    virtual void attached() = 0;
+    virtual void detaching() = 0;
+};
+
+// One attachment with two transactions, both read committed (record versions), so every
+// statement sees what other workstations have committed:
+// - the reading transaction (read-only) runs queries while no operation writes; being
+//   read-only it never holds back the server's garbage collection, however long it stays;
+// - the writing transaction starts with the first statement that writes (or startTransaction)
+//   and ends with commit()/rollback() at the end of the user's operation; while it is active
+//   every statement runs in it, so an operation reads what it wrote. A lock held by another
+//   workstation is waited for kLockTimeoutSeconds at most.
 //
 // A plain file path is opened by the embedded engine inside this process (no server); a
 // server-qualified name ("host:/path/DATA.gdb", "host/port:path", "inet://...") is handed to
-// the network client unchanged. The shared transaction starts with the first statement that
-// needs it and ends with commit()/rollback(); closing the connection commits it.
+// the network client unchanged. When the server is lost, the failing call throws an FbError of
+// kind ConnectionLost and the next statement attaches again.
 class Connection {
 public:
+    static constexpr int kLockTimeoutSeconds = 3;
+
     Connection();
     ~Connection(); // closes, committing an active transaction; never throws
     Connection(const Connection&) = delete;
@@ -50,10 +88,29 @@ public:
     bool isOpen() const;
     QString databaseName() const { return m_databaseName; }
 
-    void startTransaction(); // does nothing while one is active
-    bool inTransaction() const;
-    void commit(); // does nothing without an active transaction
+    // True after a call failed because the server could not be reached; the next statement
+    // (or reattachIfLost) attaches again.
+    bool isLost() const { return m_lost; }
+    // Attaches again after a lost connection; throws FbError while the server is unreachable.
+    void reattachIfLost();
+
+    void startTransaction();    // starts the writing transaction; nothing while one is active
+    bool inTransaction() const; // the writing transaction is active
+    // Whether a commit tells the other workstations: not for work they need not read again.
+    enum class Notice { Others, Nobody };
+    // Commits the writing transaction, posting the change event first (when one is set and the
+    // notice is for others); does nothing without an active writing transaction.
+    void commit(Notice notice = Notice::Others);
+    // Rolls the writing transaction back. After a lost connection the server has already
+    // undone it: the handle is dropped without an error.
     void rollback();
+
+    // A Firebird event posted in every committed writing transaction, so that the other
+    // attachments (workstations) learn of the change; empty: none.
+    void setChangeEvent(const QByteArray& name);
+    void setObserver(AttachmentObserver* observer) { m_observer = observer; }
+    // The attachment, for the change listener; nullptr while closed.
+    Firebird::IAttachment* attachment() const;
 
     // Runs one statement without parameters or result rows (DDL, upgrade steps) in the shared
     // transaction.
@@ -73,17 +130,54 @@ private:
     void unregisterStatement(Statement* statement);
     void closeCursors();
     Handles& handles() const;
+    // The transaction a statement runs in: the writing one while active (or when the statement
+    // writes), the reading one otherwise. Attaches again first after a lost connection.
+    Firebird::ITransaction* transactionFor(bool writes);
+    void discardHandles(); // after a lost connection: nothing more is asked of the server
+    // Runs Firebird calls, noting a lost connection on the way out.
+    template <typename Work> auto watched(Work work) -> decltype(work()) {
+        try {
+            return work();
+        } catch (const FbError& error) {
+            if (error.isConnectionLost())
+                m_lost = true;
+            throw;
+        }
+    }
 
     std::unique_ptr<Handles> m_handles;
     QString m_databaseName;
+    QString m_user;
+    QString m_password;
     std::vector<Statement*> m_statements;
     unsigned m_generation = 0; // counts attachments, so statements know when to prepare again
+    bool m_lost = false;
+    std::unique_ptr<Statement> m_postChange; // posts the change event; null: none
+    AttachmentObserver* m_observer = nullptr;
+};
+
+// One user operation's writing transaction: commit() at its end makes the work permanent (and
+// tells the other workstations); ending otherwise (a failure) rolls back only this operation.
+// An operation begins by committing what an earlier one may have left pending.
+class Operation {
+public:
+    explicit Operation(Connection& connection);
+    ~Operation(); // rolls back unless committed; never throws
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+
+    void commit();
+
+private:
+    Connection& m_connection;
+    bool m_done = false;
 };
 
 // A prepared statement with positional parameters ("?", numbered from 0) and typed access to
 // its result columns. Prepared on first use and kept: executing it again reuses the prepared
-// handle and its message buffers. Every execution runs in the connection's shared transaction,
-// which it starts when none is active.
+// handle and its message buffers. A statement that writes (or selects with lock) runs in the
+// connection's writing transaction, starting it when none is active; a query runs in it while
+// it is active and in the reading transaction otherwise.
 class Statement {
 public:
     Statement(Connection& connection, QString sql);

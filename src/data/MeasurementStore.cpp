@@ -1,5 +1,7 @@
 #include "data/MeasurementStore.h"
 
+#include "data/SensorProfiles.h"
+
 #include <QStringList>
 
 namespace data {
@@ -79,12 +81,6 @@ QList<Row<Layout>> readAll(Statement& statement, int count = Layout::StoredCount
     return rows;
 }
 
-QList<ValueRow> withClimate(QList<ValueRow> rows) {
-    for (ValueRow& row : rows)
-        computeClimate(row);
-    return rows;
-}
-
 } // namespace
 
 struct MeasurementStore::Statements {
@@ -95,6 +91,11 @@ struct MeasurementStore::Statements {
           deleteSeries(c, "delete from MEASUREMENT where MEASUREMENTID = ?"),
           refreshSeries(c, QStringLiteral("select %1 from MEASUREMENT where MEASUREMENTID = ?")
                                .arg(columnList<Series>())),
+          lockSeries(c, QStringLiteral("select %1 from MEASUREMENT where MEASUREMENTID = ? "
+                                       "with lock")
+                            .arg(columnList<Series>())),
+          touchSeries(c, "update MEASUREMENT set SERIENNUMMER = SERIENNUMMER "
+                         "where MEASUREMENTID = ?"),
           keptSeries(c, keptSeriesSql({})),
           keptSeriesAbove(c, keptSeriesSql("where m.MEASUREMENTID > ?")),
           keptOneSeries(c, keptSeriesSql("where m.MEASUREMENTID = ?")),
@@ -127,6 +128,7 @@ struct MeasurementStore::Statements {
                           "order by m.MEASUREMENTID desc") {}
 
     Statement newId, insertSeries, updateSeries, deleteSeries, refreshSeries;
+    Statement lockSeries, touchSeries;
     Statement keptSeries, keptSeriesAbove, keptOneSeries;
     Statement plainSeries, plainSeriesAbove, plainOneSeries;
     Statement insertValue, updateValue, deleteValue, refreshValue;
@@ -178,6 +180,19 @@ std::optional<SeriesRow> MeasurementStore::refreshSeries(int measurementId) {
     s.setInt(0, measurementId);
     const QList<SeriesRow> rows = readAll<Series>(s);
     return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
+}
+
+std::optional<SeriesRow> MeasurementStore::lockSeries(int measurementId) {
+    Statement& s = statements().lockSeries;
+    s.setInt(0, measurementId);
+    const QList<SeriesRow> rows = readAll<Series>(s);
+    return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
+}
+
+void MeasurementStore::touchSeries(int measurementId) {
+    Statement& s = statements().touchSeries;
+    s.setInt(0, measurementId);
+    s.execute();
 }
 
 // Reads the series through the statement that joins the kept aggregates, or the plain one
@@ -247,6 +262,28 @@ std::optional<ValueRow> MeasurementStore::refreshValue(int measurementId, int po
     return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
 }
 
+bool MeasurementStore::isClimateSeries(int measurementId) {
+    constexpr int kClimateProfile = 3;
+    const std::optional<SeriesRow> series = refreshSeries(measurementId);
+    return series && SensorProfiles().profileOf(series->toString(Series::SENSOR)) == kClimateProfile;
+}
+
+QList<ValueRow> MeasurementStore::withClimate(QList<ValueRow> rows) {
+    QHash<int, bool> climate; // by MEASUREMENTID
+    for (ValueRow& row : rows) {
+        const int id = row.toInt(MValue::MEASUREMENTID);
+        auto known = climate.constFind(id);
+        if (known == climate.cend())
+            known = climate.insert(id, isClimateSeries(id));
+        computeClimate(row, *known);
+    }
+    return rows;
+}
+
+void MeasurementStore::fillClimate(ValueRow& row) {
+    row = withClimate({row}).first();
+}
+
 QList<ValueRow> MeasurementStore::values(int measurementId) {
     if (measurementId == 0)
         return withClimate(readAll<MValue>(statements().allValues));
@@ -261,10 +298,11 @@ int MeasurementStore::appendValues(ValueColumns& into, int measurementId, int af
     s.setInt(0, measurementId);
     s.setInt(1, afterPos);
     s.setInt(2, limit);
+    const bool climateSeries = isClimateSeries(measurementId);
     s.open();
     int count = 0;
     for (; s.next(); ++count)
-        into.append(s);
+        into.append(s, climateSeries);
     s.close();
     return count;
 }

@@ -30,6 +30,12 @@ public:
     void deleteSeries(int measurementId);                          // the series row only
     // The stored columns of one series as MEASUREMENT holds them now; nullopt when absent.
     std::optional<SeriesRow> refreshSeries(int measurementId);
+    // The same, locking the row for the writing transaction (an operation about to change it);
+    // waits the lock time-out at most for another workstation's operation on the row.
+    std::optional<SeriesRow> lockSeries(int measurementId);
+    // Writes the series row unchanged: its record version then tells the other workstations
+    // that its value rows changed.
+    void touchSeries(int measurementId);
 
     // Series rows with their kept aggregates (SeriesAggregates), ordered by MEASUREMENTID: every
     // series, those with an id above the given one, or one series (nullopt when MEASUREMENT has
@@ -52,6 +58,11 @@ public:
     // Appends one page of the value rows of a series to `into`: at most `limit` rows with a POS
     // above `afterPos`, by POS (a browser reads a long series page by page). Returns how many.
     int appendValues(ValueColumns& into, int measurementId, int afterPos, int limit);
+    // Fills tautemp and absfeuchte (computeClimate); a series belongs to the climate profile
+    // when its sensor does.
+    QList<ValueRow> withClimate(QList<ValueRow> rows);
+    void fillClimate(ValueRow& row);
+    bool isClimateSeries(int measurementId);
     // The value rows of one series by MDATE with MEASUREMENTID, POS, MDATE, MVAL, MTEMP only.
     QList<ValueRow> valuesByDate(int measurementId);
 

@@ -31,6 +31,13 @@ const std::array<const char*, Customer::ColumnCount> Customer::names = {
     "STREET1", "STREET2", "CONTACTNAME", "TELEPHONE", "EMAIL", "COMMENT1", "COMMENT2"};
 // clang-format on
 
+bool isRelativeHumidityUnit(const QString& unit) {
+    QString letters = unit.toLower();
+    letters.removeIf([](QChar c) { return c == u'%' || c == u'.' || c.isSpace(); });
+    // relative humidity, relative Feuchte, humidité / humedad relativa, umidità relativa
+    return letters == u"rh" || letters == u"rf" || letters == u"hr" || letters == u"ur";
+}
+
 std::optional<Climate> climateOf(double t, double rh) {
     // Magnus formula with the coefficients over water below 51 °C and above.
     const bool low = t < 51;
@@ -53,10 +60,12 @@ std::optional<Climate> climateOf(double t, double rh) {
     return Climate{dewPoint, absolute};
 }
 
-void computeClimate(ValueRow& row) {
+void computeClimate(ValueRow& row, bool climateSeries) {
     row.setValue(MValue::TAUTEMP, {});
     row.setValue(MValue::ABSFEUCHTE, {});
     if (row.isNull(MValue::MTEMP) || row.isNull(MValue::MVAL))
+        return;
+    if (!climateSeries && !isRelativeHumidityUnit(row.toString(MValue::UNIT)))
         return;
     if (const std::optional<Climate> climate =
             climateOf(row.toDouble(MValue::MTEMP), row.toDouble(MValue::MVAL))) {

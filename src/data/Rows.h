@@ -103,6 +103,10 @@ using SeriesRow = Row<Series>;
 using ValueRow = Row<MValue>;
 using CustomerRow = Row<Customer>;
 
+// Whether a moisture unit stands for relative humidity of the air ("%rF", "% RH", "%HR", "%UR",
+// letter case, blanks and dots aside) rather than for moisture of a material ("%").
+bool isRelativeHumidityUnit(const QString& unit);
+
 // Dew point (°C) and absolute humidity (g/m³) from a temperature (°C) and a relative humidity
 // (%); nullopt where they cannot be computed.
 struct Climate {
@@ -112,7 +116,9 @@ struct Climate {
 std::optional<Climate> climateOf(double temperature, double relativeHumidity);
 
 // Fills the calculated columns tautemp and absfeuchte of a value row from MTEMP (°C) and MVAL
-// (relative humidity in %), or empties both where the computation fails.
-void computeClimate(ValueRow& row);
+// (relative humidity in %), or empties both where the computation fails. MVAL is a relative
+// humidity only in a series of the climate profile or under a relative humidity unit; any
+// other value row (wood moisture, say) gets neither.
+void computeClimate(ValueRow& row, bool climateSeries);
 
 } // namespace data

@@ -201,6 +201,8 @@ bool SeriesAggregates::rebuild(int measurementId, SeriesRow& row) {
         s.close();
         return stale;
     };
+    // Outside an operation the result is committed at once; it concerns no other workstation.
+    const bool ownTransaction = !m_connection.inTransaction();
     // The mark is read before the value rows: a change committed in between raises it, and the
     // conditional write below then leaves the series stale.
     const std::optional<int> seen = staleOf(measurementId);
@@ -218,11 +220,16 @@ bool SeriesAggregates::rebuild(int measurementId, SeriesRow& row) {
             s.setInt(kCount + 1, *seen);
             s.execute();
         }
-        return staleOf(measurementId) == 0;
+        const bool stored = staleOf(measurementId) == 0;
+        if (ownTransaction)
+            m_connection.commit(Connection::Notice::Nobody);
+        return stored;
     } catch (const FbError& error) {
         // Another transaction holds or changed the row: the series stays stale.
         support::writeLog(QStringLiteral("SERIESAGGREGATES %1: ").arg(measurementId) +
                           error.text());
+        if (ownTransaction)
+            m_connection.rollback();
         return false;
     }
 }

@@ -47,7 +47,8 @@ public:
 
     // Computes the aggregates of one series into the aggregate columns of `row` and stores them
     // unless the series changed since they were marked stale (another transaction is writing
-    // it): they then stay stale for a later rebuild. Returns whether they were stored.
+    // it): they then stay stale for a later rebuild. Returns whether they were stored. Called
+    // outside a writing transaction, it commits its own.
     bool rebuild(int measurementId, SeriesRow& row);
 
 private:

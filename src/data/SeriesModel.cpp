@@ -32,15 +32,22 @@ bool hasNoValues(const SeriesRow& row) {
     return !lacksAggregates(row) && row.toInt(Series::AVGPOS) == 0;
 }
 
+// Equal as stored: an editor may hand a number over as text.
+bool sameValue(const QVariant& a, const QVariant& b) {
+    return a.isNull() == b.isNull() && a.toString() == b.toString();
+}
+
 } // namespace
 
 SeriesModel::SeriesModel(MeasurementStore& store, QObject* parent)
-    : RowListModel<Series>(parent), m_store(store) {}
+    : RowListModel<Series>(parent), m_store(store), m_versions(store.connection()) {}
 
 void SeriesModel::open() {
     m_editId = 0;
     m_pending.clear();
     m_profiles = SensorProfiles();
+    // The versions before the rows: a change committed in between is read again later.
+    m_versions.read();
     const QList<SeriesRow> rows = m_store.seriesList();
     m_highWater = rows.isEmpty() ? 0 : idOf(rows.last());
     m_all.clear();
@@ -59,6 +66,7 @@ void SeriesModel::close() {
     m_editId = 0;
     m_pending.clear();
     m_all.clear();
+    m_versions.clear();
     m_highWater = 0;
     resetRows({});
 }
@@ -207,6 +215,28 @@ void SeriesModel::completeAggregates(int measurementId) {
     setAggregates(measurementId, aggregates);
 }
 
+bool SeriesModel::applyChanges() {
+    if (!m_open)
+        return false;
+    const SeriesVersions::Changes changes = m_versions.scan();
+    QList<int> reread;
+    for (const int id : changes.added) {
+        // This window's own import or merge has read its new series after committing them.
+        const qsizetype at = lowerBound(m_all, id);
+        if (!holds(m_all, at, id) || m_pending.contains(id))
+            reread.append(id);
+    }
+    for (const int id : changes.changed) {
+        if (id == m_editId)
+            m_versions.forget(id); // looked at again once the edit is saved or discarded
+        else
+            reread.append(id);
+    }
+    refreshSeries(reread);
+    dropSeries(changes.removed);
+    return !reread.isEmpty() || !changes.removed.isEmpty();
+}
+
 int SeriesModel::rowOfId(int measurementId) const {
     const qsizetype at = lowerBound(rows(), measurementId);
     return holds(rows(), at, measurementId) ? int(at) : -1;
@@ -254,11 +284,44 @@ void SeriesModel::post() {
         return;
     const int id = m_editId;
     const SeriesRow changed = m_all[lowerBound(m_all, id)];
-    m_store.updateSeries(id, changed); // on failure the row stays in editing
+    try {
+        writeEdit(id, changed); // on another failure the row stays in editing
+    } catch (const FbError& error) {
+        if (error.isConflict())
+            dropEditAfterConflict(id);
+        throw;
+    }
     m_editId = 0;
     const int r = rowOfId(id);
     store(changed); // the profile may have changed with the sensor
     emit afterPost(r);
+}
+
+// The series is locked and compared with the row as the edit began: a change saved meanwhile
+// on another workstation is kept rather than overwritten.
+void SeriesModel::writeEdit(int measurementId, const SeriesRow& changed) {
+    Operation operation(m_store.connection());
+    const std::optional<SeriesRow> stored = m_store.lockSeries(measurementId);
+    for (int c = 0; stored && c < Series::StoredCount; ++c)
+        if (!sameValue(stored->value(c), m_beforeEdit.value(c)))
+            throw FbError(QStringLiteral("MEASUREMENT %1 was changed by another transaction")
+                              .arg(measurementId),
+                          {}, FbError::Kind::Conflict);
+    if (!stored)
+        throw FbError(
+            QStringLiteral("MEASUREMENT %1 was deleted by another transaction").arg(measurementId),
+            {}, FbError::Kind::Conflict);
+    m_store.updateSeries(measurementId, changed);
+    operation.commit();
+}
+
+void SeriesModel::dropEditAfterConflict(int measurementId) {
+    cancel();
+    try {
+        refreshSeries({measurementId}); // shows what the other workstation saved
+    } catch (const FbError&) {
+        // The row stays as the edit found it until the next refresh.
+    }
 }
 
 void SeriesModel::cancel() {

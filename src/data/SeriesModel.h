@@ -2,6 +2,7 @@
 
 #include "data/RowListModel.h"
 #include "data/SensorProfiles.h"
+#include "data/SeriesVersions.h"
 
 #include <QObject>
 #include <QSet>
@@ -43,6 +44,10 @@ public:
     int loadNewSeries();
     // Removes the given series from the model without reading the database.
     void dropSeries(const QList<int>& measurementIds);
+    // Takes in what was committed since the last look (by other workstations too): new series
+    // join, changed ones are read again, deleted ones leave; a row being edited keeps the
+    // user's pending edit (it is looked at again after the edit). Returns whether rows changed.
+    bool applyChanges();
 
     // Series listed without their aggregates, newest first.
     QList<int> seriesWithoutAggregates() const;
@@ -67,8 +72,10 @@ public:
     void deleteSeries(int row);
 
     // Editing one row: edit() enters editing (saving an edit of another row first), setValue()
-    // changes stored columns, post() writes every stored column with the update statement,
-    // cancel() restores the row.
+    // changes stored columns, post() writes every stored column with the update statement and
+    // commits, cancel() restores the row. post() refuses with an FbError of kind Conflict when
+    // another workstation changed or deleted the series since the edit began (the edit is then
+    // discarded and the row shows the stored series) or holds it longer than the lock time-out.
     void edit(int row);
     bool isEditing() const { return m_editId != 0; }
     int editingRow() const { return m_editId ? rowOfId(m_editId) : -1; }
@@ -96,8 +103,11 @@ private:
     void store(SeriesRow row); // into m_all and the visible rows
     void forget(int measurementId);
     void announceMissingAggregates();
+    void writeEdit(int measurementId, const SeriesRow& changed);
+    void dropEditAfterConflict(int measurementId);
 
     MeasurementStore& m_store;
+    SeriesVersions m_versions;
     SensorProfiles m_profiles;
     QList<SeriesRow> m_all;
     bool m_open = false;

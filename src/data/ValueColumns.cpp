@@ -65,7 +65,7 @@ void ValueColumns::setNumber(int column, bool null, double value) {
     put(m_columns[column].numbers, m_size, null, value, kNull);
 }
 
-void ValueColumns::append(const Statement& statement) {
+void ValueColumns::append(const Statement& statement, bool climateSeries) {
     for (int c = 0; c < MValue::StoredCount; ++c) {
         Column& column = m_columns[c];
         const bool null = statement.isNull(c);
@@ -97,8 +97,10 @@ void ValueColumns::append(const Statement& statement) {
         }
         }
     }
+    const bool humidity =
+        climateSeries || isRelativeHumidityUnit(statement.toString(MValue::UNIT));
     const std::optional<Climate> climate =
-        statement.isNull(MValue::MTEMP) || statement.isNull(MValue::MVAL)
+        !humidity || statement.isNull(MValue::MTEMP) || statement.isNull(MValue::MVAL)
             ? std::nullopt
             : climateOf(statement.toDouble(MValue::MTEMP), statement.toDouble(MValue::MVAL));
     setNumber(MValue::TAUTEMP, !climate, climate ? climate->dewPoint : 0);

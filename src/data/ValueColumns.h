@@ -24,8 +24,9 @@ public:
     void clear();
 
     // Appends the current result row of a statement that selects the stored columns of
-    // MEASUREMENTVALUE in MValue order; tautemp and absfeuchte are computed.
-    void append(const Statement& statement);
+    // MEASUREMENTVALUE in MValue order; tautemp and absfeuchte are computed as computeClimate
+    // does.
+    void append(const Statement& statement, bool climateSeries);
 
     bool isNull(int row, int column) const;
     // As a ValueRow holds it: null, int, double, QString or QDateTime.

@@ -21,7 +21,7 @@ void ValueModel::appendValue(ValueRow row) {
     m_store.aggregates().claimWrites();
     m_store.insertValue(row);
     m_store.aggregates().refresh({row.toInt(MValue::MEASUREMENTID)});
-    computeClimate(row);
+    m_store.fillClimate(row);
     insertRowAt(rowCount(), std::move(row));
 }
 
@@ -33,7 +33,7 @@ void ValueModel::updateValue(int row, ValueRow value) {
     const int from = old.toInt(MValue::MEASUREMENTID);
     const int to = value.toInt(MValue::MEASUREMENTID);
     m_store.aggregates().refresh(from == to ? QList<int>{from} : QList<int>{from, to});
-    computeClimate(value);
+    m_store.fillClimate(value);
     replaceRow(row, std::move(value));
 }
 
@@ -50,6 +50,12 @@ CustomerModel::CustomerModel(MeasurementStore& store, int customerType, QObject*
 
 void CustomerModel::open() {
     resetRows(m_store.customers(m_customerType));
+}
+
+void CustomerModel::reload() {
+    QList<CustomerRow> partners = m_store.customers(m_customerType);
+    if (partners != rows())
+        resetRows(std::move(partners));
 }
 
 void CustomerModel::close() {

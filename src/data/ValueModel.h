@@ -33,6 +33,8 @@ public:
 
     void open();
     void close();
+    // Reads the partners again; the model changes (a reset) only when they differ.
+    void reload();
     int customerType() const { return m_customerType; }
 
 private:

@@ -2,19 +2,22 @@
 
 #include "support/Windows1252.h"
 #include "data/DataModule.h"
-#include "import/MeasurementImport.h"
+#include "import/BackgroundImport.h"
 #include "support/Error.h"
 #include "support/Language.h"
+#include "support/ShutdownSignals.h"
 #include "support/UserPrompts.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace importer {
 namespace {
 
-// Far above any instrument's log; a file beyond it is not one.
-constexpr qint64 kMaxLogFileSize = 256 * 1024 * 1024;
+constexpr qint64 kReadChunk = 1024 * 1024;
 
 // Messages go to the error stream; questions are answered with No, file choices with nothing.
 class StreamPrompts : public support::UserPrompts {
@@ -50,6 +53,32 @@ QString timeText(const QDateTime& time) {
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+// The progress of the import on one line that is rewritten in place (a terminal's output).
+class ProgressLine {
+public:
+    ProgressLine(QTextStream& out, bool enabled) : m_out(out), m_enabled(enabled) {}
+    void show(const ImportProgress& p) {
+        if (!m_enabled)
+            return;
+        const QString line = QStringLiteral("%1 of %2 series, %3 of %4 readings")
+                                 .arg(p.seriesDone)
+                                 .arg(p.seriesTotal)
+                                 .arg(p.readingsDone)
+                                 .arg(p.readingsTotal);
+        m_out << '\r' << line.leftJustified(m_width) << Qt::flush;
+        m_width = std::max(m_width, int(line.size()));
+    }
+    void clear() {
+        if (m_enabled && m_width > 0)
+            m_out << '\r' << QString(m_width, u' ') << '\r' << Qt::flush;
+    }
+
+private:
+    QTextStream& m_out;
+    bool m_enabled;
+    int m_width = 0;
+};
+
 struct Job {
     QString file;
     QString database;
@@ -69,19 +98,28 @@ std::optional<Job> parseArguments(const QStringList& arguments) {
 
 } // namespace
 
-QString readLogFile(const QString& path) {
+QString readLogFile(const QString& path, qint64 limit) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw support::Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    if (file.size() > kMaxLogFileSize)
-        throw support::Error(QStringLiteral("%1 has %2 bytes, more than the %3 accepted")
-                                 .arg(path)
-                                 .arg(file.size())
-                                 .arg(kMaxLogFileSize));
-    return support::fromWindows1252(file.readAll());
+    // Pipes and devices report no size, so the limit is checked while reading.
+    QByteArray bytes;
+    for (;;) {
+        const QByteArray chunk = file.read(qMin<qint64>(kReadChunk, limit + 1 - bytes.size()));
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+        if (bytes.size() > limit)
+            throw support::Error(
+                QStringLiteral("%1 holds more than the %2 bytes accepted").arg(path).arg(limit));
+    }
+    if (file.error() != QFileDevice::NoError)
+        throw support::Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return support::fromWindows1252(bytes);
 }
 
-int runHeadlessImport(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+int runHeadlessImport(const QStringList& arguments, QTextStream& out, QTextStream& err,
+                      bool showProgress) {
     StreamPrompts streamPrompts(err);
     PromptsScope scope(&streamPrompts);
     const std::optional<Job> job = parseArguments(arguments);
@@ -98,30 +136,60 @@ int runHeadlessImport(const QStringList& arguments, QTextStream& out, QTextStrea
     }
 
     support::initialiseLanguage();
+    // A signal during the start waits in the pipe until the import's event loop runs.
+    support::ShutdownSignals shutdownSignals;
     data::DataModule dm;
     if (!dm.openDatabase(job->database))
         return 2; // the message went to err
-    MeasurementImport import(dm);
-    ImportReport report;
     try {
         dm.reconnect(); // commits the upgrade steps, as the window's start-up does
-        import.openSeriesForImport();
-        report = import.importText(text);
+        // The duplicate test searches the series of the newest series' profile.
+        dm.setCurrentProfile(
+            data::DataModule::profileOfSensor(dm.newestSensor().value_or(QString())));
     } catch (const std::exception& e) {
         err << QString::fromUtf8(e.what()) << Qt::endl;
         return 2;
     }
+
+    // The import runs on a thread of its own, so that this one hears the signals that end it.
+    shutdownSignals.install(); // over the engine's own handlers
+    BackgroundImport background(dm);
+    int endedBy = 0;
+    QObject::connect(&shutdownSignals, &support::ShutdownSignals::received, &background,
+                     [&](int signalNumber) {
+                         if (endedBy == 0)
+                             endedBy = signalNumber;
+                         background.cancel();
+                     });
+    ProgressLine progressLine(out, showProgress);
+    QObject::connect(&background, &BackgroundImport::progressed, &background,
+                     [&progressLine](const ImportProgress& p) { progressLine.show(p); });
+    ImportReport report;
+    QEventLoop loop;
+    QObject::connect(&background, &BackgroundImport::finished, &loop,
+                     [&](const ImportReport& finished) {
+                         report = finished;
+                         loop.quit();
+                     });
+    background.enqueue(text);
+    loop.exec();
+    progressLine.clear();
 
     for (const ImportReport::Series& series : report.series) {
         if (series.measurementId != 0)
             out << "stored " << series.measurementId << ' ' << timeText(series.start) << " - "
                 << timeText(series.end) << ' ' << series.sensor << Qt::endl;
         else
-            out << "refused " << timeText(series.start) << " - " << timeText(series.end)
-                << " (already stored)" << Qt::endl;
+            out << "refused " << timeText(series.start) << " - " << timeText(series.end) << " ("
+                << (series.refusal.isEmpty() ? QStringLiteral("already stored") : series.refusal)
+                << ')' << Qt::endl;
     }
     out << report.storedCount() << " series stored, " << report.refusedCount() << " refused"
         << Qt::endl;
+    if (endedBy != 0) {
+        err << "The import was stopped by signal " << endedBy << Qt::endl;
+        return support::ShutdownSignals::exitCodeOf(endedBy);
+    }
     if (report.failed()) {
         err << "The import ended with an error: " << report.error << Qt::endl;
         return 1;

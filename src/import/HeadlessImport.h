@@ -2,21 +2,30 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 class QTextStream;
 
 namespace importer {
 
+// Far above any instrument's log; a file beyond it is not one.
+inline constexpr qint64 kMaxLogFileSize = 256 * 1024 * 1024;
+
 // A saved instrument log (log text or JSON document) as the import receives it: the bytes
 // decoded as Windows-1252, like the instrument's own transfer. Raises support::Error when the
-// file cannot be read or is larger than the import accepts.
-QString readLogFile(const QString& path);
+// file cannot be read or holds more than limit bytes (also a pipe or a device, read as far as
+// the limit).
+QString readLogFile(const QString& path, qint64 limit = kMaxLogFileSize);
 
 // quillbox --import FILE [--database PATH]: opens the database as the window's start-up does
 // (industry profile from the newest series, series filter on), imports the file through the
 // same path as a transfer, prints one line per stored or refused series and a summary on out,
-// and messages (duplicates, errors) on err. The result is the exit code: 0 when the import ran
-// to its end, 1 when an error ended it, 2 when it could not start.
-int runHeadlessImport(const QStringList& arguments, QTextStream& out, QTextStream& err);
+// and messages (duplicates, errors) on err; with showProgress (out is a terminal) a line on
+// out shows the progress while the import runs. SIGTERM, SIGINT and SIGHUP end the import at
+// the next series boundary. The result is the exit code: 0 when the import ran to its end, 1
+// when an error ended it, 2 when it could not start, 128 + the signal's number when a signal
+// ended it (130 for SIGINT, 143 for SIGTERM).
+int runHeadlessImport(const QStringList& arguments, QTextStream& out, QTextStream& err,
+                      bool showProgress = false);
 
 } // namespace importer

@@ -9,15 +9,17 @@ namespace importer {
 // What one import did: the series it stored or refused, and the error that ended it.
 struct ImportReport {
     struct Series {
-        int measurementId = 0; // 0: refused as a duplicate
+        int measurementId = 0; // 0: not stored
         QDateTime start;
         QDateTime end;
         QString sensor;
+        QString refusal; // why a series was not stored; empty for a duplicate
     };
 
     bool imported = false; // false: the text was too short to be looked at
     bool json = false;
     QString error; // empty when the import ran to its end
+    bool cancelled = false; // ended at a series boundary on request
     QList<Series> series;
 
     bool failed() const { return !error.isEmpty(); }

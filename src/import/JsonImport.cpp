@@ -75,6 +75,7 @@ void fillValueRow(const QJsonObject& element, const QDateTime& dt, int id, Value
 QString MeasurementImport::importJson(const QString& text, SeriesStore& store) {
     try {
         const QJsonArray measurements = measurementsOf(text);
+        store.expect(int(measurements.size()), measurements.size());
         for (qsizetype i = 0; i < measurements.size(); ++i) {
             const QJsonObject element = measurements.at(i).toObject();
             const QDateTime dt = parseJsonDateTime(member(element, "datetime"));
@@ -104,8 +105,11 @@ QString MeasurementImport::importJson(const QString& text, SeriesStore& store) {
                 throw support::Error(
                     QStringLiteral("The value row cannot be saved without MEASUREMENTID and MVAL"));
             store.saveValueRow(value, false);
+            store.finishSeries();
             support::writeLog(series.material);
         }
+    } catch (const ImportCancelled&) {
+        throw;
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         support::writeLog(message);

@@ -56,6 +56,8 @@ public:
     // The part of value line number `index` that is split into fields.
     virtual QStringView valuePart(const QString& line, int index) const = 0;
     virtual bool acceptsValueFields(qsizetype count) const = 0;
+    // A line that cannot be a value line whatever its field count: it ends the value lines.
+    virtual bool endsValueLines(const QString&) const { return false; }
     virtual void fillRow(const QStringList& fields, ValueRow& row) const = 0;
 
 private:
@@ -193,6 +195,11 @@ public:
     bool acceptsValueFields(qsizetype count) const override {
         return count >= (automatic() ? 3 : 4) && count <= 9;
     }
+    // A column header has as many tab fields as a value line. It carries the 0x01 separator
+    // (which no value line does) and begins with 0x05, so either marks the next series.
+    bool endsValueLines(const QString& line) const override {
+        return line.contains(kSerialEnd) || line.startsWith(kColumnMark);
+    }
     void fillRow(const QStringList& fields, ValueRow& row) const override {
         qsizetype first = 1;
         qsizetype last = 6;
@@ -286,7 +293,7 @@ void LogReaders::readChain(LineList& lines, SeriesFormat& format) {
         // The value lines of the series: counted first, so that an automatic log knows the
         // times of its rows before they are saved.
         qsizetype count = 0;
-        while (count < lines.size() &&
+        while (count < lines.size() && !format.endsValueLines(lines.at(count)) &&
                format.acceptsValueFields(fieldCount(format.valuePart(lines.at(count), int(count)))))
             ++count;
         if (tracing())
@@ -313,6 +320,7 @@ void LogReaders::readChain(LineList& lines, SeriesFormat& format) {
             m_store.saveValueRow(value, format.guardsValueRows());
             lines.removeFirst();
         }
+        m_store.finishSeries();
 
         if (lines.size() >= 2 && lines.first().size() > 10) {
             if (format.hasSerialNumber())

@@ -10,6 +10,8 @@
 #include "support/EventLog.h"
 #include "support/Language.h"
 
+#include <algorithm>
+
 namespace importer {
 namespace {
 
@@ -18,11 +20,20 @@ bool beginsWith(const QString& line, QChar marker) {
     return line.size() >= 2 && line[0] == marker;
 }
 
+// What the progress counts the series by: lines with the serial number's end mark (marked and
+// column headers) or with the eleven fields of a legacy header.
+int countHeaderLines(const QStringList& lines) {
+    return int(std::count_if(lines.cbegin(), lines.cend(), [](const QString& line) {
+        const qsizetype tabs = line.count(u'\t');
+        return line.contains(kSerialEnd) || tabs == 10 || (tabs == 11 && line.endsWith(u'\t'));
+    }));
+}
+
 } // namespace
 
 MeasurementImport::MeasurementImport(data::DataModule& dm) : m_dm(dm) {}
 
-ImportReport MeasurementImport::importText(const QString& text) {
+ImportReport MeasurementImport::importText(const QString& text, ImportControl* control) {
     ImportReport report;
     if (text.size() <= 3)
         return report;
@@ -32,22 +43,25 @@ ImportReport MeasurementImport::importText(const QString& text) {
                       report.json ? UnitConversionTable()
                                   : UnitConversionTable(
                                         support::namedString(QStringLiteral("strunitconvertlist"))),
-                      report);
+                      report, control);
     const auto logged = [&report](const std::exception& e) {
         report.error = QString::fromUtf8(e.what());
         support::writeLog(report.error);
     };
-    if (report.json) {
-        report.error = importJson(text, store);
-    } else {
-        try {
+    try {
+        if (report.json)
+            report.error = importJson(text, store);
+        else
             importLogText(text, store);
-        } catch (const std::exception& e) {
-            logged(e);
-        }
+    } catch (const ImportCancelled& e) {
+        report.cancelled = true;
+        support::writeLog(e.text());
+        store.abandonSeries(e.text());
+    } catch (const std::exception& e) {
+        logged(e);
     }
-    // Also after an error what was stored is made durable now: the instrument's logs may be
-    // deleted right after a transfer.
+    if (report.failed())
+        store.abandonSeries(report.error);
     try {
         store.endChain();
     } catch (const std::exception& e) {
@@ -57,9 +71,13 @@ ImportReport MeasurementImport::importText(const QString& text) {
 }
 
 void MeasurementImport::openSeriesForImport() {
-    m_dm.seriesModel().setFiltered(true);
-    m_dm.setCurrentProfile(
+    openSeriesForImport(
         data::DataModule::profileOfSensor(m_dm.newestSensor().value_or(QString())));
+}
+
+void MeasurementImport::openSeriesForImport(int profile) {
+    m_dm.seriesModel().setFiltered(true);
+    m_dm.setCurrentProfile(profile);
     m_dm.seriesModel().open();
 }
 
@@ -73,7 +91,10 @@ QString MeasurementImport::refreshAfterImport() {
 
 void MeasurementImport::importLogText(const QString& received, SeriesStore& store) {
     const QStringView text = textBeforeNul(received);
-    LineList lines(splitLogLines(text));
+    QStringList split = splitLogLines(text);
+    const int headers = countHeaderLines(split);
+    store.expect(headers, split.size() - headers);
+    LineList lines(std::move(split));
     if (tracing()) {
         trace(received);
         trace(QStringLiteral("sl.count") + QString::number(lines.size()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/ImportControl.h"
 #include "import/ImportReport.h"
 #include "import/ImportRows.h"
 
@@ -23,8 +24,9 @@ public:
     // The import half of the main window's receiveTransfer: a text of more than 3 characters goes
     // to the JSON import when it contains "measurements" in double quotation marks, otherwise to
     // the log text import. An error that ends the import is written to the event log and
-    // returned in the report. Whatever was stored, also before an error, is committed.
-    ImportReport importText(const QString& text);
+    // returned in the report. Every complete series is committed as it ends; the series in
+    // progress when an error (or a cancel through the control) ends the import is rolled back.
+    ImportReport importText(const QString& text, ImportControl* control = nullptr);
 
     // The sensor of the newest series (empty for an empty database), after bringing the series
     // dataset and the customers up to date; the window sets its industry profile from it.
@@ -33,6 +35,8 @@ public:
     // Opens the series dataset as the window's start-up does: filtered to the industry profile
     // of the newest series' sensor. The duplicate test searches this dataset.
     void openSeriesForImport();
+    // The same with the series list of the given industry profile (a window's choice).
+    void openSeriesForImport(int profile);
 
     // Log text; raises the error that ends the import.
     void importLogText(const QString& text, SeriesStore& store);

@@ -145,8 +145,8 @@ struct SeriesStore::HeaderLayout {
 };
 
 SeriesStore::SeriesStore(data::DataModule& dm, ImportState& state, UnitConversionTable units,
-                         ImportReport& report)
-    : m_dm(dm), m_state(state), m_units(std::move(units)), m_report(report) {}
+                         ImportReport& report, ImportControl* control)
+    : m_dm(dm), m_state(state), m_units(std::move(units)), m_report(report), m_control(control) {}
 
 SeriesStore::~SeriesStore() = default;
 
@@ -231,15 +231,91 @@ void SeriesStore::insertValueRow(const ValueRow& row) {
 }
 
 void SeriesStore::saveValueRow(const ValueRow& row, bool guarded) {
+    throwIfCancelled();
     if (!guarded) {
         insertValueRow(row);
+    } else {
+        try {
+            insertValueRow(row);
+        } catch (const std::exception& e) {
+            const QString text = QString::fromUtf8(e.what());
+            support::writeLog(QStringLiteral("in save ") + text);
+            if (m_open && m_open->failure.isEmpty())
+                m_open->failure = QStringLiteral("reading %1: %2").arg(row.pos).arg(text);
+            return;
+        }
+    }
+    if (m_open)
+        ++m_open->readings;
+    // A long series shows that it goes on.
+    if (++m_progress.readingsDone % 4096 == 0)
+        reportProgress();
+}
+
+void SeriesStore::expect(int series, qint64 readings) {
+    m_progress.seriesTotal = series;
+    m_progress.readingsTotal = readings;
+    reportProgress();
+}
+
+void SeriesStore::reportProgress() {
+    if (m_control && m_control->progressed)
+        m_control->progressed(m_progress);
+}
+
+void SeriesStore::throwIfCancelled() const {
+    if (m_control && m_control->cancelled())
+        throw ImportCancelled();
+}
+
+void SeriesStore::finishSeries() {
+    if (!m_open)
+        return;
+    if (!m_open->failure.isEmpty()) {
+        rollBackSeries(m_open->failure);
         return;
     }
+    const int id = m_open->id;
+    m_open.reset();
+    m_dm.aggregates().refresh({id});
+    m_dm.commit();
+    ++m_progress.seriesDone;
+    if (m_control && m_control->seriesCommitted)
+        m_control->seriesCommitted(id);
+    reportProgress();
+}
+
+void SeriesStore::abandonSeries(const QString& reason) {
+    if (!m_open)
+        return;
     try {
-        insertValueRow(row);
+        rollBackSeries(reason);
     } catch (const std::exception& e) {
-        support::writeLog(QStringLiteral("in save ") + QString::fromUtf8(e.what()));
+        m_open.reset();
+        support::writeLog(QString::fromUtf8(e.what()));
     }
+}
+
+void SeriesStore::rollBackSeries(QString reason) {
+    const OpenSeries series = std::move(*m_open);
+    m_open.reset();
+    m_dm.connection().execute(QStringLiteral("rollback to savepoint SERIES"));
+    m_dm.seriesModel().dropSeries({series.id});
+    if (series.listed)
+        m_listedTimes->remove(timesKey(series.start, series.end));
+    if (series.reportIndex >= 0) {
+        ImportReport::Series& reported = m_report.series[series.reportIndex];
+        reported.measurementId = 0;
+        reported.refusal = reason;
+    } else {
+        m_report.series.append({0, series.start, series.end, series.sensor, reason});
+    }
+    support::writeLog(QStringLiteral("Series %1 - %2 not stored: %3")
+                          .arg(support::formatDateTime(series.start),
+                               support::formatDateTime(series.end), reason));
+    m_progress.readingsDone -= series.readings;
+    ++m_progress.seriesDone;
+    reportProgress();
 }
 
 AutoLogTimes SeriesStore::spreadAutoLogTimes(int count, qint64 durationMs,
@@ -248,14 +324,9 @@ AutoLogTimes SeriesStore::spreadAutoLogTimes(int count, qint64 durationMs,
     return AutoLogTimes(m_state.lastTime, durationMs, count);
 }
 
-void SeriesStore::updateAggregates() {
-    m_dm.aggregates().refresh(m_written);
-    m_written.clear();
-}
-
 void SeriesStore::endChain() {
+    finishSeries();
     m_listedTimes.reset(); // the series list changes below
-    updateAggregates();
     m_dm.commit();
     if (m_dm.seriesModel().isOpen())
         m_dm.seriesModel().loadNewSeries();
@@ -279,7 +350,9 @@ bool SeriesStore::isDuplicate(const QDateTime& start, const QDateTime& end) {
 }
 
 void SeriesStore::reportDuplicate(const QDateTime& start, const QDateTime& end, bool showMessage) {
-    m_report.series.append({0, start, end, QString()});
+    m_report.series.append({0, start, end, QString(), {}});
+    ++m_progress.seriesDone;
+    reportProgress();
     if (showMessage)
         support::prompts().message(QString(),
                                    support::namedString(QStringLiteral("strcomessunghere")),
@@ -287,20 +360,32 @@ void SeriesStore::reportDuplicate(const QDateTime& start, const QDateTime& end, 
 }
 
 int SeriesStore::newMeasurementId() {
+    throwIfCancelled();
     return m_dm.newMeasurementId();
 }
 
 void SeriesStore::appendSeries(const SeriesRow& row) {
     openSeries();
+    finishSeries(); // a series ends at the latest where the next begins
+    m_dm.connection().execute(QStringLiteral("savepoint SERIES"));
+    m_open.emplace();
+    m_open->id = row.measurementId;
+    m_open->start = row.startTime;
+    m_open->end = row.endTime;
+    m_open->sensor = row.sensor;
     m_state.lastTime = row.startTime;
     m_dm.seriesModel().appendSeries(toDataRow(row));
     // Its value rows follow; their aggregates are this import's to update.
     m_dm.aggregates().claimWrites();
-    m_written.append(row.measurementId);
     // The series list shows the new series unless the profile filter hides it.
-    if (m_listedTimes && m_dm.seriesModel().rowOfId(row.measurementId) >= 0)
-        m_listedTimes->insert(timesKey(row.startTime, row.endTime));
-    m_report.series.append({row.measurementId, row.startTime, row.endTime, row.sensor});
+    const TimesKey key = timesKey(row.startTime, row.endTime);
+    if (m_listedTimes && m_dm.seriesModel().rowOfId(row.measurementId) >= 0 &&
+        !m_listedTimes->contains(key)) {
+        m_listedTimes->insert(key);
+        m_open->listed = true;
+    }
+    m_report.series.append({row.measurementId, row.startTime, row.endTime, row.sensor, {}});
+    m_open->reportIndex = m_report.series.size() - 1;
 }
 
 } // namespace importer

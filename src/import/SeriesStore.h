@@ -1,8 +1,10 @@
 #pragma once
 
+#include "import/ImportControl.h"
 #include "import/ImportReport.h"
 #include "import/ImportRows.h"
 #include "import/UnitConversionTable.h"
+#include "support/Error.h"
 
 #include <QDateTime>
 #include <QList>
@@ -20,6 +22,12 @@ class DataModule;
 } // namespace data
 
 namespace importer {
+
+// Raised at the next series boundary once the import's owner cancelled it.
+class ImportCancelled : public support::Error {
+public:
+    ImportCancelled() : support::Error(QStringLiteral("The import was cancelled")) {}
+};
 
 // The start and end of a stored series and its new id; id 0 when the series was refused as
 // a duplicate.
@@ -45,12 +53,17 @@ private:
 // Stores what the readers parse, through the data module's series dataset and statements:
 // series headers with the duplicate test, value rows, the time spread and the end of an
 // import chain. One object serves one import.
+//
+// Each series is stored whole or not at all: its header opens a savepoint, finishSeries()
+// commits it when every reading was stored, or rolls it back and reports it as refused when
+// the database refused one of them; abandonSeries() rolls back the series of an import that
+// an error or a cancel ended. So a kill at any moment loses at most the series in progress.
 class SeriesStore {
 public:
     using TimesKey = std::pair<qint64, qint64>;
 
     SeriesStore(data::DataModule& dm, ImportState& state, UnitConversionTable units,
-                ImportReport& report);
+                ImportReport& report, ImportControl* control = nullptr);
     ~SeriesStore();
 
     ImportState& state() const { return m_state; }
@@ -66,28 +79,46 @@ public:
     // The sort name through the unit conversion table.
     QString convertValue(const QString& sourceValue) const;
 
-    // A guarded save logs a refused row and drops it; an unguarded one raises.
+    // A guarded save logs a refused row and goes on (the series will be refused); an unguarded
+    // one raises. Both raise ImportCancelled once the import was cancelled.
     void saveValueRow(const ValueRow& row, bool guarded);
+
+    // The counts the progress goes against.
+    void expect(int series, qint64 readings);
+    // Ends the series in progress (see above); does nothing without one.
+    void finishSeries();
+    void abandonSeries(const QString& reason);
 
     // Logs the start; the times come from the STARTTIME of the series stored last.
     AutoLogTimes spreadAutoLogTimes(int count, qint64 durationMs, const QDateTime& start) const;
 
-    // Commits the shared transaction, so everything stored so far is durable, and brings the
-    // series dataset up to date: series of the chain without value rows leave it. Ends every
-    // import chain, and every import however it ended.
+    // Finishes the series in progress, commits, and brings the series dataset up to date:
+    // series of the chain without value rows leave it. Ends every import chain, and every
+    // import however it ended.
     void endChain();
-    // Brings the kept aggregates of the series stored since the last call up to date, in the
-    // transaction that stored them; every commit of stored series comes after it.
-    void updateAggregates();
 
     // For the JSON import: the same steps the header storings take.
     bool isDuplicate(const QDateTime& start, const QDateTime& end);
     void reportDuplicate(const QDateTime& start, const QDateTime& end, bool showMessage);
-    int newMeasurementId();
+    int newMeasurementId(); // raises ImportCancelled once the import was cancelled
     void appendSeries(const SeriesRow& row);
 
 private:
     struct HeaderLayout;
+    // The series between its header and finishSeries().
+    struct OpenSeries {
+        int id = 0;
+        QDateTime start;
+        QDateTime end;
+        QString sensor;
+        qsizetype reportIndex = -1; // its line in the report, once the row is inserted
+        bool listed = false;        // its times joined m_listedTimes
+        qint64 readings = 0;
+        QString failure; // the first refusal of one of its readings
+    };
+    void rollBackSeries(QString reason); // a copy: the reason may live in m_open
+    void throwIfCancelled() const;
+    void reportProgress();
     StoredSeries storeHeader(const QStringList& fields, const HeaderLayout& layout, int kind);
     void openSeries();
     void insertValueRow(const ValueRow& row);
@@ -96,13 +127,15 @@ private:
     ImportState& m_state;
     UnitConversionTable m_units;
     ImportReport& m_report;
+    ImportControl* m_control;
+    ImportProgress m_progress;
+    std::optional<OpenSeries> m_open;
     // Prepared on first use and kept for the import.
     std::unique_ptr<data::Statement> m_insertBasicValue;
     std::unique_ptr<data::Statement> m_insertFullValue;
     // Start and end of every row of the series list, gathered for the duplicate test on its
     // first use and kept up to date until the list changes at the end of a chain.
     std::optional<QSet<TimesKey>> m_listedTimes;
-    QList<int> m_written; // series stored since the last updateAggregates
 };
 
 } // namespace importer

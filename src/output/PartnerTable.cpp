@@ -13,10 +13,22 @@ namespace {
 using data::Customer;
 using data::CustomerRow;
 
-// The grid headers, German in every language.
+// The grid headers, German source texts of the interface language's captions.
 const char* const kHeaders[Customer::ColumnCount] = {
-    "Nummer",    "Name",      "TYPE",        "UID",     "PLZ",   "Ort",       "LAND",
-    "Adresse 1", "Adresse 2", "Kontaktname", "Telefon", "email", "Kommentar", "Kommentar2"};
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Nummer"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Name"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Typ"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "UID-Nr."),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Postleitzahl"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Ort"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Land"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Adresse 1"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Adresse 2"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Kontaktname"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Telefon"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "E-Mail"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Kommentar"),
+    QT_TRANSLATE_NOOP("output::PartnerTable", "Kommentar 2")};
 
 QStringList columnNames() {
     QStringList names;
@@ -118,24 +130,34 @@ void PartnerTable::check(const CustomerRow& row) const {
     for (const int column : {Customer::CUSTOMERID, Customer::CUSTOMERNAME, Customer::CUSTOMERTYPE})
         if (row.isNull(column))
             throw support::Error(tr("Das Feld \"%1\" muss einen Wert haben.")
-                                     .arg(QString::fromLatin1(kHeaders[column])));
+                                     .arg(tr(kHeaders[column])));
 }
 
 void PartnerTable::write(const CustomerRow& row) {
     data::Statement& statement =
         m_state == State::Insert ? m_statements->insert : m_statements->update;
     try {
+        data::Operation operation(m_store.connection());
         for (int c = 0; c < Customer::ColumnCount; ++c)
             statement.setValue(c, row.value(c));
         if (m_state == State::Edit)
             statement.setValue(Customer::ColumnCount, m_beforeEdit.value(Customer::CUSTOMERID));
         statement.execute();
+        operation.commit();
     } catch (const data::FbError& error) {
         if (error.errorCode() == isc_unique_key_violation || error.errorCode() == isc_no_dup)
             throw support::Error(
                 tr("Die Nummer %1 ist bereits vergeben.").arg(row.toInt(Customer::CUSTOMERID)));
+        refuseConflict(error);
         throw;
     }
+}
+
+void PartnerTable::refuseConflict(const data::FbError& error) const {
+    if (error.isConflict())
+        throw support::Error(tr("Dieser Geschäftspartner wurde an einem anderen Arbeitsplatz "
+                                "geändert oder wird dort gerade bearbeitet; bitte versuchen Sie "
+                                "es erneut."));
 }
 
 void PartnerTable::post() {
@@ -169,8 +191,15 @@ void PartnerTable::remove(int row) {
             return; // a new row was never stored
     }
     post(); // a pending change of another row
-    m_statements->remove.setValue(0, m_rows[row].value(Customer::CUSTOMERID));
-    m_statements->remove.execute();
+    try {
+        data::Operation operation(m_store.connection());
+        m_statements->remove.setValue(0, m_rows[row].value(Customer::CUSTOMERID));
+        m_statements->remove.execute();
+        operation.commit();
+    } catch (const data::FbError& error) {
+        refuseConflict(error);
+        throw;
+    }
     beginRemoveRows({}, row, row);
     m_rows.removeAt(row);
     endRemoveRows();
@@ -194,7 +223,7 @@ QVariant PartnerTable::headerData(int section, Qt::Orientation orientation, int 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= Customer::ColumnCount)
         return {};
-    return QString::fromLatin1(kHeaders[section]);
+    return tr(kHeaders[section]);
 }
 
 Qt::ItemFlags PartnerTable::flags(const QModelIndex& index) const {

@@ -8,14 +8,15 @@
 #include <memory>
 
 namespace data {
+class FbError;
 class MeasurementStore;
 }
 
 namespace output {
 
 // The partner table (partners): every business partner of table CUSTOMER, edited like a
-// dataset. One row at a time is changed or inserted; post() writes it straight to the table in
-// the shared transaction, cancel() restores it. The number CUSTOMERID is typed by the user.
+// dataset. One row at a time is changed or inserted; post() writes it straight to the table and
+// commits (as remove() does), cancel() restores it. The number CUSTOMERID is typed by the user.
 class PartnerTable : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -57,6 +58,8 @@ private:
     void setState(State state, int row);
     void check(const data::CustomerRow& row) const;
     void write(const data::CustomerRow& row);
+    // A conflict with another workstation becomes a readable support::Error.
+    void refuseConflict(const data::FbError& error) const;
 
     data::MeasurementStore& m_store;
     std::unique_ptr<Statements> m_statements;

@@ -17,8 +17,6 @@ using data::Series;
 using data::SeriesRow;
 using data::ValueRow;
 
-const char* const kSavepoint = "MERGE_SERIES";
-
 QString textOf(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();
 }
@@ -82,31 +80,21 @@ SeriesRow mergedSeries(int id, const QList<SeriesRow>& sources) {
     return row;
 }
 
+// One committed operation: a failure part-way leaves nothing of the merged series behind.
 int store(data::DataModule& dm, const QList<SeriesRow>& sources, const QList<ValueRow>& values) {
-    data::Connection& connection = dm.connection();
-    connection.execute(QStringLiteral("SAVEPOINT %1").arg(QLatin1String(kSavepoint)));
-    try {
-        const int id = dm.newMeasurementId();
-        dm.aggregates().claimWrites();
-        dm.store().insertSeries(mergedSeries(id, sources));
-        int pos = 0;
-        for (ValueRow row : values) {
-            row.setValue(MValue::MEASUREMENTID, id);
-            row.setValue(MValue::POS, ++pos);
-            dm.store().insertValue(row);
-        }
-        dm.aggregates().refresh({id});
-        connection.execute(QStringLiteral("RELEASE SAVEPOINT %1").arg(QLatin1String(kSavepoint)));
-        return id;
-    } catch (...) {
-        // A half-written merged series must not reach the next commit.
-        try {
-            connection.execute(
-                QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(QLatin1String(kSavepoint)));
-        } catch (const support::Error&) {
-        }
-        throw;
+    data::Operation operation(dm.connection());
+    const int id = dm.newMeasurementId();
+    dm.aggregates().claimWrites();
+    dm.store().insertSeries(mergedSeries(id, sources));
+    int pos = 0;
+    for (ValueRow row : values) {
+        row.setValue(MValue::MEASUREMENTID, id);
+        row.setValue(MValue::POS, ++pos);
+        dm.store().insertValue(row);
     }
+    dm.aggregates().refresh({id});
+    operation.commit();
+    return id;
 }
 
 } // namespace
@@ -115,6 +103,11 @@ MergeResult mergeSeries(data::DataModule& dm, const QList<int>& sourceIds) {
     const QList<int> ids = validIds(sourceIds);
     if (ids.isEmpty())
         return {MergeOutcome::NothingSelected};
+    if (ids.size() == 1) {
+        support::prompts().message(QString(), support::namedString("strcomergetwo"),
+                                   support::UserPrompts::Icon::Information);
+        return {MergeOutcome::OnlyOne};
+    }
 
     QList<SeriesRow> sources;
     for (const int id : ids) {

@@ -11,6 +11,7 @@ namespace output {
 enum class MergeOutcome {
     Merged,
     NothingSelected,
+    OnlyOne,  // one series selected: the user was asked to select at least two
     Refused,  // SORTE or units differ; the message has been shown
     NotFound, // a source, or every value row, is no longer stored; nothing written
 };
@@ -25,10 +26,12 @@ struct MergeResult {
 // the earliest start and latest end of all sources, and a copy of every value row in MDATE
 // order numbered from POS 1. The sources stay untouched.
 //
+// A single series is not merged (a silent copy is not what a user means by merging): the
+// message strcomergetwo asks for at least two.
 // Refused, with the German message strcomergeunits, when a SORTE differs from a non-empty SORTE
 // of an earlier source, or when the value rows (in MDATE order over all sources) do not share
-// one UNIT and one UNITTEMP. Everything is written in the shared transaction without
-// committing; a failure part-way undoes what the merge wrote and is thrown on.
+// one UNIT and one UNITTEMP. Everything is written in one operation, committed at its end; a
+// failure part-way undoes what the merge wrote and is thrown on.
 MergeResult mergeSeries(data::DataModule& dm, const QList<int>& sourceIds);
 
 } // namespace output

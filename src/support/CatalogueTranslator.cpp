@@ -42,6 +42,12 @@ QString CatalogueTranslator::translate(const char* context, const char* sourceTe
     return m_qtTexts.translate(context, sourceText, disambiguation, n);
 }
 
+QString CatalogueTranslator::qtText(const char* context, const char* sourceText) const {
+    QReadLocker reading(&m_lock);
+    const QString text = m_qtTexts.translate(context, sourceText);
+    return text.isEmpty() ? QString::fromUtf8(sourceText) : text;
+}
+
 void CatalogueTranslator::followLanguage(int language) {
     QWriteLocker writing(&m_lock);
     // Every load drops the texts held so far, so English (Qt's own source language) and a

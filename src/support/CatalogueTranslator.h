@@ -18,6 +18,10 @@ public:
                       const char* disambiguation = nullptr, int n = -1) const override;
     bool isEmpty() const override { return false; }
 
+    // Qt's own translation of one of its texts, bypassing the catalogue; the English source
+    // where Qt has none.
+    QString qtText(const char* context, const char* sourceText) const;
+
     // Loads Qt's own texts for a language (1..5); English needs none.
     void followLanguage(int language);
 

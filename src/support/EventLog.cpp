@@ -60,6 +60,7 @@ EventLog::EventLog(const QStringList& arguments)
             bool ok = false;
             const int level = arg.mid(3, 8).toInt(&ok, 10);
             m_debugLevel = ok ? level : -1;
+            m_levelFromCommandLine = true;
         } else if (arg.compare(QLatin1String("-CONSOLEDEBUGOUT"), Qt::CaseInsensitive) == 0) {
             struct stat console {};
             m_consoleOutput = fstat(STDOUT_FILENO, &console) == 0;
@@ -74,9 +75,21 @@ EventLog::EventLog(const QStringList& arguments)
         QDir().mkpath(m_path);
         m_path += QLatin1String("log/");
         QDir().mkpath(m_path);
+        // The log holds what instruments sent and what went wrong: for this user only.
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     if (!m_path.endsWith('/'))
         m_path += '/';
+}
+
+void EventLog::setConfiguredDebugLevel(int debuglevel) {
+    if (!m_levelFromCommandLine)
+        m_debugLevel = debuglevel;
+}
+
+QStringList EventLog::currentEvents() const {
+    QMutexLocker guard(&m_lock);
+    return m_currentEvents;
 }
 
 void EventLog::setClock(std::function<QDateTime()> clock) {
@@ -111,7 +124,9 @@ void EventLog::addLine(const QString& text) {
         m_currentEvents.append(text);
 
         QFile file(currentFilePath());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        // A new file is for this user only; an existing one keeps its mode.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append,
+                       QFile::ReadOwner | QFile::WriteOwner))
             return;
         const QByteArray bytes = text.toLocal8Bit();
         if (m_consoleOutput) {

@@ -62,8 +62,11 @@ public:
     virtual void endProfile(int debuglevel, const QString& text) = 0;
     virtual int debugLevel() const = 0;
     virtual void setDebugLevel(int debuglevel) = 0;
+    // Sets the level unless the command line chose one with "/D:", which stays in force.
+    virtual void setConfiguredDebugLevel(int debuglevel) = 0;
     virtual QString fileName() const = 0;
-    virtual const QStringList& currentEvents() const = 0;
+    // A copy of the line memory: other threads go on writing.
+    virtual QStringList currentEvents() const = 0;
     virtual void setFileName(const QString& value) = 0;
     virtual void logAssert(int debuglevel, bool expression, const QString& text) = 0;
     virtual int lineMemory() const = 0;
@@ -86,8 +89,9 @@ public:
     void endProfile(int debuglevel, const QString& text) override;
     int debugLevel() const override { return m_debugLevel; }
     void setDebugLevel(int debuglevel) override { m_debugLevel = debuglevel; }
+    void setConfiguredDebugLevel(int debuglevel) override;
     QString fileName() const override;
-    const QStringList& currentEvents() const override { return m_currentEvents; }
+    QStringList currentEvents() const override;
     void setFileName(const QString& value) override;
     void logAssert(int debuglevel, bool expression, const QString& text) override;
     int lineMemory() const override { return m_lineMemory; }
@@ -111,10 +115,11 @@ private:
 
     QStringList m_currentEvents;
     std::atomic<int> m_debugLevel = 0;
+    bool m_levelFromCommandLine = false;
     QString m_fileName;
     ProfileQueue m_profiles;
-    int m_lineMemory = 1024;
-    mutable QMutex m_lock;
+    std::atomic<int> m_lineMemory = 1024;
+    mutable QMutex m_lock; // guards the line memory, the file name, the file and the profiles
     bool m_consoleOutput = false;
     QString m_path;
     std::atomic<bool> m_systemFailure = false;

@@ -2,7 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace support {
 namespace {
@@ -27,14 +33,29 @@ QString pick(const QString& override, const QString& computed) {
     return override.isEmpty() ? computed : override;
 }
 
+bool isPrivateFolder(const QByteArray& path) {
+    struct stat status {};
+    return lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == geteuid() && (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
 } // namespace
 
 QString Folders::programDir() {
     if (!overrides().programDir.isEmpty())
         return overrides().programDir;
     if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
+        return programDirFor(QCoreApplication::applicationDirPath());
     return QDir::currentPath();
+}
+
+QString Folders::programDirFor(const QString& executableDir) {
+    // QUILLBOX_INSTALLED_PROGRAM_DIR: the install's program folder relative to its bin folder.
+    const QString installed =
+        QDir::cleanPath(executableDir + '/' + QStringLiteral(QUILLBOX_INSTALLED_PROGRAM_DIR));
+    if (!QFileInfo(executableDir + "/maintenance").isDir() && QFileInfo(installed).isDir())
+        return installed;
+    return executableDir;
 }
 
 QString Folders::machineDataDir() {
@@ -51,6 +72,14 @@ QString Folders::sharedDocumentsDir() {
 
 QString Folders::tempDir() {
     return pick(overrides().temp, QDir::cleanPath(QDir::tempPath()));
+}
+
+QString Folders::privateFolder(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    if ((mkdir(native.constData(), S_IRWXU) == 0 || errno == EEXIST) && isPrivateFolder(native))
+        return path;
+    QByteArray fresh = native + "-XXXXXX";
+    return mkdtemp(fresh.data()) ? QFile::decodeName(fresh) : QString();
 }
 
 QString Folders::programBaseName() {

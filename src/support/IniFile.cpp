@@ -1,6 +1,7 @@
 #include "support/IniFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
@@ -98,10 +99,16 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     s->entries.append({key, value});
 }
 
-bool IniFile::save() const {
+bool IniFile::save(Access access) const {
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    if (access == Access::OwnerOnly) {
+        constexpr QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        const QFileInfo existing(m_path);
+        file.setPermissions(existing.exists() ? existing.permissions() & owner
+                                              : QFile::ReadOwner | QFile::WriteOwner);
+    }
     QString text;
     for (const Section& s : m_sections) {
         text += '[' + s.name + "]\n";

@@ -25,7 +25,11 @@ public:
 
     // Sets a value in memory; save() writes the whole file (atomically, UTF-8).
     void writeString(const QString& section, const QString& key, const QString& value);
-    bool save() const;
+
+    // Who may read the saved file. An existing file keeps its mode, except that OwnerOnly takes
+    // group and other access away; a new one is created 0644 (less the umask), or 0600.
+    enum class Access { AsBefore, OwnerOnly };
+    bool save(Access access = Access::AsBefore) const;
 
 private:
     QString m_path;

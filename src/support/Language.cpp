@@ -72,6 +72,11 @@ void tellWindows() {
 
 } // namespace
 
+QString qtOwnText(const char* context, const char* sourceText) {
+    const QPointer<CatalogueTranslator> translator = state().translator;
+    return translator ? translator->qtText(context, sourceText) : QString::fromUtf8(sourceText);
+}
+
 QStringList loadTranslations() {
     TranslationCatalogue catalogue;
     QStringList problems;

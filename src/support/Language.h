@@ -42,6 +42,10 @@ QString translate(const QString& context, const QString& key);
 // A dialog text by its key ("Yes", "No To All", "Error", "Confirm", ...) in the active language.
 QString dialogText(const QString& key);
 
+// Qt's own text (a standard dialog's button, ...) in the active language, as the platform shows
+// it without our dialog texts; the English source text where Qt has no translation.
+QString qtOwnText(const char* context, const char* sourceText);
+
 // The file-name suffix of a language: "_ger", "_eng", "_fre", "_ita", "_spa" (the named strings
 // strlang1suffix ... strlang5suffix).
 QString languageSuffix(int language);

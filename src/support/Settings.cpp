@@ -27,7 +27,7 @@ void Settings::writeString(const QString& section, const QString& key, const QSt
     QDir().mkpath(QFileInfo(path).path());
     IniFile store(path);
     store.writeString(section, key, value);
-    store.save();
+    store.save(IniFile::Access::OwnerOnly); // holds the database password
 }
 
 void Settings::writeInteger(const QString& section, const QString& key, int value) {

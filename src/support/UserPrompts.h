@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace support {
 
@@ -19,11 +20,20 @@ public:
                                    const QString& filter) = 0;
     virtual QString chooseSaveFile(const QString& caption, const QString& folder,
                                    const QString& filter) = 0;
+    // A message with a button per choice (the first one the default) and a button that
+    // closes it; returns the index of the choice taken, -1 for closing. Prompts that offer no
+    // choices take the default one.
+    virtual int choose(const QString&, const QString&, const QStringList& choices) {
+        return choices.isEmpty() ? -1 : 0;
+    }
 };
 
 // The prompts in use: the GUI installs its dialogs at start; without any, messages are
 // logged and questions answered with No.
 UserPrompts& prompts();
 void setPrompts(UserPrompts* prompts);
+// Prompts for the calling thread only, in place of the process-wide ones (nullptr: the
+// process-wide ones again): a worker thread's messages must not open dialogs on it.
+void setThreadPrompts(UserPrompts* prompts);
 
 } // namespace support

@@ -1,6 +1,7 @@
 #include "BrowserFixture.h"
 
 #include "app/GridView.h"
+#include "import/BackgroundImport.h"
 #include "app/MeasurementBrowser.h"
 #include "app/SeriesTreeModel.h"
 #include "app/ValueTableModel.h"
@@ -146,6 +147,7 @@ private slots:
                       "\t11:05:00\tNr.: 2\t13.0% 28.1\u00F8C\n";
         log.replace("<1>", QChar(1)).replace("<2>", QChar(2)).replace("\n", "\r\n");
         window.importReceivedText(log);
+        QTRY_VERIFY(!window.imports()->isBusy());
 
         const data::SeriesModel& series = testCase.dm().seriesModel();
         QCOMPARE(series.allSeries().size(), 2);
@@ -258,34 +260,72 @@ private slots:
         QVERIFY(!(tree.flags(tree.index(0, section(master, "CAPTION1"))) & Qt::ItemIsEditable));
     }
 
-    // Delete in the master view runs the delete action 10 ms later, only while browsing.
+    // While a row is edited it keeps its place, so Tab and the next keystrokes stay in the
+    // same series; saving sorts it in.
+    void editedRowKeepsItsPlaceUntilSaved() {
+        BrowserCase testCase(m_sandbox);
+        const int edited = testCase.addSeries("S", "a", {1});
+        testCase.addSeries("S", "m", {1});
+        testCase.addSeries("S", "z", {1});
+        app::MainWindow& window = testCase.start();
+        window.browser().setCurrentSeries(edited);
+        window.action("acEdit")->trigger();
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "zz");
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QTRY_COMPARE(masterText(window, 0, "CAPTION1"), QString("zz"));
+        QCOMPARE(captionsInOrder(window), (QStringList{"zz", "m", "z"}));
+        QCOMPARE(window.currentSeriesId(), edited);
+        auto* next = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(next);
+        QTest::keyClicks(next, "Halle");
+        QTest::keyClick(next, Qt::Key_Return);
+        QTRY_COMPARE(masterText(window, 0, "CAPTION2"), QString("Halle"));
+
+        window.action("acSave")->trigger();
+        QCOMPARE(captionsInOrder(window), (QStringList{"m", "z", "zz"}));
+        QCOMPARE(window.currentSeriesId(), edited);
+        QCOMPARE(testCase.dm().store().refreshSeries(edited)->toString(data::Series::CAPTION2),
+                 QString("Halle"));
+    }
+
+    // Delete in the master view runs the series deletion 10 ms later, only while browsing; in
+    // a value table it deletes the reading under the cursor, never the series.
     void deleteKey_data() {
         QTest::addColumn<QString>("where");
-        QTest::addColumn<int>("deletions");
-        QTest::newRow("browsing") << "master" << 1;
-        QTest::newRow("row in editing") << "editing" << 0;
-        QTest::newRow("value table") << "values" << 0;
+        QTest::addColumn<int>("seriesDeletions");
+        QTest::addColumn<int>("readingDeletions");
+        QTest::newRow("browsing") << "master" << 1 << 0;
+        QTest::newRow("row in editing") << "editing" << 0 << 0;
+        QTest::newRow("value table") << "values" << 0 << 1;
     }
     void deleteKey() {
         QFETCH(QString, where);
-        QFETCH(int, deletions);
+        QFETCH(int, seriesDeletions);
+        QFETCH(int, readingDeletions);
         BrowserCase testCase(m_sandbox);
         const int id = testCase.addSeries("S", "a", {1, 2});
         app::MainWindow& window = testCase.start();
         app::MeasurementBrowser& browser = window.browser();
-        QSignalSpy triggered(window.action("acDeleteMeasurement"), &QAction::triggered);
+        QSignalSpy series(window.action("acDeleteMeasurement"), &QAction::triggered);
+        QSignalSpy reading(window.action("acDeleteMPoint"), &QAction::triggered);
         QWidget* target = browser.tree();
         if (where == "editing")
             testCase.dm().seriesModel().edit(0);
         if (where == "values") {
             browser.setExpanded(id, true);
+            browser.valueTable(id)->selectRow(1);
             target = browser.valueTable(id);
         }
         target->setFocus();
         QTest::keyClick(target, Qt::Key_Delete);
-        QCOMPARE(triggered.count(), 0); // not inside the key event
+        QCOMPARE(series.count() + reading.count(), 0); // not inside the key event
         QTest::qWait(60);
-        QCOMPARE(triggered.count(), deletions);
+        QCOMPARE(series.count(), seriesDeletions);
+        QCOMPARE(reading.count(), readingDeletions);
+        if (readingDeletions)
+            QCOMPARE(window.currentValueRow().pos, 2);
     }
 
     void popupAndCustomisationMenus() {
@@ -303,7 +343,7 @@ private slots:
                  (QStringList{"acShowGraph", "acGenerateProtocol", "-", "acEdit", "-",
                               "acDeleteMeasurement"}));
         QCOMPARE(names(browser.findChild<QMenu*>("cxgrid1DBTableView3PopupMenu")),
-                 QStringList{"acMesswertkopieren"});
+                 (QStringList{"acMesswertkopieren", "-", "acDeleteMPoint"}));
 
         // Only offered columns, checked while shown; choosing one shows it.
         app::GridView& master = browser.masterView();

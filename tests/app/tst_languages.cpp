@@ -1,3 +1,4 @@
+#include "ScriptedPrompts.h"
 #include "TestSandbox.h"
 #include "app/AboutDialog.h"
 #include "app/HelpMenu.h"
@@ -65,19 +66,19 @@ private slots:
         QTest::addColumn<QString>("chart");
         QTest::addColumn<QString>("industryHeading");
         QTest::newRow("English") << "acSetLanguageToEnglish" << 2 << "Communication"
-                                 << "Chart"
+                                 << "Show Chart"
                                  << "Please choose your industry!";
         QTest::newRow("French") << "acSetToN3" << 3 << "Communication"
-                                << "Graphique"
+                                << "Afficher le diagramme"
                                 << "Veuillez choisir votre secteur !";
         QTest::newRow("Italian") << "acSetToN4" << 4 << "Comunicazione"
-                                 << "Grafico"
+                                 << "Mostra diagramma"
                                  << "Scegliete il vostro settore!";
         QTest::newRow("Spanish") << "acSetToN5" << 5 << "Comunicación"
-                                 << "Gráfico"
+                                 << "Mostrar diagrama"
                                  << "¡Elija su sector!";
         QTest::newRow("German") << "acSetLanguageToGerman" << 1 << "Kommunikation"
-                                << "Grafik"
+                                << "Zeige Diagramm"
                                 << "Bitte wählen Sie Ihre Branchen aus!";
     }
     void languageActionRetranslatesOpenWindows() {
@@ -131,29 +132,61 @@ private slots:
     void helpOpensTheDocumentOfTheActiveLanguage_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("document");
+        QTest::addColumn<bool>("shipped");
+        QTest::addColumn<QString>("message");
         QTest::newRow("German") << "acSetLanguageToGerman"
-                                << "My Quillbox_ger.pdf";
+                                << "My Quillbox_ger.pdf" << true << QString();
         QTest::newRow("French") << "acSetToN3"
-                                << "My Quillbox_fre.pdf";
+                                << "My Quillbox_fre.pdf" << true << QString();
         QTest::newRow("Spanish") << "acSetToN5"
-                                 << "My Quillbox_spa.pdf";
+                                 << "My Quillbox_spa.pdf" << true << QString();
+        // A missing document is named to the user, in the interface language.
+        QTest::newRow("English, missing") << "acSetLanguageToEnglish"
+                                          << "My Quillbox_eng.pdf" << false
+                                          << "The file %1 does not exist.";
     }
     void helpOpensTheDocumentOfTheActiveLanguage() {
         QFETCH(QString, action);
         QFETCH(QString, document);
+        QFETCH(bool, shipped);
+        QFETCH(QString, message);
         const QString folder = useProgramFolder();
         support::Folders::setProgramBaseName("My Quillbox");
+        if (shipped) {
+            QFile pdf(folder + '/' + document);
+            QVERIFY(pdf.open(QIODevice::WriteOnly));
+        }
         OpenedUrls opened;
+        ScriptedPrompts prompts;
         app::MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.action(action)->trigger();
         languageSwitched();
         QTest::keyClick(&window, Qt::Key_F1);
-        QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(folder + '/' + document)});
         QVERIFY(!app::HelpMenu::openHelp(0, 0));
         QVERIFY(!app::HelpMenu::openHelp(1, 0));
-        QCOMPARE(opened.urls.size(), 2);
+        if (shipped) {
+            QCOMPARE(opened.urls, (QList<QUrl>(2, QUrl::fromLocalFile(folder + '/' + document))));
+            QVERIFY(prompts.messages.isEmpty());
+        } else {
+            QVERIFY(opened.urls.isEmpty());
+            QCOMPARE(prompts.messages.size(), 2);
+            QCOMPARE(prompts.messages[0].text,
+                     message.arg(QDir::toNativeSeparators(folder + '/' + document)));
+        }
+    }
+
+    // The build ships a user guide for every language beside the program.
+    void userGuidesAreShipped() {
+        for (int language = 1; language <= support::kLanguageCount; ++language) {
+            const QString guide = QStringLiteral(QUILLBOX_TEST_PROGRAM_DIR) + "/quillbox" +
+                                  support::languageSuffix(language) + ".pdf";
+            QFile file(guide);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(guide));
+            QVERIFY(file.read(5) == "%PDF-");
+            QVERIFY(file.size() > 2000);
+        }
     }
 
     void webEntriesOpenTheirAddresses_data() {
@@ -215,6 +248,8 @@ private slots:
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QCOMPARE(about.picture()->pixmap().size(), QSize(500, 402));
+        QVERIFY(about.version()->isVisible());
+        QCOMPARE(about.version()->text(), QStringLiteral("v " QUILLBOX_VERSION));
         QTest::mouseClick(about.picture(), Qt::LeftButton, {}, QPoint(250, 300));
         QVERIFY(!about.isVisible());
 

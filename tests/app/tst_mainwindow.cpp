@@ -43,7 +43,9 @@ private slots:
             QCOMPARE(buttons.size(), panels[i]->size());
             for (int b = 0; b < buttons.size(); ++b) {
                 QCOMPARE(buttons[b]->defaultAction()->objectName(), panels[i]->at(b));
-                QCOMPARE(buttons[b]->size(), QSize(64, 64));
+                // 64 x 64, wider where the caption needs it to show whole
+                QCOMPARE(buttons[b]->height(), 64);
+                QVERIFY(buttons[b]->width() >= 64);
                 QVERIFY(buttons[b]->autoRaise());
             }
             QCOMPARE(window.headerPanel(i)->height(), 72);

@@ -155,6 +155,35 @@ private slots:
         QCOMPARE(linesOf(transfer(owner, "&s")).size(), 8); // the manual logs are still there
     }
 
+    // "Delete all automatic logs" and right after it "send all manual logs": both reach the
+    // instrument, one transfer each, and the automatic logs are gone.
+    void commandRightAfterADeleteIsSent() {
+        PtyPair pair(m_sandbox.path());
+        Simulator simulator;
+        QVERIFY(!simulator.start({"--pty", pair.programEnd()}).isEmpty());
+        store("PORT", pair.programEnd());
+        struct RestartingClient : ReaderRecorder {
+            comm::ReaderOwner* owner = nullptr;
+            void receiveTransfer(const QString& text) override {
+                ReaderRecorder::receiveTransfer(text);
+                owner->startReader();
+            }
+        } client;
+        comm::ReaderOwner owner(client);
+        client.owner = &owner;
+        owner.setTimings(kFastSerial, kFastTcp);
+        owner.startReader();
+        QTest::qWait(300);
+        QVERIFY(owner.sendRemoteCommand("&C"));
+        QVERIFY(owner.sendRemoteCommand("&s"));
+        QVERIFY(owner.sendRemoteCommand("&S"));
+        QTRY_COMPARE_WITH_TIMEOUT(client.results.size(), 3, 60000);
+        QCOMPARE(client.results[0], QString());
+        QCOMPARE(linesOf(client.results[1]).size(), 8);
+        QCOMPARE(linesOf(client.results[1]).at(1).at(0), QChar('\x02'));
+        QCOMPARE(client.results[2], QString()); // the automatic logs were deleted
+    }
+
     void tcpExchanges_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("measurements");

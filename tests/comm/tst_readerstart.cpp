@@ -147,7 +147,10 @@ private slots:
         store("PORT", m_sandbox.filePath("no-such-port"));
         owner.startReader();
         QVERIFY(!owner.readingThread());
-        owner.sendRemoteCommand("&S"); // nowhere to go: nothing happens
+        QVERIFY(!owner.sendRemoteCommand("&S")); // nowhere to go: said, nothing happens
+        QCOMPARE(client.states.last().phase, comm::ReaderState::Phase::Failed);
+        QVERIFY2(client.states.last().reason.contains("nicht gefunden"),
+                 qPrintable(client.states.last().reason));
 
         store("PORT", pair.programEnd());
         owner.startReader();
@@ -158,7 +161,7 @@ private slots:
         owner.startReader();
         QCOMPARE(owner.readingThread(), first.data());
         QVERIFY(first->isInterruptionRequested() || first->isFinished());
-        owner.sendRemoteCommand("&S");
+        QVERIFY(!owner.sendRemoteCommand("&S"));
         QCOMPARE(line.receiveFor(2 * kFastSerial.byteMs), QByteArray());
         QTRY_VERIFY_WITH_TIMEOUT(!first, 10000); // ended and deleted
         QVERIFY(client.results.isEmpty());
@@ -184,7 +187,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!first, 10000);
 
         // The port vanishes: the reader ends with an empty hand-over, and the restart that
-        // follows cannot open the port, so no reader runs any more.
+        // follows cannot open the port, so no reader runs for a while.
         QPointer<comm::SerialReader> second = owner.readingThread();
         line.close();
         pair.stop();
@@ -192,6 +195,43 @@ private slots:
         QCOMPARE(client.results.last(), QString());
         QVERIFY(owner.readingThread() == second.data());
         QTRY_VERIFY_WITH_TIMEOUT(!second, 10000);
+        QCOMPARE(client.states.last().phase, comm::ReaderState::Phase::Failed);
+
+        // The port comes back: a reader opens it by itself and serves the next transfer.
+        QVERIFY(pair.start());
+        QVERIFY(line.open(pair.instrumentEnd()));
+        QTRY_VERIFY_WITH_TIMEOUT(owner.readingThread() && owner.readingThread()->isRunning(),
+                                 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(client.states.last().phase,
+                                  comm::ReaderState::Phase::Waiting, 10000);
+        QTest::qWait(300);
+        line.write("Wieder da\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(client.results.size(), 3, 10000);
+        QCOMPARE(client.results.last(), QString("Wieder da\r\n"));
+    }
+
+    // Commands given one after the other are all sent, one per transfer, in their order.
+    void queuedCommandsAreSentOneByOne() {
+        PtyPair pair(m_sandbox.path());
+        QVERIFY(pair.start());
+        InstrumentLine line;
+        QVERIFY(line.open(pair.instrumentEnd()));
+        store("PORT", pair.programEnd());
+        RestartingClient client;
+        comm::ReaderOwner owner(client);
+        client.owner = &owner;
+        owner.setTimings(kFastSerial, kFastTcp);
+        owner.startReader();
+        QTest::qWait(300);
+        QVERIFY(owner.sendRemoteCommand("&C"));
+        QVERIFY(owner.sendRemoteCommand("&s"));
+        QCOMPARE(line.receive(2, 5000), QByteArray("&C"));
+        line.write("OK"); // nothing follows a delete
+        QTRY_COMPARE_WITH_TIMEOUT(client.results.size(), 1, 10000);
+        QCOMPARE(line.receive(2, 5000), QByteArray("&s"));
+        line.write("OKLogzeile\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(client.results.size(), 2, 10000);
+        QCOMPARE(client.results, (QStringList{QString(), "Logzeile\r\n"}));
     }
 };
 

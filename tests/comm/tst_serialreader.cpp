@@ -139,6 +139,23 @@ private slots:
         QCOMPARE(events.filter("longer than 16384 bytes dropped").size(), 2);
     }
 
+    // The lines of one transfer are bounded in all, not only one by one: what follows the limit
+    // is dropped (logged once) and the beginning handed over.
+    void transferIsCutAtItsLimit() {
+        m_reader->shutdown();
+        comm::ConnectionSettings settings;
+        settings.port = m_pair->programEnd();
+        m_reader = std::make_unique<comm::SerialReader>(comm::SerialChannel::open(settings),
+                                                        m_client, kFast, 30);
+        m_reader->start();
+        QTest::qWait(300);
+        const int logged = support::getEventLog().currentEvents().size();
+        m_line.write("erste Zeile\r\nzweite Zeile\r\ndritte Zeile\r\nkurz\r\n");
+        QCOMPARE(handedOver(), QString("erste Zeile\r\nzweite Zeile\r\n"));
+        const QStringList events = support::getEventLog().currentEvents().mid(logged);
+        QCOMPARE(events.filter("serial transfer cut after 23 bytes").size(), 1);
+    }
+
     void firstQueuedCommandIsSentWhileIdle() {
         QTest::qWait(100);
         m_reader->addCommand("&S");
@@ -147,7 +164,47 @@ private slots:
         m_line.write("OK"); // the instrument's answer, not part of the transfer
         m_line.write("Logzeile eins\r\n");
         QCOMPARE(handedOver(), QString("Logzeile eins\r\n"));
-        QCOMPARE(m_line.receiveFor(300), QByteArray()); // "&L" was dropped
+        // One command per transfer: "&L" waits for the next reader.
+        QCOMPARE(m_line.receiveFor(300), QByteArray());
+        QCOMPARE(m_reader->takeCommands(), QStringList{"&L"});
+    }
+
+    // What the status bar shows: waiting, each line, the countdown to the hand-over.
+    void statesFollowTheTransfer() {
+        m_line.write("Zeile eins\r\nZeile zwei\r\n");
+        handedOver();
+        using Phase = comm::ReaderState::Phase;
+        QList<Phase> phases;
+        for (const comm::ReaderState& state : std::as_const(m_client.states))
+            if (phases.isEmpty() || phases.last() != state.phase)
+                phases << state.phase;
+        QCOMPARE(phases, (QList<Phase>{Phase::Waiting, Phase::Receiving, Phase::Settling}));
+        QCOMPARE(m_client.states.first().where, m_pair->programEnd());
+        QCOMPARE(m_client.states.last().lines, 2);
+        QCOMPARE(m_client.states.last().secondsLeft, 1);
+    }
+
+    // Closing the program between the end of a transfer and its hand-over: the lines are
+    // there to be imported, once.
+    void undeliveredLinesCanBeTaken() {
+        m_reader->shutdown();
+        m_reader.reset();
+        comm::ConnectionSettings settings;
+        settings.port = m_pair->programEnd();
+        m_reader = std::make_unique<comm::SerialReader>(comm::SerialChannel::open(settings),
+                                                        m_client,
+                                                        comm::SerialTiming{700, 700, 700, 60000});
+        m_reader->start();
+        QTest::qWait(300);
+        m_line.write("Zeile eins\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(!m_client.states.isEmpty() &&
+                                     m_client.states.last().phase ==
+                                         comm::ReaderState::Phase::Settling,
+                                 10000);
+        QCOMPARE(m_reader->takeUndelivered(), QString("Zeile eins\r\n"));
+        QVERIFY(m_reader->isFinished());
+        QCOMPARE(m_reader->takeUndelivered(), QString());
+        QVERIFY(m_client.results.isEmpty());
     }
 
     void idleReaderWaitsAndTerminatesWithoutHandOver() {
@@ -173,6 +230,7 @@ private slots:
         m_pair->stop();
         QCOMPARE(handedOver(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(m_reader->isFinished(), 10000);
+        QCOMPARE(m_client.states.last().phase, comm::ReaderState::Phase::Failed);
     }
 };
 

@@ -145,18 +145,46 @@ private slots:
         QVERIFY(!lines.filter(";Connected \"vantor test\" ").isEmpty());
     }
 
+    // A reply can be 64 MiB of readings: the log gets its length, the text only when tracing was
+    // asked for. Starting a reader does not switch tracing on.
+    void replyTextIsLoggedOnlyWhenTracing_data() {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("text");
+        QTest::newRow("no tracing") << 0 << false;
+        QTest::newRow("/D:255") << 255 << true;
+    }
+    void replyTextIsLoggedOnlyWhenTracing() {
+        QFETCH(int, level);
+        QFETCH(bool, text);
+        const int kept = support::getEventLog().debugLevel();
+        m_reader->shutdown();
+        support::getEventLog().setDebugLevel(level);
+        startReader(m_instrument->port());
+        QCOMPARE(support::getEventLog().debugLevel(), level);
+        m_instrument->reply = frame(R"({"measurements": ["geheim"]})");
+        m_reader->addCommand("&L");
+        QCOMPARE(handedOver(), QString(R"({"measurements": ["geheim"]})"));
+        support::getEventLog().setDebugLevel(kept);
+        QCOMPARE(logged().filter("geheim").size(), text ? 1 : 0);
+        QVERIFY(!logged().filter(QString::fromUtf8("länge get result: 28 ")).isEmpty());
+    }
+
     void noCommandNoConnection() {
         QTest::qWait(300);
         QCOMPARE(m_instrument->connections, 0);
     }
 
-    void onlyTheFirstOfTwoCommandsIsUsed() {
+    void twoCommandsAreUsedOneAfterTheOther() {
         m_reader->addCommand("&L");
         m_reader->addCommand("&S");
         QCOMPARE(handedOver(), QString(R"({"measurements": []})"));
-        QTest::qWait(300);
-        QCOMPARE(m_instrument->connections, 1);
-        QVERIFY(m_instrument->received.endsWith("last\"}"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_client.results.size(), 2, 20000);
+        QCOMPARE(m_instrument->connections, 2);
+        QVERIFY(m_instrument->received.endsWith("all\"}"));
+        using Phase = comm::ReaderState::Phase;
+        QCOMPARE(m_client.states.first().phase, Phase::Waiting);
+        QCOMPARE(m_client.states.last().phase, Phase::Connecting);
+        QVERIFY(m_client.states.first().where.startsWith("127.0.0.1:"));
     }
 
     void badRepliesHandOverAnEmptyText_data() {
@@ -225,6 +253,8 @@ private slots:
         m_reader->addCommand("&L");
         QCOMPARE(handedOver(), QString());
         QVERIFY(!logged().filter("ConnectionRefusedError").isEmpty());
+        QCOMPARE(m_client.states.last().phase, comm::ReaderState::Phase::Failed);
+        QVERIFY(!m_client.states.last().reason.isEmpty());
     }
 };
 

@@ -10,9 +10,9 @@
 
 #include <functional>
 
-// Answers the program's prompts from lists a test fills in (file choices and questions, each
-// used once in order; an empty list answers with cancel) and records every message. Installed
-// for the life of the object.
+// Answers the program's prompts from lists a test fills in (file choices, questions and
+// choices, each used once in order; an empty list answers with cancel) and records every
+// message. Installed for the life of the object.
 class ScriptedPrompts : public support::UserPrompts {
 public:
     struct Message {
@@ -27,6 +27,7 @@ public:
     QStringList openFiles;
     QStringList saveFiles;
     QList<Answer> answers;
+    QList<int> choices; // for choose(): the index taken, -1 to close
     QList<Message> messages;
 
     void message(const QString& caption, const QString& text, Icon icon) override {
@@ -35,6 +36,10 @@ public:
     Answer ask(const QString& caption, const QString& text, Icon icon, bool withCancel) override {
         messages.append({caption, text, icon});
         return answers.isEmpty() ? (withCancel ? Answer::Cancel : Answer::No) : answers.takeFirst();
+    }
+    int choose(const QString& caption, const QString& text, const QStringList&) override {
+        messages.append({caption, text, Icon::Information});
+        return choices.isEmpty() ? -1 : choices.takeFirst();
     }
     QString chooseOpenFile(const QString&, const QString&, const QString&) override {
         return openFiles.isEmpty() ? QString() : openFiles.takeFirst();

@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QStringList>
 
-// Answers every prompt with No and keeps the message texts.
+// Answers every question with No, every choice with `choice`, and keeps the texts.
 class RecordingPrompts : public support::UserPrompts {
 public:
     RecordingPrompts() { support::setPrompts(this); }
@@ -20,10 +20,17 @@ public:
         messages << text;
         return Answer::No;
     }
+    // Choices are kept apart from the messages and answered with `choice`.
+    int choose(const QString&, const QString& text, const QStringList& offered) override {
+        offers << text;
+        return offered.isEmpty() ? -1 : choice;
+    }
     QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
     QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
 
     QStringList messages;
+    QStringList offers;
+    int choice = 0;
 };
 
 // One sandbox (and so one Firebird lock folder) for the whole test process; every test case

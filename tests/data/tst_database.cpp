@@ -265,7 +265,7 @@ void TestDatabase::databaseInUseByAnotherProcess() {
     other.waitForFinished();
     QVERIFY(!opened);
     QCOMPARE(m_prompts.messages.size(), 1);
-    QVERIFY2(m_prompts.messages.first().contains("already opened"),
+    QVERIFY2(m_prompts.messages.first().contains("in einem anderen Quillbox-Fenster"),
              qPrintable(m_prompts.messages.first()));
 }
 

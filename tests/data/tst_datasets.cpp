@@ -271,34 +271,61 @@ void TestDatasets::filterValues() {
 }
 
 void TestDatasets::climate_data() {
+    QTest::addColumn<QString>("sensor");
+    QTest::addColumn<QString>("unit");
     QTest::addColumn<double>("temperature");
     QTest::addColumn<double>("humidity");
     QTest::addColumn<QVariant>("dewPoint");
     QTest::addColumn<QVariant>("absolute");
     // Reference values of psychrometric tables: 20 °C / 50 % → 9.3 °C, 8.6 g/m³;
     // 60 °C / 30 % (the coefficients above 51 °C) → 36.2 °C, 38.9 g/m³.
-    QTest::newRow("20 °C, 50 %") << 20.0 << 50.0 << QVariant(9.26) << QVariant(8.62);
-    QTest::newRow("60 °C, 30 %") << 60.0 << 30.0 << QVariant(36.16) << QVariant(38.92);
-    QTest::newRow("no humidity") << 20.0 << 0.0 << QVariant() << QVariant();
-    QTest::newRow("negative humidity") << 20.0 << -5.0 << QVariant() << QVariant();
+    QTest::newRow("climate series, 20 °C, 50 %")
+        << "CLIMATE" << "%" << 20.0 << 50.0 << QVariant(9.26) << QVariant(8.62);
+    QTest::newRow("climate series, 60 °C, 30 %")
+        << "CLIMATE" << "%" << 60.0 << 30.0 << QVariant(36.16) << QVariant(38.92);
+    QTest::newRow("no humidity") << "CLIMATE" << "%" << 20.0 << 0.0 << QVariant() << QVariant();
+    QTest::newRow("negative humidity")
+        << "CLIMATE" << "%" << 20.0 << -5.0 << QVariant() << QVariant();
+    // Wood moisture is no relative humidity: a building or unlisted sensor's "%" gets nothing.
+    QTest::newRow("wood moisture, building series")
+        << "BUILDING" << "%" << 21.5 << 12.4 << QVariant() << QVariant();
+    QTest::newRow("wood moisture, unlisted sensor")
+        << "31" << "%" << 21.5 << 12.4 << QVariant() << QVariant();
+    QTest::newRow("relative humidity unit, unlisted sensor")
+        << "31" << "%rF" << 20.0 << 50.0 << QVariant(9.26) << QVariant(8.62);
+    QTest::newRow("relative humidity unit, building series")
+        << "BUILDING" << "% RH" << 20.0 << 50.0 << QVariant(9.26) << QVariant(8.62);
+    QTest::newRow("another unit with r in it")
+        << "BUILDING" << "%rel" << 20.0 << 50.0 << QVariant() << QVariant();
 }
 
 void TestDatasets::climate() {
+    QFETCH(QString, sensor);
+    QFETCH(QString, unit);
     QFETCH(double, temperature);
     QFETCH(double, humidity);
     QFETCH(QVariant, dewPoint);
     QFETCH(QVariant, absolute);
-    const int id = addSeries("CLIMATE", 0);
+    const int id = addSeries(sensor, 0);
     addValue(id, 1, humidity, temperature, kStart);
+    data::Statement setUnit(module().connection(), "update MEASUREMENTVALUE set UNIT = ?");
+    setUnit.setValue(0, unit);
+    setUnit.execute();
+    // Every way a value row is read: the value dataset, a page of the browser, one row.
     module().filterValues(id);
-    const ValueRow& row = module().valueModel().row(0);
-    QCOMPARE(row.isNull(MValue::TAUTEMP), dewPoint.isNull());
-    QCOMPARE(row.isNull(MValue::ABSFEUCHTE), absolute.isNull());
-    if (!dewPoint.isNull()) {
-        QVERIFY2(qAbs(row.toDouble(MValue::TAUTEMP) - dewPoint.toDouble()) < 0.01,
-                 qPrintable(row.toString(MValue::TAUTEMP)));
-        QVERIFY2(qAbs(row.toDouble(MValue::ABSFEUCHTE) - absolute.toDouble()) < 0.01,
-                 qPrintable(row.toString(MValue::ABSFEUCHTE)));
+    data::ValueColumns page;
+    module().store().appendValues(page, id, 0, 10);
+    const QList<ValueRow> rows{module().valueModel().row(0), page.row(0),
+                               module().store().refreshValue(id, 1).value_or(ValueRow())};
+    for (const ValueRow& row : rows) {
+        QCOMPARE(row.isNull(MValue::TAUTEMP), dewPoint.isNull());
+        QCOMPARE(row.isNull(MValue::ABSFEUCHTE), absolute.isNull());
+        if (!dewPoint.isNull()) {
+            QVERIFY2(qAbs(row.toDouble(MValue::TAUTEMP) - dewPoint.toDouble()) < 0.01,
+                     qPrintable(row.toString(MValue::TAUTEMP)));
+            QVERIFY2(qAbs(row.toDouble(MValue::ABSFEUCHTE) - absolute.toDouble()) < 0.01,
+                     qPrintable(row.toString(MValue::ABSFEUCHTE)));
+        }
     }
     QCOMPARE(ValueRow::columnIndex(u"tautemp"), int(MValue::TAUTEMP));
 }

@@ -8,6 +8,8 @@
 #include <QtTest>
 
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using data::Connection;
 using data::FbError;
@@ -28,6 +30,8 @@ private slots:
     void transactionAndReconnect();
     void wallClockTimeInDaylightSavingGap();
     void lockFolderOfOurOwn();
+    void plantedLockFoldersAreRefused_data();
+    void plantedLockFoldersAreRefused();
     void serverNames_data();
     void serverNames();
 
@@ -200,6 +204,57 @@ void TestFirebird::lockFolderOfOurOwn() {
     QCOMPARE(QFile::permissions(folder) & 0x0077, QFile::Permissions()); // the user's alone
     Connection::prepareEnvironment(); // a folder already named is kept
     QCOMPARE(qgetenv("FIREBIRD_LOCK"), kept);
+}
+
+// Without XDG_RUNTIME_DIR the folder's name in the temp folder is predictable: another user may
+// have made it first, or planted a link there.
+void TestFirebird::plantedLockFoldersAreRefused_data() {
+    QTest::addColumn<QString>("planted"); // what is at the folder's name beforehand
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("nothing") << "" << true;
+    QTest::newRow("private folder") << "folder 700" << true;
+    QTest::newRow("folder open to all") << "folder 777" << false;
+    QTest::newRow("folder readable by the group") << "folder 750" << false;
+    QTest::newRow("link to a private folder") << "link" << false;
+    QTest::newRow("file") << "file" << false;
+}
+
+void TestFirebird::plantedLockFoldersAreRefused() {
+    QFETCH(QString, planted);
+    QFETCH(bool, kept);
+    const QByteArray previous = qgetenv("FIREBIRD_LOCK");
+    const QString temp = m_sandbox.filePath(QTest::currentDataTag());
+    QDir().mkpath(temp);
+    support::Folders::setTempDir(temp);
+    const QString name = temp + QStringLiteral("/quillbox-firebird-%1").arg(geteuid());
+    const QString elsewhere = temp + "/elsewhere";
+    QDir().mkpath(elsewhere);
+    QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (planted.startsWith("folder")) {
+        QVERIFY(QDir().mkpath(name));
+        QVERIFY(chmod(QFile::encodeName(name).constData(), planted.mid(7).toUInt(nullptr, 8)) == 0);
+    } else if (planted == u"link") {
+        QVERIFY(QFile::link(elsewhere, name));
+    } else if (planted == u"file") {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    qunsetenv("FIREBIRD_LOCK");
+    qunsetenv("XDG_RUNTIME_DIR");
+    Connection::prepareEnvironment();
+    const QString folder = qEnvironmentVariable("FIREBIRD_LOCK");
+    qputenv("FIREBIRD_LOCK", previous);
+    support::Folders::setTempDir(m_sandbox.filePath("tmp"));
+
+    QCOMPARE(folder == name, kept);
+    if (!kept)
+        QVERIFY2(folder.startsWith(name + '-'), qPrintable(folder));
+    const QFileInfo info(folder);
+    QVERIFY(info.isDir() && !info.isSymLink());
+    QCOMPARE(info.ownerId(), uint(geteuid()));
+    QCOMPARE(QFile::permissions(folder) & QFile::Permissions(0x0077), QFile::Permissions());
+    QVERIFY(QDir(elsewhere).isEmpty());
 }
 
 void TestFirebird::serverNames_data() {

@@ -1,9 +1,11 @@
 #include "DataTestSupport.h"
 
 #include "app/MainWindow.h"
+#include "comm/ReaderOwner.h"
 #include "data/DataModule.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
 
 using data::DataModule;
@@ -66,6 +68,47 @@ private slots:
         QCOMPARE(module.seriesModel().rowCount(), 0);
         QVERIFY(window.isVisible());
         QVERIFY(!QFile::exists(DataModule::defaultDatabasePath()));
+    }
+
+    // The embedded engine lets one process at a time use a database file. A second program
+    // holding it gets one plain message and a window that says it has no database and offers
+    // nothing that needs one.
+    void databaseHeldByAnotherProgram() {
+        {
+            DataModule module;
+            QVERIFY(module.openDatabase());
+        }
+        QProcess holder; // isql-fb attached to the file, waiting on its input
+        holder.setProcessChannelMode(QProcess::MergedChannels);
+        holder.start(QStringLiteral("isql-fb"),
+                     {"-user", "sysdba", "-q", DataModule::defaultDatabasePath()});
+        QVERIFY(holder.waitForStarted());
+        holder.write("select 'attached' from rdb$database;\n");
+        QByteArray said;
+        QTRY_VERIFY2_WITH_TIMEOUT((said += holder.readAll()).contains("attached"), said.constData(),
+                                  20000);
+
+        m_prompts.messages.clear();
+        {
+            DataModule module;
+            app::MainWindow window;
+            window.setDataModule(&module);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QCOMPARE(m_prompts.messages,
+                     QStringList{"Die Datenbank ist in einem anderen Quillbox-Fenster oder "
+                                 "Programm geöffnet: " +
+                                 DataModule::defaultDatabasePath()});
+            QCOMPARE(window.statusPanelText(0), QString("Keine Datenbank geöffnet"));
+            for (const char* name : {"acShowGraph", "acPrint", "acEdit", "acDeleteMeasurement",
+                                     "acSendAllAutoLogs", "acImportLogFile", "acCustomerEdit"})
+                QVERIFY2(!window.action(name)->isEnabled(), name);
+            for (const char* name : {"acSpeech", "acSetLanguageToEnglish", "acAbout"})
+                QVERIFY2(window.action(name)->isEnabled(), name);
+            QVERIFY(!window.readers().readingThread()); // nothing to import into
+        }
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(20000));
     }
 
 private:

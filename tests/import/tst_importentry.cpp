@@ -3,13 +3,24 @@
 #include "ImportTestSupport.h"
 
 #include "app/MainActions.h"
+#include "import/HeadlessImport.h"
+#include "support/Error.h"
 #include "app/MainWindow.h"
+#include "import/BackgroundImport.h"
+#include "comm/ConnectionSettings.h"
+#include "comm/ReaderOwner.h"
+#include "PtyPair.h"
 #include "support/Windows1252.h"
 #include "support/Language.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QProcess>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +45,15 @@ class FilePrompts : public RecordingPrompts {
 public:
     QString file;
     QString chooseOpenFile(const QString&, const QString&, const QString&) override { return file; }
+
+    // Notes for every message whether this widget was left in the layout behind it.
+    const QWidget* watched = nullptr;
+    QList<bool> watchedShown;
+    void message(const QString& caption, const QString& text, Icon icon) override {
+        if (watched)
+            watchedShown << !watched->isHidden();
+        RecordingPrompts::message(caption, text, icon);
+    }
 };
 
 struct Run {
@@ -81,26 +101,74 @@ private slots:
         window.setDataModule(&db.dm);
         QVERIFY(window.action("acImportLogFile")->isEnabled());
 
-        // Three characters or fewer: nothing shown, nothing imported.
+        // Three characters or fewer: nothing shown, nothing imported, and the status line says
+        // that nothing came.
         window.receiveTransfer(QStringLiteral("ab\n"));
         QVERIFY(window.memo()->toPlainText().isEmpty());
         QVERIFY(db.series().isEmpty());
+        QCOMPARE(window.statusPanelText(0), "Übertragung: keine Messreihe empfangen");
 
         const QString text = markedSeries("18.03.05");
         window.receiveTransfer(text);
+        QTRY_VERIFY(!window.imports()->isBusy());
         QCOMPARE(window.memo()->toPlainText(), QString(text).replace("\r\n", "\n"));
         QCOMPARE(db.series().size(), 1);
         QCOMPARE(db.dm.seriesModel().rowCount(), 1);
         QVERIFY(!window.gridArea()->isHidden());
+        QCOMPARE(window.statusPanelText(0), "Übertragung: 1 Messreihen empfangen, 1 gespeichert, "
+                                            "0 abgelehnt (schon vorhanden)");
 
-        // The same series again, then one with month 13: nothing new, the window usable.
+        // The same series again, then one with month 13: nothing new, the window usable and
+        // laid out behind the messages.
         const QStringList before = db.series();
+        prompts.watched = window.gridArea();
         window.receiveTransfer(badSecondSeries());
+        QTRY_VERIFY(!window.imports()->isBusy());
         QCOMPARE(db.series(), before);
         QVERIFY(!window.gridArea()->isHidden());
+        QVERIFY(!prompts.watchedShown.isEmpty());
+        QVERIFY(!prompts.watchedShown.contains(false));
         QVERIFY(prompts.messages.contains(
             QStringLiteral("Messreihe ist bereits vorhanden und kann nicht in DB eingelesen "
                            "werden.")));
+        QVERIFY2(window.statusPanelText(0).startsWith(
+                     "Übertragung: 1 Messreihen empfangen, 0 gespeichert, 1 abgelehnt (schon "
+                     "vorhanden) – Import abgebrochen: "),
+                 qPrintable(window.statusPanelText(0)));
+
+        // Every series refused: said in the user's language too.
+        support::setActiveLanguage(support::English);
+        window.receiveTransfer(text);
+        QTRY_VERIFY(!window.imports()->isBusy());
+        const QString summary = window.statusPanelText(0);
+        support::setActiveLanguage(support::German);
+        QCOMPARE(summary, "Transfer: 1 series received, 0 stored, 1 refused (already stored)");
+    }
+
+    // The window is closed while a transfer waits for its hand-over (the seconds after the
+    // instrument's last byte): what arrived is imported, not lost.
+    void closingDuringTheHandOverWaitImports() {
+        ImportCase db(m_cases);
+        RecordingPrompts prompts;
+        PtyPair pair(m_cases.path());
+        QVERIFY2(pair.start(), "socat did not start (scripts/install-deps installs it)");
+        InstrumentLine line;
+        QVERIFY(line.open(pair.instrumentEnd()));
+        comm::ConnectionSettings::writeText(comm::ConnectionSettings::kPort, pair.programEnd());
+        comm::ConnectionSettings::writeText(comm::ConnectionSettings::kType, "0");
+        {
+            app::MainWindow window;
+            window.setDataModule(&db.dm);
+            window.readers().setTimings({700, 700, 700, 60000}, {});
+            window.startReader();
+            QTest::qWait(300); // past the reader's purge of the line
+            line.write(markedSeries("18.03.09").toLatin1());
+            QTRY_VERIFY_WITH_TIMEOUT(window.connectionStateText().contains("Import in"), 10000);
+            QVERIFY(db.series().isEmpty());
+            window.close();
+        }
+        QCOMPARE(db.values().size(), 2);
+        QCOMPARE(db.values().first(), "1|1|2018-03-09 11:00:00|12.4|%|27.8|\u00B0C");
     }
 
     void logFileAction() {
@@ -111,6 +179,7 @@ private slots:
 
         prompts.file = writeFile("log.txt", markedSeries("18.03.07"));
         window.action("acImportLogFile")->trigger();
+        QTRY_VERIFY(!window.imports()->isBusy());
         QCOMPARE(db.values().size(), 2);
         QCOMPARE(db.values().first(), "1|1|2018-03-07 11:00:00|12.4|%|27.8|\u00B0C");
 
@@ -178,6 +247,56 @@ private slots:
                      qPrintable(errors));
         else if (!err.isEmpty())
             QVERIFY2(errors.contains(err), qPrintable(errors));
+    }
+
+    // Pipes and devices report no size: the limit must hold while reading.
+    void savedLogsAreReadUpToTheLimit_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("bytes"); // written into the file or pipe
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("file at the limit") << "file" << 1000 << true;
+        QTest::newRow("file over the limit") << "file" << 1001 << false;
+        QTest::newRow("pipe within the limit") << "pipe" << 999 << true;
+        QTest::newRow("pipe over the limit") << "pipe" << 5000 << false;
+        QTest::newRow("endless device") << "/dev/zero" << 0 << false;
+    }
+    void savedLogsAreReadUpToTheLimit() {
+        QFETCH(QString, source);
+        QFETCH(int, bytes);
+        QFETCH(bool, accepted);
+        m_cases.next();
+        const QByteArray content(bytes, 'x');
+        QString path = source;
+        std::thread writer;
+        if (source == u"file") {
+            path = writeFile("limit.txt", QString::fromLatin1(content));
+        } else if (source == u"pipe") {
+            path = m_cases.filePath("pipe");
+            QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+            // Fewer bytes than the pipe holds: the writer is done before the reader stops.
+            writer = std::thread([path, content] {
+                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+                if (fd < 0)
+                    return;
+                [[maybe_unused]] const ssize_t written =
+                    ::write(fd, content.constData(), size_t(content.size()));
+                ::close(fd);
+            });
+        }
+        QString text;
+        QString error;
+        try {
+            text = importer::readLogFile(path, 1000);
+        } catch (const support::Error& e) {
+            error = e.text();
+        }
+        if (writer.joinable())
+            writer.join();
+        QVERIFY2(error.isEmpty() == accepted, qPrintable(error));
+        if (accepted)
+            QCOMPARE(text.size(), bytes);
+        else
+            QVERIFY2(error.contains("1000 bytes"), qPrintable(error));
     }
 
     void headlessCannotStart() {

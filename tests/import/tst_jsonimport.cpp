@@ -185,9 +185,14 @@ private slots:
                                                              {"temperature", temperature},
                                                              {"hl_weight", hlWeight}})}));
         QVERIFY2(report.failed() == !converts, qPrintable(report.error));
-        // Without its moisture the first value row cannot be saved: the import ends there and
-        // keeps the series row.
-        QCOMPARE(db.series().size(), converts ? 2 : 1);
+        // Without its moisture the first value row cannot be saved: the import ends there, and
+        // its series row goes with it (no series without readings), reported as not stored.
+        QCOMPARE(db.series().size(), converts ? 2 : 0);
+        if (!converts) {
+            QCOMPARE(report.storedCount(), 0);
+            QCOMPARE(report.series.size(), 1);
+            QCOMPARE(report.series.first().refusal, report.error);
+        }
         QCOMPARE(db.values().size(), converts ? 2 : 0);
         if (converts)
             QCOMPARE(db.values().first(), "1|1|2018-03-05 14:22:00|12.5|%|21.5|\u00B0 C");
@@ -224,7 +229,7 @@ private slots:
                                                << "\"datetime\"" << 0 << 1;
         QTest::newRow("moisture missing: the value row cannot be saved")
             << document({element(a, {{"moisture", QVariant()}}), element(b)}) << "cannot be saved"
-            << 1 << 2;
+            << 0 << 2;
     }
     void failuresKeepWhatCameBefore() {
         QFETCH(QString, text);

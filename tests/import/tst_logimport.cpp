@@ -83,6 +83,87 @@ QString markedChain() {
                    "<3>Nr.: 1\t11.0% 20.0\u00F8C\n");
 }
 
+// One series of each of the seven layouts the six readers take, as the instrument writes them,
+// numbered so that several follow each other in one text: series n lies on day 5 + n, starts at
+// 10:00:00 and holds three readings 10 seconds apart (20 seconds for the automatic logs' spread).
+using SeriesText = QString (*)(int n);
+
+QString chainDay(int n) {
+    return QStringLiteral("18.03.%1").arg(5 + n, 2, 10, QLatin1Char('0'));
+}
+
+QString legacyManualSeries(int n) {
+    QString text = "\t\t\t\tFichte\t25\t" + chainDay(n) + "\t10:00:00\t3logs  12.4%\t" +
+                   chainDay(n) + "\t10:00:20\n";
+    for (int i = 0; i < 3; ++i)
+        text += "\t" + chainDay(n) + QStringLiteral("\t10:00:%1\tNr.: %2\t  1%3.0%  2%3.5\u00F8C\n")
+                                         .arg(i * 10, 2, 10, QLatin1Char('0'))
+                                         .arg(i + 1)
+                                         .arg(i);
+    return text;
+}
+
+QString legacyAutoSeries(int n) {
+    QString text = "\tA\tB\tC\tFichte\tHF1\t" + chainDay(n) + "\t10:00:00\t3logs\t" + chainDay(n) +
+                   "\t10:00:20\n";
+    for (int i = 0; i < 3; ++i)
+        text += QStringLiteral("Nr.: %1\t1%2.0%  2%2.5\u00F8C\n").arg(i + 1).arg(i);
+    return text;
+}
+
+QString markedManualSeries(int n) {
+    QString text = "X4711Y<1>\tM1\t\t\tBuche\tMS1\t" + chainDay(n) + "\t10:00:00\t3logs\t" +
+                   chainDay(n) + "\t10:00:20\n";
+    for (int i = 0; i < 3; ++i)
+        text += "<2>" + chainDay(n) + QStringLiteral("\t10:00:%1\tNr.: %2\t1%3.0% 2%3.5\u00F8C\n")
+                                          .arg(i * 10, 2, 10, QLatin1Char('0'))
+                                          .arg(i + 1)
+                                          .arg(i);
+    return text;
+}
+
+QString markedManualLongSeries(int n) {
+    QString text = "X4711Y<1>\tL1\tL2\tL3\tBuche\tMS2\t" + chainDay(n) + "\t10:00:00\t" +
+                   chainDay(n) + "\t10:00:20\tx\tx\tx\tx\tx\tx\tx\n";
+    for (int i = 0; i < 3; ++i)
+        text += "<2>" + chainDay(n) +
+                QStringLiteral("\t10:00:%1\tNr.: %2\t1%3.0%\t2%3.5\u00F8C\ta\tb\tc\td\n")
+                    .arg(i * 10, 2, 10, QLatin1Char('0'))
+                    .arg(i + 1)
+                    .arg(i);
+    return text;
+}
+
+QString markedAutoSeries(int n) {
+    QString text = markedAutoHeader("4711", chainDay(n), "10:00:00", "10:00:20");
+    for (int i = 0; i < 3; ++i)
+        text += QStringLiteral("<3>Nr.: %1\t1%2.0% 2%2.5\u00F8C\n").arg(i + 1).arg(i);
+    return text;
+}
+
+QString columnManualSeries(int n) {
+    QString text = "<5>12345:<1>vantor sim\t1.0<1>Probe\tBuche\tCS1\t" + chainDay(n) +
+                   "\t10:00:00\t" + chainDay(n) + "\t10:00:20\n"
+                   "<2>datetime\tpos\tmoisture\ttemp\n";
+    for (int i = 0; i < 3; ++i)
+        text += "<2> " + chainDay(n) + QStringLiteral(" 10:00:%1\tNr.: %2\t1%3.0%\t2%3.5\u00F8C\n")
+                                           .arg(i * 10, 2, 10, QLatin1Char('0'))
+                                           .arg(i + 1)
+                                           .arg(i);
+    return text;
+}
+
+QString columnAutoSeries(int n) {
+    QString text = "<5>12345:<1>vantor sim\t1.0<1>Probe\tBuche\tCS2\t" + chainDay(n) +
+                   "\t10:00:00\t" + chainDay(n) + "\t10:00:20\n"
+                   "<3>pos\tmoisture\ttemp\n";
+    // Only the first value line of an automatic log carries two leading characters.
+    for (int i = 0; i < 3; ++i)
+        text += QString(i == 0 ? "<3> " : "<3>") +
+                QStringLiteral("Nr.%1\t1%2.0%\t2%2.5\u00F8C\n").arg(i + 1).arg(i);
+    return text;
+}
+
 } // namespace
 
 class TestLogImport : public QObject {
@@ -185,6 +266,60 @@ private slots:
         QVERIFY(m_prompts.messages.isEmpty());
     }
 
+    // Several series of one kind in one text, each header right after the last value line of
+    // the series before, as an instrument sends "all logs": every series is stored with its own
+    // three readings (automatic logs spread over their own 20 seconds) and nothing ends early.
+    void chainsOfSeriesOfOneKind_data() {
+        QTest::addColumn<SeriesText>("series");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("kind");
+        const struct {
+            const char* name;
+            SeriesText text;
+            int kind;
+        } layouts[] = {
+            {"legacy manual", legacyManualSeries, 1},
+            {"legacy automatic", legacyAutoSeries, 2},
+            {"marked manual", markedManualSeries, 1},
+            {"marked manual, 17-field header", markedManualLongSeries, 1},
+            {"marked automatic", markedAutoSeries, 2},
+            {"column manual", columnManualSeries, 1},
+            {"column automatic", columnAutoSeries, 2},
+        };
+        for (const auto& layout : layouts)
+            for (const int count : {2, 3})
+                QTest::addRow("%s, %d series", layout.name, count)
+                    << layout.text << count << layout.kind;
+    }
+    void chainsOfSeriesOfOneKind() {
+        QFETCH(SeriesText, series);
+        QFETCH(int, count);
+        QFETCH(int, kind);
+        QString text;
+        QStringList expected;
+        for (int n = 0; n < count; ++n) {
+            text += series(n);
+            const QString day = QStringLiteral("2018-03-%1 ").arg(5 + n, 2, 10, QLatin1Char('0'));
+            for (int i = 0; i < 3; ++i)
+                expected << QStringLiteral("%1|%2|%3|%4%5|1%6|2%6.5")
+                                .arg(n + 1)
+                                .arg(i + 1)
+                                .arg(kind)
+                                .arg(day)
+                                .arg(QStringLiteral("10:00:%1").arg(i * 10, 2, 10, QLatin1Char('0')))
+                                .arg(i);
+        }
+        ImportCase db(m_cases);
+        const importer::ImportReport report = db.run(logText(text));
+        QVERIFY2(!report.failed(), qPrintable(report.error));
+        QCOMPARE(report.storedCount(), count);
+        QCOMPARE(db.rows("select v.MEASUREMENTID, v.POS, m.MANLOG, v.MDATE, v.MVAL, v.MTEMP "
+                         "from MEASUREMENTVALUE v join MEASUREMENT m "
+                         "on m.MEASUREMENTID = v.MEASUREMENTID order by 1, 2"),
+                 expected);
+        QVERIFY(m_prompts.messages.isEmpty());
+    }
+
     void dispatch_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("series"); // MEASUREMENTID|MANLOG|number of value rows
@@ -262,7 +397,7 @@ private slots:
         db.run(markedManual());
         support::setActiveLanguage(support::German);
         QCOMPARE(m_prompts.messages,
-                 QStringList{"Mesuring row already exists and can not be read into DB."});
+                 QStringList{"The series already exists and cannot be stored again."});
     }
 
     void legacyLogsAreStoredEveryTime() {
@@ -330,7 +465,7 @@ private slots:
         QTest::newRow("position not an integer")
             << logText(markedAutoHeader("1", "18.03.05", "10:00:00", "10:00:30") +
                        "<3>Nr.: 1\t1% 2\u00F8C\n<3>Nr.: x\t1% 2\u00F8C\n")
-            << "'x' is not a valid integer value" << QStringList{"1|1"} << 2;
+            << "'x' is not a valid integer value" << QStringList{} << 2;
         QTest::newRow("column header with too few fields")
             << logText("X12345Y<1>A1<1>Kopf\tBuche\tCS1\t18.03.05\t13:00:00\n"
                        "<2>datetime\tpos\tmoisture\n<5>\n")
@@ -340,10 +475,10 @@ private slots:
                        "<2>datetime\tpos\tmoisture\ttemp\n"
                        "<2> 18.03.05 13:00:00\tNr.: 1\t12.4%\t28.1\u00F8C\n"
                        "<2> 18.03.05 13:10:00\tNr.: 2\t12.8%\t28.1\u00F8C\t3kg\n<5>\n")
-            << "has no column name" << QStringList{"1|1"} << 2;
+            << "has no column name" << QStringList{} << 2;
         QTest::newRow("legacy value row refused by the database")
             << legacyManual() + logText("\t05.03.02\t00:13:49\tNr.: 1\t  1%  2\u00F8C\n")
-            << "PK_MEASUREMENTVALUE" << QStringList{"1|1"} << 2;
+            << "PK_MEASUREMENTVALUE" << QStringList{} << 2;
     }
     void malformedTextEndsTheImport() {
         QFETCH(QString, text);
@@ -355,8 +490,15 @@ private slots:
         const importer::ImportReport report = db.run(text);
         QVERIFY(report.failed());
         QVERIFY2(report.error.contains(error), qPrintable(report.error));
-        QCOMPARE(loggedSince(logged, report.error), 1);
+        // Logged as the error, and again in the line naming the series it broke off.
+        QCOMPARE(loggedSince(logged, report.error), 1 + report.refusedCount());
         QCOMPARE(db.rows("select MEASUREMENTID, POS from MEASUREMENTVALUE order by 1, 2"), kept);
+        // The series the error broke off is not stored, and the report says why.
+        QCOMPARE(db.rows("select count(*) from MEASUREMENT m where not exists (select 1 from "
+                         "MEASUREMENTVALUE v where v.MEASUREMENTID = m.MEASUREMENTID)"),
+                 QStringList{"0"});
+        if (report.refusedCount() > 0)
+            QCOMPARE(report.series.last().refusal, report.error);
 
         // What was stored is committed: a second attachment sees it.
         data::Connection other;
@@ -371,17 +513,111 @@ private slots:
         QCOMPARE(db.series().last().section(u'|', 0, 0).toInt(), nextId);
     }
 
-    void refusedValueRowsAreSkippedInMarkedFormat() {
+    // A reading the database refuses costs its whole series; the next series is read on.
+    void seriesWithARefusedReadingIsRefused_data() {
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("duplicate positions (2 of 3)")
+            << logText(markedAutoHeader("1", "18.03.05", "10:00:00", "10:00:20") +
+                       "<3>Nr.: 1\t1% 2\u00F8C\n<3>Nr.: 1\t3% 4\u00F8C\n<3>Nr.: 2\t5% 6\u00F8C\n")
+            << "reading 1: ";
+        QTest::newRow("unit longer than its column (no reading fits)")
+            << logText(markedAutoHeader("1", "18.03.05", "10:00:00", "10:00:20") +
+                       "<3>Nr.: 1\t1%abcdef 2\u00F8C\n<3>Nr.: 2\t3%abcdef 4\u00F8C\n")
+            << "reading 1: ";
+    }
+    void seriesWithARefusedReadingIsRefused() {
+        QFETCH(QString, refused);
+        QFETCH(QString, reason);
         ImportCase db(m_cases);
         const qsizetype logged = eventCount();
-        const importer::ImportReport report = db.run(
-            logText(markedAutoHeader("1", "18.03.05", "10:00:00", "10:00:20") +
-                    "<3>Nr.: 1\t1% 2\u00F8C\n<3>Nr.: 1\t3% 4\u00F8C\n<3>Nr.: 2\t5% 6\u00F8C\n"));
+        const QString next = logText(markedAutoHeader("2", "18.03.06", "10:00:00", "10:00:10") +
+                                     "<3>Nr.: 1\t7% 8\u00F8C\n<3>Nr.: 2\t9% 8\u00F8C\n");
+        const importer::ImportReport report = db.run(refused + next);
+        QVERIFY2(!report.failed(), qPrintable(report.error));
+        QCOMPARE(report.storedCount(), 1);
+        QCOMPARE(report.refusedCount(), 1);
+        QCOMPARE(report.series.first().measurementId, 0);
+        QVERIFY2(report.series.first().refusal.startsWith(reason),
+                 qPrintable(report.series.first().refusal));
+        QCOMPARE(loggedSince(logged, "not stored: " + report.series.first().refusal), 1);
+        // Neither the refused series nor any of its readings are in the database.
+        QCOMPARE(db.rows("select MEASUREMENTID, POS from MEASUREMENTVALUE order by 1, 2"),
+                 (QStringList{"2|1", "2|2"}));
+        QCOMPARE(db.series().size(), 1);
+        QCOMPARE(db.dm.seriesModel().rowOfId(1), -1);
+        // The same text again: the stored series is a duplicate, the refused one refused again.
+        db.refreshLikeTheWindow();
+        const importer::ImportReport again = db.run(refused + next);
+        QCOMPARE(again.storedCount(), 0);
+        QCOMPARE(again.series.first().refusal.isEmpty(), false);
+        QCOMPARE(again.series.last().refusal, QString()); // the duplicate
+    }
+
+    // Every complete series is durable as soon as it ends: another attachment sees each one,
+    // whole, while the import goes on.
+    void everySeriesIsCommittedAsItEnds() {
+        ImportCase db(m_cases);
+        importer::ImportControl control;
+        QStringList seen;
+        control.seriesCommitted = [&](int measurementId) {
+            data::Connection other;
+            other.open(db.dm.connection().databaseName(), "sysdba", "any");
+            data::Statement count(other, "select count(distinct MEASUREMENTID), count(*) from "
+                                         "MEASUREMENTVALUE");
+            count.open();
+            QVERIFY(count.next());
+            seen << QStringLiteral("%1:%2/%3").arg(measurementId).arg(count.toInt(0)).arg(
+                        count.toInt(1));
+            count.close();
+            other.close();
+        };
+        const importer::ImportReport report = db.import.importText(markedChain(), &control);
         QVERIFY(!report.failed());
-        QCOMPARE(loggedSince(logged, "in save "), 1);
-        // The refused row keeps its place in the spread.
-        QCOMPARE(db.values(), (QStringList{"1|1|2018-03-05 10:00:00|1|%|2|\u00B0C",
-                                           "1|2|2018-03-05 10:00:20|5|%|6|\u00B0C"}));
+        QCOMPARE(seen, (QStringList{"1:1/2", "2:2/3"}));
+    }
+
+    // Cancel takes effect at the next series boundary, or inside a series, which is then rolled
+    // back; what was committed stays.
+    void cancelEndsAtASeriesBoundary_data() {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<QStringList>("kept"); // id:readings
+        QTest::addColumn<int>("notStored");    // series in the report without an id
+        QTest::newRow("before anything") << "start" << QStringList{} << 0;
+        QTest::newRow("after the first series") << "boundary" << QStringList{"1:2"} << 0;
+        QTest::newRow("inside the long second series") << "inside" << QStringList{"1:2"} << 1;
+    }
+    void cancelEndsAtASeriesBoundary() {
+        QFETCH(QString, when);
+        QFETCH(QStringList, kept);
+        QFETCH(int, notStored);
+        ImportCase db(m_cases);
+        importer::ImportControl control;
+        if (when == u"start")
+            control.cancel();
+        control.seriesCommitted = [&](int) {
+            if (when == u"boundary")
+                control.cancel();
+        };
+        control.progressed = [&](const importer::ImportProgress& p) {
+            if (when == u"inside" && p.readingsDone > 2)
+                control.cancel();
+        };
+        QString text = markedAuto() + logText(markedAutoHeader("4712", "18.03.06", "10:00:00",
+                                                               "11:00:00"));
+        for (int pos = 1; pos <= 5000; ++pos)
+            text += logText(QStringLiteral("<3>Nr.: %1\t1% 2\u00F8C\n").arg(pos));
+        text += logText(markedAutoHeader("4713", "18.03.07", "12:00:00", "12:00:30") +
+                        "<3>Nr.: 1\t1% 2\u00F8C\n");
+        const importer::ImportReport report = db.import.importText(text, &control);
+        QVERIFY(report.cancelled);
+        QVERIFY(!report.failed());
+        QCOMPARE(db.rows("select MEASUREMENTID || ':' || count(*) from MEASUREMENTVALUE group by "
+                         "MEASUREMENTID order by MEASUREMENTID"),
+                 kept);
+        QCOMPARE(db.series().size(), kept.size());
+        QCOMPARE(report.storedCount(), kept.size());
+        QCOMPARE(report.refusedCount(), notStored);
     }
 
     void garbageNeverCrashes_data() {

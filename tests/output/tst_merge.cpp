@@ -20,7 +20,8 @@ private slots:
     void init();
     void consecutiveSeries();
     void interleavedSeriesFollowTheTime();
-    void oneSeriesGivesARenumberedCopy();
+    void oneSeriesAsksForTwo();
+    void valuesStoredOutOfOrderAreRenumbered();
     void sorteCheck_data();
     void sorteCheck();
     void differingUnitsAreRefused_data();
@@ -112,17 +113,29 @@ void TestMerge::interleavedSeriesFollowTheTime() {
     QCOMPARE(merged.toDateTime(Series::ENDTIME), m_db.at(9, 4));
 }
 
-void TestMerge::oneSeriesGivesARenumberedCopy() {
+void TestMerge::oneSeriesAsksForTwo() {
+    const int source = m_db.addSeries({{m_db.at(8, 10), 10}});
+    QCOMPARE(output::mergeSeries(m_db.dm(), {source, source}).outcome, MergeOutcome::OnlyOne);
+    QCOMPARE(m_prompts.shown.size(), 1);
+    QCOMPARE(m_prompts.shown[0].text,
+             QString("Please select at least two series of measurement to merge."));
+    QCOMPARE(m_db.count("MEASUREMENT"), 1);
+    QCOMPARE(m_db.count("MEASUREMENTVALUE"), 1);
+}
+
+void TestMerge::valuesStoredOutOfOrderAreRenumbered() {
     // Stored out of time order: POS 1 is the latest reading.
-    const int source =
+    const int first =
         m_db.addSeries({{m_db.at(8, 30), 30}, {m_db.at(8, 10), 10}, {m_db.at(8, 20), 20}});
-    const output::MergeResult result = output::mergeSeries(m_db.dm(), {source});
+    const int second = m_db.addSeries({{m_db.at(8, 25), 25}});
+    const output::MergeResult result = output::mergeSeries(m_db.dm(), {first, second});
     QCOMPARE(result.outcome, MergeOutcome::Merged);
     const QList<data::ValueRow> values = valuesOf(result.measurementId);
-    QCOMPARE(values.size(), 3);
-    for (int i = 0; i < 3; ++i) {
+    QCOMPARE(values.size(), 4);
+    const QList<double> expected{10, 20, 25, 30};
+    for (int i = 0; i < 4; ++i) {
         QCOMPARE(values[i].toInt(MValue::POS), i + 1);
-        QCOMPARE(values[i].toDouble(MValue::MVAL), 10.0 * (i + 1));
+        QCOMPARE(values[i].toDouble(MValue::MVAL), expected[i]);
     }
 }
 
@@ -200,6 +213,7 @@ void TestMerge::nothingSelected() {
 
 void TestMerge::failurePartWayLeavesNothing() {
     const int source = m_db.addSeries({{m_db.at(3, 0), 1}, {m_db.at(3, 1), 2}, {m_db.at(3, 2), 3}});
+    const int other = m_db.addSeries({{m_db.at(2, 0), 9}});
     data::Connection& connection = m_db.dm().connection();
     connection.execute("create exception REFUSED 'refused'");
     connection.execute("create trigger REFUSE_FAIL for MEASUREMENTVALUE before insert as "
@@ -209,9 +223,9 @@ void TestMerge::failurePartWayLeavesNothing() {
                                       "where MEASUREMENTID = %1 and POS = 3")
                            .arg(source));
 
-    QVERIFY_THROWS_EXCEPTION(data::FbError, output::mergeSeries(m_db.dm(), {source}));
-    QCOMPARE(m_db.count("MEASUREMENT"), 1);
-    QCOMPARE(m_db.count("MEASUREMENTVALUE"), 3);
+    QVERIFY_THROWS_EXCEPTION(data::FbError, output::mergeSeries(m_db.dm(), {source, other}));
+    QCOMPARE(m_db.count("MEASUREMENT"), 2);
+    QCOMPARE(m_db.count("MEASUREMENTVALUE"), 4);
     // The transaction goes on: the update before the merge is still there.
     QCOMPARE(valuesOf(source).at(2).toString(MValue::BARCODE), QString("FAIL"));
 }

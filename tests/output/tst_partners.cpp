@@ -95,9 +95,9 @@ void TestPartners::windowLayout() {
     QStringList headers;
     for (int c = 0; c < Customer::ColumnCount; ++c)
         headers << form.partners().headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(headers, (QStringList{"Nummer", "Name", "TYPE", "UID", "PLZ", "Ort", "LAND",
-                                   "Adresse 1", "Adresse 2", "Kontaktname", "Telefon", "email",
-                                   "Kommentar", "Kommentar2"}));
+    QCOMPARE(headers, (QStringList{"Nummer", "Name", "Typ", "UID-Nr.", "Postleitzahl", "Ort",
+                                   "Land", "Adresse 1", "Adresse 2", "Kontaktname", "Telefon",
+                                   "E-Mail", "Kommentar", "Kommentar 2"}));
     QCOMPARE(form.grid()->columnWidth(Customer::CUSTOMERNAME), 187);
     QCOMPARE(form.grid()->columnWidth(Customer::UID), 175);
     QCOMPARE(form.grid()->columnWidth(Customer::CITY), 200);
@@ -185,7 +185,7 @@ void TestPartners::requiredFields_data() {
     QTest::newRow("name") << int(Customer::CUSTOMERNAME)
                           << "Das Feld \"Name\" muss einen Wert haben.";
     QTest::newRow("type") << int(Customer::CUSTOMERTYPE)
-                          << "Das Feld \"TYPE\" muss einen Wert haben.";
+                          << "Das Feld \"Typ\" muss einen Wert haben.";
 }
 
 void TestPartners::requiredFields() {

@@ -121,6 +121,8 @@ private slots:
     void generatorRejects();
     void missingGeneratorIsReported();
     void mainWindowAction();
+    void successSaysWhereAndOffersToOpen_data();
+    void successSaysWhereAndOffersToOpen();
     void libreOfficePrints_data();
     void libreOfficePrints();
 
@@ -308,6 +310,43 @@ void TestProtocolWorkbook::mainWindowAction() {
     QVERIFY(opened.paths.isEmpty());
     QVERIFY(m_fixture.prompts().messages.isEmpty());
     QVERIFY(!QDir(m_fixture.dataFolder()).exists());
+}
+
+void TestProtocolWorkbook::successSaysWhereAndOffersToOpen_data() {
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("opensFile");
+    QTest::addColumn<bool>("opensFolder");
+    QTest::newRow("open the protocol") << 0 << true << false;
+    QTest::newRow("open its folder") << 1 << false << true;
+    QTest::newRow("close") << -1 << false << false;
+}
+
+void TestProtocolWorkbook::successSaysWhereAndOffersToOpen() {
+    QFETCH(int, choice);
+    QFETCH(bool, opensFile);
+    QFETCH(bool, opensFolder);
+    support::setActiveLanguage(support::English);
+    const int id = m_fixture.addSeries(kThreeValues);
+    RecordingPrompts& prompts = m_fixture.prompts();
+    const qsizetype offered = prompts.offers.size();
+    prompts.choice = choice;
+    OpenedFiles opened;
+
+    output::ui::generateProtocol(m_fixture.module(), id);
+    support::setActiveLanguage(support::German);
+    prompts.choice = 0;
+
+    const QString protocol =
+        QDir(m_fixture.dataFolder()).absoluteFilePath(QStringLiteral("Protocol_%1.xlsx").arg(id));
+    QCOMPARE(prompts.offers.mid(offered),
+             QStringList{"The protocol has been saved:\n" + QDir::toNativeSeparators(protocol)});
+    QStringList expected;
+    if (opensFile)
+        expected << protocol;
+    if (opensFolder)
+        expected << QFileInfo(protocol).absolutePath();
+    QCOMPARE(opened.paths, expected);
+    QVERIFY(prompts.messages.isEmpty());
 }
 
 void TestProtocolWorkbook::libreOfficePrints_data() {

@@ -5,6 +5,7 @@
 #include "support/Error.h"
 #include "support/Language.h"
 
+#include <QDirIterator>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -51,14 +52,18 @@ const char* kListTemplate = R"(<?xml version="1.0"?>
   </page>
 </report>)";
 
-QByteArray pngOf(QSize size, QColor color) {
+QByteArray imageOf(QSize size, QColor color, const char* format) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(color);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
+}
+
+QByteArray pngOf(QSize size, QColor color) {
+    return imageOf(size, color, "PNG");
 }
 
 QStringList textsOf(const PreparedPage& page) {
@@ -200,6 +205,10 @@ private slots:
             << head + "<band type=\"summary\" height=\"zehn\"/>" + tail << "zehn";
         QTest::newRow("negative size")
             << head + "<band type=\"summary\"><text width=\"-3\"/></band>" + tail << "-3";
+        QTest::newRow("height not a number")
+            << head + "<band type=\"summary\" height=\"nan\"/>" + tail << "\"nan\"";
+        QTest::newRow("size not a number")
+            << head + "<band type=\"summary\"><line width=\"NaN\"/></band>" + tail << "\"NaN\"";
         QTest::newRow("two page headers")
             << head + "<band type=\"pageHeader\"/><band type=\"pageHeader\"/>" + tail
             << "pageHeader";
@@ -218,6 +227,10 @@ private slots:
             << head + "<band type=\"summary\"><rect color=\"blau\"/></band>" + tail << "blau";
         QTest::newRow("bad picture")
             << head + "<band type=\"summary\"><picture>**</picture></band>" + tail << "Base64";
+        QTest::newRow("picture neither PNG nor JPEG")
+            << head + "<band type=\"summary\"><picture>" +
+                   imageOf(QSize(2, 2), Qt::blue, "BMP").toBase64() + "</picture></band>" + tail
+            << "PNG";
         QTest::newRow("margins too wide") << QByteArray("<report><page marginLeft=\"150\" "
                                                         "marginRight=\"60\"/></report>")
                                           << "Ränder";
@@ -379,7 +392,13 @@ private slots:
         picture.kind = ObjectKind::Picture;
         picture.geometry = QRectF(0, 30, 20, 20);
         picture.imageData = pngOf(QSize(10, 10), Qt::blue);
-        band.objects << code << bad << picture;
+        ReportObject jpeg = picture;
+        jpeg.geometry = QRectF(30, 30, 20, 20);
+        jpeg.imageData = imageOf(QSize(10, 10), Qt::blue, "JPEG");
+        ReportObject bmp = picture; // only PNG and JPEG reach an image reader
+        bmp.geometry = QRectF(60, 30, 20, 20);
+        bmp.imageData = imageOf(QSize(10, 10), Qt::blue, "BMP");
+        band.objects << code << bad << picture << jpeg << bmp;
         report.bands << band;
         const TableDataset series = seriesRow();
 
@@ -399,16 +418,23 @@ private slots:
         const int red =
             count(bad.geometry, [](QColor c) { return c.red() > 200 && c.green() < 100; });
         QVERIFY2(red > 20, qPrintable(QString::number(red)));
-        const int blue =
-            count(picture.geometry, [](QColor c) { return c.blue() > 200 && c.red() < 50; });
-        QVERIFY2(blue > 3000, qPrintable(QString::number(blue)));
+        const auto blue = [](QColor c) { return c.blue() > 200 && c.red() < 50; };
+        QVERIFY2(count(picture.geometry, blue) > 3000,
+                 qPrintable(QString::number(count(picture.geometry, blue))));
+        QVERIFY2(count(jpeg.geometry, blue) > 3000,
+                 qPrintable(QString::number(count(jpeg.geometry, blue))));
+        QCOMPARE(count(bmp.geometry, blue), 0);
     }
 
     void shippedTemplatesLoad_data() {
         QTest::addColumn<QString>("file");
-        for (const QFileInfo& file : QDir(QStringLiteral(QUILLBOX_TEST_PROGRAM_DIR) + "/templates")
-                                         .entryInfoList({"*.fr3"}))
-            QTest::newRow(qPrintable(file.fileName())) << file.filePath();
+        QDirIterator files(QStringLiteral(QUILLBOX_TEST_PROGRAM_DIR) + "/templates", {"*.fr3"},
+                           QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QFileInfo file = files.nextFileInfo();
+            QTest::newRow(qPrintable(file.dir().dirName() + '/' + file.fileName()))
+                << file.filePath();
+        }
     }
     void shippedTemplatesLoad() {
         QFETCH(QString, file);

@@ -8,6 +8,7 @@
 #include "output/ui/ReportDesigner.h"
 #include "output/ui/ReportPreview.h"
 #include "output/ui/ReportPrinting.h"
+#include "support/Language.h"
 
 #include <QDoubleSpinBox>
 #include <QGraphicsView>
@@ -199,11 +200,11 @@ private slots:
         ScriptedPrompts prompts;
         ReportPrinting printing(nullptr);
         const QStringList texts =
-            printAndExport(printing, prompts, id, shippedTemplate("Messprotokoll.fr3"),
+            printAndExport(printing, prompts, id, shippedTemplate("ger/Messprotokoll.fr3"),
                            m_sandbox.filePath("protokoll.pdf"), m_sandbox.filePath("protokoll"));
 
         QVERIFY(prompts.messages.isEmpty());
-        QCOMPARE(printing.fileName(), shippedTemplate("Messprotokoll.fr3"));
+        QCOMPARE(printing.fileName(), shippedTemplate("ger/Messprotokoll.fr3"));
         const int pages = int(texts.size());
         QVERIFY(pages > 4);
         QVERIFY(texts[0].contains("Messprotokoll"));
@@ -221,12 +222,54 @@ private slots:
             !QFile::exists(m_sandbox.filePath(QStringLiteral("protokoll_%1.png").arg(pages + 1))));
     }
 
+    // Every language has its own protocol template, and the template dialog starts in the
+    // folder of the interface language until the user picks a template elsewhere.
+    void templatesInTheInterfaceLanguage_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("protocol");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("pageOne");
+        QTest::newRow("English") << int(support::English) << "eng/Measurement_protocol.fr3"
+                                 << "Measurement Protocol" << "Page 1 of";
+        QTest::newRow("French") << int(support::French) << "fre/Protocole_de_mesure.fr3"
+                                << "Protocole de mesure" << "Page 1 sur";
+        QTest::newRow("Italian") << int(support::Italian) << "ita/Protocollo_di_misura.fr3"
+                                 << "Protocollo di misura" << "Pagina 1 di";
+        QTest::newRow("Spanish") << int(support::Spanish) << "spa/Protocolo_de_medicion.fr3"
+                                 << "Protocolo de medición" << "Página 1 de";
+    }
+    void templatesInTheInterfaceLanguage() {
+        QFETCH(int, language);
+        QFETCH(QString, protocol);
+        QFETCH(QString, title);
+        QFETCH(QString, pageOne);
+        support::setActiveLanguage(language);
+        const QString folder = ReportPrinting::templateFolder(QString());
+        QCOMPARE(QDir(folder).absolutePath(), QFileInfo(shippedTemplate(protocol)).absolutePath());
+        QCOMPARE(QDir(folder).entryList({"*.fr3"}).size(), 2);
+        // After a shipped template of another language: this language's folder again.
+        QCOMPARE(ReportPrinting::templateFolder(shippedTemplate("ger/Messprotokoll.fr3")), folder);
+        QCOMPARE(ReportPrinting::templateFolder(m_sandbox.filePath("own.fr3")),
+                 QFileInfo(m_sandbox.filePath("own.fr3")).absolutePath());
+
+        const int id = m_database->addSeries(20, 5, 7);
+        ScriptedPrompts prompts;
+        ReportPrinting printing(nullptr);
+        const QStringList texts = printAndExport(printing, prompts, id, shippedTemplate(protocol),
+                                                 m_sandbox.filePath("protocol.pdf"));
+        support::setActiveLanguage(support::German);
+        QVERIFY(prompts.messages.isEmpty());
+        QVERIFY(texts[0].contains(title));
+        QVERIFY(texts[0].contains(pageOne));
+        QVERIFY(!texts[0].contains("Seite"));
+    }
+
     void summaryFitsOnePage() {
         const int id = m_database->addSeries(40, 6, QVariant());
         ScriptedPrompts prompts;
         ReportPrinting printing(nullptr);
         const QStringList texts =
-            printAndExport(printing, prompts, id, shippedTemplate("Zusammenfassung.fr3"),
+            printAndExport(printing, prompts, id, shippedTemplate("ger/Zusammenfassung.fr3"),
                            m_sandbox.filePath("bericht.pdf"));
         QCOMPARE(texts.size(), 1);
         QVERIFY(texts[0].contains("Zimmerei Aigner"));
@@ -335,7 +378,7 @@ private slots:
     void designerOpensOnTheTemplatePrintedLast() {
         const int id = m_database->addSeries(5, QVariant(), QVariant());
         ScriptedPrompts prompts;
-        prompts.openFiles << shippedTemplate("Messprotokoll.fr3");
+        prompts.openFiles << shippedTemplate("ger/Messprotokoll.fr3");
         ModalWatcher<ReportPreviewDialog> watch(
             [](ReportPreviewDialog* preview) { preview->reject(); });
         ReportPrinting printing(nullptr);
@@ -365,11 +408,29 @@ private slots:
             designer->reject();
         });
         printing.designReportLayout(database(), id);
-        QVERIFY(opened == report::ReportTemplate::load(shippedTemplate("Messprotokoll.fr3")));
+        QVERIFY(opened == report::ReportTemplate::load(shippedTemplate("ger/Messprotokoll.fr3")));
         const QRectF original = opened.bands[0].objects[0].geometry;
         QCOMPARE(moved, original.translated(10, 5));
         // Unsaved changes stay with the shared report, not in the file.
         QCOMPARE(printing.report().bands[0].objects[0].geometry, moved);
+    }
+
+    // Closing the designer deletes its scene last, which reports the selection it loses while
+    // the designer's members are already gone (a use after free the sanitizer build reports).
+    void designerClosesWithObjectsSelected() {
+        const report::SeriesDatasets datasets;
+        auto designer = std::make_unique<ReportDesigner>(
+            report::ReportTemplate::load(shippedTemplate("ger/Messprotokoll.fr3")), QString(),
+            datasets);
+        auto* view = designer->findChild<QGraphicsView*>("DesignerCanvas");
+        int selected = 0;
+        for (QGraphicsItem* item : view->scene()->items())
+            if (dynamic_cast<ObjectItem*>(item) && selected < 3) {
+                item->setSelected(true);
+                ++selected;
+            }
+        QCOMPARE(view->scene()->selectedItems().size(), 3);
+        designer.reset();
     }
 
     void mainWindowActionsReachPrintingAndDesigner() {

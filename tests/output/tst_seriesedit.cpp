@@ -3,6 +3,7 @@
 #include "app/MainActions.h"
 #include "output/ui/PartnerPickDelegate.h"
 #include "output/ui/SeriesOperations.h"
+#include "support/RegionalFormat.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,7 +30,7 @@ private slots:
     void deleteValueRow();
     void pickListsShowNamesAndStoreIds();
     void captionEditorOpensWithTheTextSelected();
-    void closingTheProgramKeepsTheChanges();
+    void everyActionCommitsAtItsEnd();
 
 private:
     QAction* action(const char* name) { return m_actions->get(name); }
@@ -147,24 +148,43 @@ void TestSeriesEdit::lockedColumns() {
 
 void TestSeriesEdit::deleteSelectedSeries_data() {
     QTest::addColumn<int>("answer");
+    QTest::addColumn<QList<int>>("selected"); // indexes of the four series
+    QTest::addColumn<QString>("question");
     QTest::addColumn<int>("remaining");
-    QTest::newRow("yes") << int(support::UserPrompts::Answer::Yes) << 1;
-    QTest::newRow("no") << int(support::UserPrompts::Answer::No) << 4;
+    const QString many("Wollen Sie die 3 markierten Messreihen mit zusammen 6 Messwerten "
+                       "wirklich löschen?");
+    QTest::newRow("three, yes") << int(support::UserPrompts::Answer::Yes) << QList<int>{3, 0, 2}
+                                << many << 1;
+    QTest::newRow("three, no") << int(support::UserPrompts::Answer::No) << QList<int>{3, 0, 2}
+                               << many << 4;
+    // One series is named with its serial number, start and readings.
+    QTest::newRow("one, yes") << int(support::UserPrompts::Answer::Yes) << QList<int>{2}
+                              << "Wollen Sie die Messreihe %1 (SN 4711, Start %2, Messwerte: 2) "
+                                 "wirklich löschen?"
+                              << 3;
 }
 
 void TestSeriesEdit::deleteSelectedSeries() {
     QFETCH(int, answer);
+    QFETCH(QList<int>, selected);
+    QFETCH(QString, question);
     QFETCH(int, remaining);
     QList<int> ids;
     for (int i = 0; i < 4; ++i)
         ids << m_db.addSeries({{m_db.at(9, i), 1.0 + i}, {m_db.at(9, i, 30), 2.0 + i}});
-    m_browser.selected = {ids[3], ids[0], ids[2]};
+    m_browser.selected.clear();
+    for (const int index : selected)
+        m_browser.selected << ids[index];
     m_prompts.answer = support::UserPrompts::Answer(answer);
 
     action("acDeleteMeasurement")->trigger();
     QCOMPARE(m_prompts.shown.size(), 1);
     QCOMPARE(m_prompts.shown[0].caption, QString("CONFIRMATION"));
-    QCOMPARE(m_prompts.shown[0].text, QString("Wollen Sie die Messung wirklich löschen?"));
+    QCOMPARE(m_prompts.shown[0].text,
+             question.contains("%1")
+                 ? question.arg(ids[selected[0]])
+                       .arg(support::formatDateTime(m_db.at(9, selected[0])))
+                 : question);
     QCOMPARE(m_prompts.shown[0].icon, support::UserPrompts::Icon::Question);
     QCOMPARE(m_db.count("MEASUREMENT"), remaining);
     QCOMPARE(m_db.dm().seriesModel().rowCount(), remaining);
@@ -178,19 +198,28 @@ void TestSeriesEdit::deleteSelectedSeries() {
 }
 
 void TestSeriesEdit::deleteValueRow() {
-    const int id = m_db.addSeries({{m_db.at(8, 0), 1}, {m_db.at(8, 1), 5}});
+    const int id = m_db.addSeries({{m_db.at(8, 0), 1}, {m_db.at(8, 1), 5.5}});
     data::SeriesModel& model = m_db.dm().seriesModel();
     m_browser.value = {id, 2};
     action("acDeleteMPoint")->trigger(); // answered No
     QCOMPARE(m_db.count("MEASUREMENTVALUE"), 2);
     QCOMPARE(m_prompts.shown.last().caption, QString("CONFIRMATION"));
-    QCOMPARE(m_prompts.shown.last().text, QString("Wollen Sie den Messwert wirklich löschen?"));
+    // The question names the reading: value and unit, position, time and series.
+    QCOMPARE(m_prompts.shown.last().text,
+             QString("Wollen Sie den Messwert %1 % (Pos. 2, %2) der Messreihe %3 wirklich löschen?")
+                 .arg(support::formatFloat(5.5), support::formatDateTime(m_db.at(8, 1)))
+                 .arg(id));
 
     m_prompts.answer = support::UserPrompts::Answer::Yes;
     action("acDeleteMPoint")->trigger();
     QCOMPARE(m_db.count("MEASUREMENTVALUE"), 1);
     QCOMPARE(model.row(model.rowOfId(id)).toInt(Series::AVGPOS), 1);
     QCOMPARE(model.row(model.rowOfId(id)).toDouble(Series::MAXVAL), 1.0);
+
+    // A reading no longer stored: nothing is asked.
+    const int asked = m_prompts.shown.size();
+    action("acDeleteMPoint")->trigger();
+    QCOMPARE(m_prompts.shown.size(), asked);
 
     // The last value row gone: the series leaves the browser.
     m_browser.value = {id, 1};
@@ -250,7 +279,7 @@ void TestSeriesEdit::captionEditorOpensWithTheTextSelected() {
     QCOMPARE(editor->selectedText(), QStringLiteral("first %1").arg(id));
 }
 
-void TestSeriesEdit::closingTheProgramKeepsTheChanges() {
+void TestSeriesEdit::everyActionCommitsAtItsEnd() {
     const int kept = m_db.addSeries({{m_db.at(7, 0), 1}});
     const int deleted = m_db.addSeries({{m_db.at(7, 1), 2}});
     m_db.dm().commit();
@@ -258,21 +287,22 @@ void TestSeriesEdit::closingTheProgramKeepsTheChanges() {
     action("acEdit")->trigger();
     setCell(kept, Series::CAPTION1, "saved");
     action("acSave")->trigger();
-    m_browser.selected = {kept};
+    m_browser.selected = {kept, deleted};
     action("acMergeMeasurements")->trigger();
     const int merged = m_browser.focused;
     QVERIFY(merged > deleted);
     m_prompts.answer = support::UserPrompts::Answer::Yes;
     m_browser.selected = {deleted};
     action("acDeleteMeasurement")->trigger();
-    QVERIFY(m_db.dm().connection().inTransaction()); // nothing committed by the actions
+    QVERIFY(!m_db.dm().connection().inTransaction()); // each action committed at its end
+    m_db.dm().connection().rollback();                  // so a crash now would lose nothing
 
     m_operations->setDataModule(nullptr);
-    m_db.reopen(); // the data module closes the connection as the program ends
+    m_db.reopen();
     QCOMPARE(stored(kept).toString(Series::CAPTION1), QString("saved"));
     QVERIFY(m_db.dm().store().refreshSeries(merged));
     QVERIFY(!m_db.dm().store().refreshSeries(deleted));
-    QCOMPARE(m_db.count("MEASUREMENTVALUE"), 2);
+    QCOMPARE(m_db.count("MEASUREMENTVALUE"), 3); // kept 1, merged 2
 }
 
 QTEST_MAIN(TestSeriesEdit)

@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+
 using support::EventLog;
 
 class TestEventLog : public QObject {
@@ -72,6 +74,22 @@ private slots:
         QCOMPARE(log.debugLevel(), level);
     }
 
+    // The settings' DEBUG level (and the window's start-up level) give way to a "/D:" asked for.
+    void commandLineLevelOutlastsTheConfiguredOne_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("level");
+        QTest::newRow("no switch") << QStringList{} << 3;
+        QTest::newRow("/D:255") << QStringList{"/D:255"} << 255;
+        QTest::newRow("/D:0") << QStringList{"/D:0"} << 0;
+    }
+    void commandLineLevelOutlastsTheConfiguredOne() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, level);
+        EventLog log(argsWithLogPath(arguments));
+        log.setConfiguredDebugLevel(3);
+        QCOMPARE(log.debugLevel(), level);
+    }
+
     void logPathAndDefaultFolder() {
         EventLog explicitPath(QStringList{"quillbox", "-logpath", "/some/where"});
         QCOMPARE(explicitPath.path(), QString("/some/where/"));
@@ -81,6 +99,26 @@ private slots:
         EventLog byDefault(QStringList{"quillbox", "-LOGPATH", "/ignored"});
         QVERIFY(byDefault.path().endsWith("/corvane/" + support::Folders::programBaseName() + "/log/"));
         QVERIFY(QDir(byDefault.path()).exists());
+    }
+
+    // The log holds what instruments sent: the default folder and new files are the user's
+    // alone; a file that exists keeps its mode.
+    void logIsForTheUserAlone() {
+        const QString folder = support::Folders::sharedDocumentsDir() + "/corvane/" +
+                               support::Folders::programBaseName() + "/log";
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::Permissions(0x7755)); // as earlier versions left it
+        EventLog log(QStringList{"quillbox"});
+        // Owner, group and other bits (Qt's "user" bits tell what this process may do).
+        const QFile::Permissions modeBits(0x7077);
+        QCOMPARE(QFile::permissions(folder) & modeBits, QFile::Permissions(0x7000));
+        log.setFileName("new.log");
+        log.addLine("eins");
+        QCOMPARE(QFile::permissions(log.currentFilePath()) & modeBits, QFile::Permissions(0x6000));
+        QFile::setPermissions(log.currentFilePath(), QFile::Permissions(0x4444));
+        log.addLine("zwei");
+        QCOMPARE(QFile::permissions(log.currentFilePath()) & modeBits, QFile::Permissions(0x4044));
+        QFile::setPermissions(log.currentFilePath(), QFile::Permissions(0x6600));
     }
 
     void lineMemoryIsBounded() {
@@ -146,6 +184,30 @@ private slots:
         QVERIFY(log.currentEvents().isEmpty());
         log.logAssert(0, false, "broken");
         QVERIFY(log.currentEvents().last().endsWith(";ASSERTION FAILED: broken"));
+    }
+
+    // Readers write from their threads while the window reads the line memory.
+    void currentEventsIsASnapshot() {
+        EventLog log(argsWithLogPath());
+        log.setFileName("snapshot.log");
+        log.setLineMemory(100);
+        std::atomic<bool> done = false;
+        QThread* writer = QThread::create([&log, &done] {
+            for (int i = 0; i < 5000; ++i)
+                log.addLine(QStringLiteral("Zeile %1").arg(i));
+            done = true;
+        });
+        writer->start();
+        while (!done) {
+            // Each copy is whole: the most recent lines, numbered one after another.
+            const QStringList events = log.currentEvents();
+            QVERIFY(events.size() <= 101);
+            for (qsizetype i = 1; i < events.size(); ++i)
+                QCOMPARE(events[i].mid(6).toInt(), events[i - 1].mid(6).toInt() + 1);
+        }
+        writer->wait();
+        delete writer;
+        QCOMPARE(log.currentEvents().last(), QString("Zeile 4999"));
     }
 
     void unwritableFileStillKeepsTheLine() {

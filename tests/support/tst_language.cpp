@@ -208,7 +208,7 @@ private slots:
         support::Folders::setProgramDir(m_sandbox.filePath("program"));
         writeViewSil("[app::MainWindow]\nstrcoQuestion\n  de \"Frage\"\n  en \"Question\"\n"
                      "IDS_60\n  es \"¿Borrar?\"\n  it \"\"\n"
-                     "[MainActions]\n\"Grafik\"\n  fr \"Courbe\"\nbroken line\n");
+                     "[MainActions]\n\"Zeige Diagramm\"\n  fr \"Courbe\"\nbroken line\n");
 
         QCOMPARE(support::loadTranslations().size(), 1);
         QCOMPARE(support::namedString("strcoQuestion", 1), QString("Frage"));
@@ -220,14 +220,15 @@ private slots:
         QCOMPARE(support::namedString("IDS_60", 3),
                  QString("Voulez-vous vraiment effacer la mesure ?"));
         support::setActiveLanguage(support::French);
-        QCOMPARE(QCoreApplication::translate("MainActions", "Grafik"), QString("Courbe"));
+        QCOMPARE(QCoreApplication::translate("MainActions", "Zeige Diagramm"), QString("Courbe"));
 
         // Without view.sil the built-in texts stand, and the language is still chosen.
         QVERIFY(QFile::remove(m_sandbox.filePath("program/view.sil")));
         QFile::remove(support::Settings::filePath());
         QCOMPARE(support::initialiseLanguage(QLocale("en_GB")), 2);
         QCOMPARE(support::namedString("strcoQuestion", 1), QString(""));
-        QCOMPARE(QCoreApplication::translate("MainActions", "Grafik"), QString("Chart"));
+        QCOMPARE(QCoreApplication::translate("MainActions", "Zeige Diagramm"),
+                 QString("Show Chart"));
     }
 
     void fileNamesFollowTheProgramFile_data() {

@@ -1,12 +1,15 @@
 #include "TestSandbox.h"
+#include "support/Folders.h"
 #include "support/IniFile.h"
 #include "support/Settings.h"
 #include "support/VersionInfo.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
 using support::Settings;
+
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -43,6 +46,32 @@ private slots:
         QCOMPARE(stored.readString("GENERAL", "USER"), QString("sysdba"));
     }
 
+    // The settings hold the database password and the instrument's access string.
+    void settingsFileIsForTheUserAlone_data() {
+        // Qt's permission flags, as hexadecimal digits owner, user, group, other; the "user"
+        // digit tells what this process may do and is not compared.
+        QTest::addColumn<int>("before"); // of the existing file, -1 for none
+        QTest::addColumn<int>("after");
+        QTest::newRow("new file") << -1 << 0x6000;
+        QTest::newRow("readable by all") << 0x6644 << 0x6000;
+        QTest::newRow("group writable") << 0x6664 << 0x6000;
+        QTest::newRow("private") << 0x6600 << 0x6000;
+        QTest::newRow("owner bits kept") << 0x7744 << 0x7000;
+    }
+    void settingsFileIsForTheUserAlone() {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        const QString path = Settings::filePath();
+        QFile::remove(path);
+        if (before >= 0) {
+            Settings::writeString("GENERAL", "USER", "sysdba");
+            QVERIFY(QFile::setPermissions(path, QFile::Permissions(before)));
+        }
+        Settings::writeString("GENERAL", "PASSWD", "geheim");
+        QCOMPARE(QFile::permissions(path) & QFile::Permissions(0x7077), QFile::Permissions(after));
+        QCOMPARE(Settings::readString("GENERAL", "PASSWD"), QString("geheim"));
+    }
+
     void iniFileReadsCaseInsensitivelyWithDefaults() {
         const QString path = m_sandbox.filePath("defines.ini");
         QFile file(path);
@@ -67,6 +96,27 @@ private slots:
         info.setFileName(m_sandbox.filePath("no-such-program"));
         QVERIFY(info.fileName().isEmpty());
         QVERIFY(info.versionStrings().isEmpty());
+    }
+
+    // A build tree holds the program files beside the executable; an installed /usr/bin/quillbox
+    // finds them in /usr/share/quillbox.
+    void programFolderBesideOrInstalled_data() {
+        QTest::addColumn<QStringList>("folders"); // below the sandbox; the executable in bin
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("build tree") << QStringList{"bin/maintenance"} << "bin";
+        QTest::newRow("build tree beside an install")
+            << QStringList{"bin/maintenance", "share/quillbox/maintenance"} << "bin";
+        QTest::newRow("installed") << QStringList{"bin", "share/quillbox/maintenance"}
+                                   << "share/quillbox";
+        QTest::newRow("neither") << QStringList{"bin"} << "bin";
+    }
+    void programFolderBesideOrInstalled() {
+        QFETCH(QStringList, folders);
+        QFETCH(QString, expected);
+        const QString root = m_sandbox.filePath(QTest::currentDataTag());
+        for (const QString& folder : folders)
+            QVERIFY(QDir().mkpath(root + '/' + folder));
+        QCOMPARE(support::Folders::programDirFor(root + "/bin"), root + '/' + expected);
     }
 };
 

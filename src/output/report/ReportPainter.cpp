@@ -65,7 +65,7 @@ void paintText(QPainter& painter, const ReportObject& object, const QRectF& rect
 }
 
 void paintPicture(QPainter& painter, const ReportObject& object, const QRectF& rect) {
-    const QImage image = QImage::fromData(object.imageData);
+    const QImage image = decodePicture(object.imageData);
     if (image.isNull())
         return;
     QRectF target = rect;

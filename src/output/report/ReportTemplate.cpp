@@ -1,5 +1,8 @@
 #include "output/report/ReportTemplate.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 namespace output::report {
 namespace {
 
@@ -80,6 +83,25 @@ const QStringList& barcodeTypes() {
                                    QStringLiteral("ean13"),      QStringLiteral("qr"),
                                    QStringLiteral("datamatrix"), QStringLiteral("pdf417")};
     return names;
+}
+
+QByteArray pictureFormat(const QByteArray& data) {
+    if (data.startsWith("\x89PNG\r\n\x1a\n"))
+        return QByteArrayLiteral("png");
+    if (data.startsWith("\xff\xd8\xff"))
+        return QByteArrayLiteral("jpeg");
+    return {};
+}
+
+QImage decodePicture(const QByteArray& data) {
+    const QByteArray format = pictureFormat(data);
+    if (format.isEmpty())
+        return {};
+    QBuffer buffer;
+    buffer.setData(data);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 } // namespace output::report

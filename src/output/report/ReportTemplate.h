@@ -7,6 +7,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QRectF>
+#include <QImage>
 #include <QString>
 
 #include <optional>
@@ -107,5 +108,11 @@ QString objectKindName(ObjectKind kind);
 const QStringList& paperNames();
 std::optional<QPageSize::PageSizeId> paperFromName(const QString& name);
 const QStringList& barcodeTypes();
+
+// "png" or "jpeg" when the bytes begin as such a file does, else empty: pictures in templates
+// are PNG or JPEG only, so no other image reader ever sees a template's bytes.
+QByteArray pictureFormat(const QByteArray& data);
+// The picture decoded by the reader of its format; a null image for any other data.
+QImage decodePicture(const QByteArray& data);
 
 } // namespace output::report

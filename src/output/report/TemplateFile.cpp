@@ -141,7 +141,7 @@ private:
             return fallback;
         bool ok = false;
         const double value = text(name).toDouble(&ok);
-        if (!ok || value < minimum || value > 10000)
+        if (!ok || !(value >= minimum && value <= 10000)) // NaN fails every comparison
             fail(trText("Ungültige Zahl \"%1\" für \"%2\"").arg(text(name), name));
         return value;
     }
@@ -286,6 +286,8 @@ private:
                 content.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
                 fail(trText("Das Bild ist nicht gültig Base64-kodiert"));
+            if (!(*decoded).isEmpty() && pictureFormat(*decoded).isEmpty())
+                fail(trText("Das Bild ist weder PNG noch JPEG"));
             object.imageData = *decoded;
         } else if (!content.trimmed().isEmpty()) {
             fail(trText("<%1> hat keinen Textinhalt").arg(objectKindName(object.kind)));

@@ -2,17 +2,37 @@
 
 #include "output/ExcelProtocol.h"
 #include "output/ProtocolGenerator.h"
+#include "support/DesktopOpener.h"
 #include "support/Error.h"
+#include "support/Language.h"
 #include "support/UserPrompts.h"
 
-#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace output::ui {
+namespace {
+
+// Tells where the protocol was written and offers to open it or its folder.
+bool offerProtocol(const QString& path) {
+    const int choice =
+        support::prompts().choose(support::dialogText(QStringLiteral("Information")),
+                                  support::namedString(QStringLiteral("strcoprotocolwritten"))
+                                      .arg(QDir::toNativeSeparators(path)),
+                                  {support::namedString(QStringLiteral("strcoopenprotocol")),
+                                   support::namedString(QStringLiteral("strcoopenfolder"))});
+    if (choice == 0)
+        support::openWithDesktop(QUrl::fromLocalFile(path));
+    else if (choice == 1)
+        support::openWithDesktop(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    return true;
+}
+
+} // namespace
 
 std::unique_ptr<ExcelApplication> startProtocolGenerator() {
-    return std::make_unique<ProtocolGenerator>(
-        [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
+    return std::make_unique<ProtocolGenerator>(&offerProtocol);
 }
 
 void generateProtocol(data::DataModule& module, int currentSeriesId,

@@ -10,8 +10,8 @@ class DataModule;
 
 namespace output::ui {
 
-// Starts our protocol generator; it opens the finished protocol with the desktop's default
-// handler.
+// Starts our protocol generator; once the protocol is written it tells the user where and
+// offers to open the protocol or its folder with the desktop's default handler.
 std::unique_ptr<ExcelApplication> startProtocolGenerator();
 
 // acGenerateProtocol of the main window for the browser's current series (0: none, nothing

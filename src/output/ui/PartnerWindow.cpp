@@ -1,5 +1,6 @@
 #include "output/ui/PartnerWindow.h"
 
+#include "data/DataModule.h"
 #include "support/Error.h"
 #include "support/Language.h"
 #include "support/Settings.h"
@@ -17,6 +18,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace output::ui {
@@ -72,7 +74,7 @@ public:
         for (const int choice : {1, 2}) {
             QStyleOptionButton button;
             button.rect = half(option.rect, choice);
-            button.text = choice == 1 ? QStringLiteral("Kunde") : QStringLiteral("Lieferant");
+            button.text = typeText(choice);
             button.state =
                 QStyle::State_Enabled | (type == choice ? QStyle::State_On : QStyle::State_Off);
             button.palette = option.palette;
@@ -97,6 +99,20 @@ public:
         if (model->setData(index, choice, Qt::EditRole))
             m_post();
         return true;
+    }
+
+    static QString typeText(int choice) {
+        return choice == 1 ? PartnerWindow::tr("Kunde") : PartnerWindow::tr("Lieferant");
+    }
+
+    // The column width that shows both buttons with their whole texts.
+    static int fittingWidth(const QWidget* grid) {
+        const int indicator = grid->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+                              grid->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
+        int widest = 0;
+        for (const int choice : {1, 2})
+            widest = std::max(widest, grid->fontMetrics().horizontalAdvance(typeText(choice)));
+        return 2 * (indicator + widest + 8);
     }
 
     static QRect half(const QRect& cell, int choice) {
@@ -130,7 +146,6 @@ PartnerWindow::PartnerWindow(data::MeasurementStore& store, QWidget* parent)
       m_storedView("cxGrid1DBTableView1", m_grid->horizontalHeader()),
       m_storage(this, support::Settings::filePath(), QStringLiteral("FCustomerData")) {
     setObjectName("FCustomerData");
-    setWindowTitle(QStringLiteral("Geschäftspartner"));
     auto* column = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
     bar->setObjectName("cxDBNavigator1");
@@ -168,6 +183,10 @@ PartnerWindow::PartnerWindow(data::MeasurementStore& store, QWidget* parent)
     m_storage.addView(&m_storedView);
     m_storage.restore();
     retranslate();
+    // The type buttons are never cut, whatever width was stored.
+    const int typeWidth = TypeDelegate::fittingWidth(m_grid);
+    if (m_grid->columnWidth(Customer::CUSTOMERTYPE) < typeWidth)
+        m_grid->setColumnWidth(Customer::CUSTOMERTYPE, typeWidth);
     updateNavigator();
 }
 
@@ -218,6 +237,7 @@ void PartnerWindow::changeEvent(QEvent* event) {
 }
 
 void PartnerWindow::retranslate() {
+    setWindowTitle(tr("Geschäftspartner"));
     m_navigator["First"]->setToolTip(tr("Erster Datensatz"));
     m_navigator["Prior"]->setToolTip(tr("Vorheriger Datensatz"));
     m_navigator["Next"]->setToolTip(tr("Nächster Datensatz"));
@@ -236,7 +256,8 @@ template <typename Work> bool PartnerWindow::attempt(Work work) {
         work();
         return true;
     } catch (const support::Error& error) {
-        support::prompts().message(QString(), error.text(), support::UserPrompts::Icon::Error);
+        support::prompts().message(QString(), data::DataModule::failureMessage(error),
+                                   support::UserPrompts::Icon::Error);
         return false;
     }
 }

@@ -16,7 +16,6 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
-#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -115,7 +114,11 @@ ReportDesigner::ReportDesigner(report::ReportTemplate report, QString fileName,
     setModified(false);
 }
 
-ReportDesigner::~ReportDesigner() = default;
+ReportDesigner::~ReportDesigner() {
+    // The scene outlives this object's members (it is deleted with the children) and reports
+    // selection changes while it removes its items: nothing here may answer them.
+    disconnect(m_scene, nullptr, this, nullptr);
+}
 
 QAction* ReportDesigner::action(const char* name) const {
     return findChild<QAction*>(QString::fromLatin1(name));
@@ -419,12 +422,12 @@ void ReportDesigner::choosePicture() {
     if (!object || object->kind != ObjectKind::Picture)
         return;
     const QString file = support::prompts().chooseOpenFile(
-        tr("Bild laden"), QFileInfo(m_fileName).path(), tr("Bilder (*.png *.jpg *.jpeg *.bmp)"));
+        tr("Bild laden"), QFileInfo(m_fileName).path(), tr("Bilder (*.png *.jpg *.jpeg)"));
     if (file.isEmpty())
         return;
     QFile input(file);
     const QByteArray bytes = input.open(QIODevice::ReadOnly) ? input.readAll() : QByteArray();
-    if (QImage::fromData(bytes).isNull()) {
+    if (report::decodePicture(bytes).isNull()) {
         support::prompts().message(windowTitle(), tr("%1 ist kein lesbares Bild.").arg(file),
                                    support::UserPrompts::Icon::Warning);
         return;

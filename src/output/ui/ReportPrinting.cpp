@@ -5,6 +5,7 @@
 #include "output/ui/ReportPreview.h"
 #include "support/Error.h"
 #include "support/Folders.h"
+#include "support/Language.h"
 #include "support/UserPrompts.h"
 
 #include <QFileInfo>
@@ -19,8 +20,12 @@ QString ReportPrinting::templateFilter() {
 }
 
 QString ReportPrinting::templateFolder(const QString& lastFile) {
-    return lastFile.isEmpty() ? support::Folders::programDir() + "/templates"
-                              : QFileInfo(lastFile).path();
+    const QString shipped = support::Folders::programDir() + QStringLiteral("/templates");
+    const QString lastFolder = QFileInfo(lastFile).absolutePath();
+    // The shipped templates of the interface language, also after a shipped template of another.
+    if (lastFile.isEmpty() || QFileInfo(lastFolder).path() == QFileInfo(shipped).absoluteFilePath())
+        return shipped + '/' + support::languageSuffix(support::activeLanguage()).mid(1);
+    return lastFolder;
 }
 
 void ReportPrinting::printReport(data::DataModule* dataModule, int measurementId) {

@@ -33,7 +33,8 @@ public:
 
     // Filter of the template file dialogs.
     static QString templateFilter();
-    // The folder the template dialogs start in: the last template's, else the shipped ones'.
+    // The folder the template dialogs start in: the last template's, else (and after a shipped
+    // template) the shipped templates of the interface language, templates/<suffix> ("ger", ...).
     static QString templateFolder(const QString& lastFile);
 
 private:

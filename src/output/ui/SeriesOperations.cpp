@@ -26,7 +26,8 @@ template <typename Work> void reportFailures(Work work) {
         work();
     } catch (const support::Error& error) {
         support::writeLog(error.text());
-        support::prompts().message(QString(), error.text(), support::UserPrompts::Icon::Error);
+        support::prompts().message(QString(), data::DataModule::failureMessage(error),
+                                   support::UserPrompts::Icon::Error);
     }
 }
 

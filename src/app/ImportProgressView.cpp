@@ -1,0 +1,74 @@
+#include "app/ImportProgressView.h"
+
+#include "import/BackgroundImport.h"
+
+#include <QLabel>
+#include <QProgressDialog>
+
+#include <algorithm>
+#include <climits>
+
+namespace app {
+
+ImportProgressView::ImportProgressView(importer::BackgroundImport& imports, QLabel* label,
+                                       QWidget* dialogParent)
+    : QObject(label), m_imports(imports), m_label(label), m_dialogParent(dialogParent) {
+    connect(&imports, &importer::BackgroundImport::started, this, &ImportProgressView::onStarted);
+    connect(&imports, &importer::BackgroundImport::progressed, this,
+            &ImportProgressView::onProgressed);
+    connect(&imports, &importer::BackgroundImport::finished, this,
+            &ImportProgressView::onFinished);
+}
+
+ImportProgressView::~ImportProgressView() {
+    closeDialog();
+}
+
+void ImportProgressView::onStarted() {
+    closeDialog();
+    m_label->setText(tr("Import läuft…"));
+    // The bar counts in thousandths, so that a million readings fit its int range.
+    m_dialog = new QProgressDialog(tr("Messreihen werden importiert…"), tr("Abbrechen"), 0, 1000,
+                                   m_dialogParent);
+    m_dialog->setObjectName(QStringLiteral("ImportProgress"));
+    m_dialog->setWindowTitle(tr("Import"));
+    m_dialog->setWindowModality(Qt::NonModal); // the browser stays usable meanwhile
+    m_dialog->setAutoClose(false);
+    m_dialog->setAutoReset(false);
+    m_dialog->setMinimumDuration(kDialogDelayMs);
+    m_dialog->setValue(0); // the delay counts from here
+    connect(m_dialog, &QProgressDialog::canceled, this, [this] {
+        m_imports.cancel();
+        m_label->setText(tr("Import wird abgebrochen…"));
+    });
+}
+
+void ImportProgressView::onProgressed(const importer::ImportProgress& progress) {
+    if (!m_dialog || m_dialog->wasCanceled())
+        return;
+    const QString text = tr("Import: %1 von %2 Messreihen, %3 von %4 Messwerten")
+                             .arg(progress.seriesDone)
+                             .arg(progress.seriesTotal)
+                             .arg(progress.readingsDone)
+                             .arg(progress.readingsTotal);
+    m_label->setText(text);
+    m_dialog->setLabelText(text);
+    const qint64 total = std::max<qint64>(progress.readingsTotal, 1);
+    m_dialog->setValue(int(std::min<qint64>(progress.readingsDone * 1000 / total, 1000)));
+}
+
+void ImportProgressView::onFinished(const importer::ImportReport& report) {
+    closeDialog();
+    const QString counts = tr("%1 Messreihen gespeichert, %2 abgelehnt")
+                               .arg(report.storedCount())
+                               .arg(report.refusedCount());
+    m_label->setText(report.cancelled ? tr("Import abgebrochen: %1").arg(counts)
+                                      : tr("Import: %1").arg(counts));
+}
+
+void ImportProgressView::closeDialog() {
+    delete m_dialog;
+    m_dialog = nullptr;
+}
+
+} // namespace app

@@ -1,0 +1,349 @@
+// Several workstations on one Firebird server: a server process of the test's own on a free
+// loopback port, data modules as workstations in this process, and `quillbox --import`
+// processes (or this test program itself) as workstations beside them.
+#include "DataTestSupport.h"
+#include "FirebirdServer.h"
+#include "ScriptedPrompts.h"
+#include "SeriesLog.h"
+
+#include "app/MainActions.h"
+#include "app/MeasurementBrowser.h"
+#include "app/SeriesTreeModel.h"
+#include "data/DataModule.h"
+#include "output/SeriesDeletion.h"
+#include "support/Settings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+using data::Series;
+
+constexpr int kLiveMs = 1000; // a committed change reaches the other workstations within this
+
+// One workstation: a data module on the server with its series and partners read, listening.
+struct Workstation {
+    data::DataModule dm;
+    bool opened = false;
+
+    explicit Workstation(const QString& databaseName) {
+        opened = dm.openDatabase(databaseName);
+        if (!opened)
+            return;
+        dm.seriesModel().open();
+        dm.customers().open();
+        dm.suppliers().open();
+        dm.startListening();
+    }
+    data::SeriesModel& series() { return dm.seriesModel(); }
+    QString caption(int id) {
+        const int row = series().rowOfId(id);
+        return row < 0 ? QStringLiteral("<gone>") : series().row(row).toString(Series::CAPTION1);
+    }
+    void editCaption(int id, const QString& caption) {
+        series().edit(series().rowOfId(id));
+        series().setValue(Series::CAPTION1, caption);
+    }
+};
+
+// What a fresh connection finds committed.
+QString storedCaption(const QString& databaseName, int id) {
+    data::Connection connection;
+    connection.open(databaseName, "SYSDBA", FirebirdServer::kPassword);
+    data::Statement select(connection, "select CAPTION1 from MEASUREMENT where MEASUREMENTID = ?");
+    select.setInt(0, id);
+    select.open();
+    return select.next() ? select.toString(0) : QStringLiteral("<gone>");
+}
+
+int countOf(const QString& databaseName, const QString& query) {
+    data::Connection connection;
+    connection.open(databaseName, "SYSDBA", FirebirdServer::kPassword);
+    data::Statement select(connection, query);
+    select.open();
+    return select.next() ? select.toInt(0) : -1;
+}
+
+// The child workstation of savedEditSurvivesAKill: saves a caption, says so, then waits to be
+// killed.
+int editThenWait(const QString& databaseName, int id, const QString& caption) {
+    support::Folders::setProgramDir(QStringLiteral(QUILLBOX_TEST_PROGRAM_DIR));
+    RecordingPrompts prompts;
+    Workstation station(databaseName);
+    station.editCaption(id, caption);
+    station.series().post();
+    QFile out;
+    out.open(stdout, QIODevice::WriteOnly);
+    out.write("saved\n");
+    out.flush();
+    QThread::sleep(600);
+    return 0;
+}
+
+} // namespace
+
+// The folders of this process's current case, for a workstation process started beside it.
+QProcessEnvironment workstationEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", support::Folders::userDataDir());
+    environment.insert("XDG_DATA_HOME", support::Folders::machineDataDir());
+    return environment;
+}
+
+class TestWorkstations : public QObject {
+    Q_OBJECT
+    DataCases m_cases;
+    QTemporaryDir m_serverFolder;
+    std::unique_ptr<FirebirdServer> m_server;
+    QString m_database; // the server's database name of the current case's DATA.gdb
+
+    struct Run {
+        int exitCode = -1;
+        QString err;
+    };
+
+    std::unique_ptr<QProcess> startImport(const QByteArray& log, const QString& name) {
+        const QString path = m_cases.filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(log);
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(workstationEnvironment());
+        process->start(QStringLiteral(QUILLBOX_TEST_PROGRAM_DIR) + "/quillbox",
+                       {"--import", path, "--database", m_database});
+        return process;
+    }
+    Run import(const QByteArray& log, const QString& name) {
+        auto process = startImport(log, name);
+        process->waitForFinished(120000);
+        return {process->exitCode(), QString::fromLocal8Bit(process->readAllStandardError())};
+    }
+    QList<int> storedIds() {
+        data::Connection connection;
+        connection.open(m_database, "SYSDBA", FirebirdServer::kPassword);
+        data::Statement select(connection,
+                               "select MEASUREMENTID from MEASUREMENT order by MEASUREMENTID");
+        select.open();
+        QList<int> ids;
+        while (select.next())
+            ids << select.toInt(0);
+        return ids;
+    }
+
+private slots:
+    void initTestCase() {
+        m_server = std::make_unique<FirebirdServer>(m_serverFolder.path());
+        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    }
+
+    void init() {
+        m_cases.next();
+        m_database = m_server->databaseName(m_server->createDatabase(
+            QStringLiteral("DATA%1.gdb").arg(QDir(m_cases.path()).dirName())));
+    }
+
+    void importElsewhereAppearsWithoutRefresh() {
+        RecordingPrompts prompts;
+        Workstation a(m_database);
+        QVERIFY(a.opened);
+        QCOMPARE(a.series().rowCount(), 0);
+
+        const Run b = import(seriesLog(0, 3, 5), "b.txt");
+        QCOMPARE(b.exitCode, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(a.series().rowCount(), 3, kLiveMs);
+        const data::SeriesRow first = a.series().row(0);
+        QCOMPARE(first.toInt(Series::AVGPOS), 5);
+        QCOMPARE(first.toString(Series::SORTE), QString("Buche"));
+        QVERIFY(!a.dm.connection().inTransaction()); // reading holds no writing transaction
+    }
+
+    void savedEditAndDeletionReachTheOthers() {
+        RecordingPrompts prompts;
+        QCOMPARE(import(seriesLog(0, 2, 4), "b.txt").exitCode, 0);
+        Workstation a(m_database);
+        Workstation b(m_database);
+        const QList<int> ids = storedIds();
+        QCOMPARE(ids.size(), 2);
+
+        a.editCaption(ids[0], "Kiln 7");
+        a.series().post();
+        QCOMPARE(storedCaption(m_database, ids[0]), QString("Kiln 7")); // committed at once
+        QTRY_COMPARE_WITH_TIMEOUT(b.caption(ids[0]), QString("Kiln 7"), kLiveMs);
+
+        // B is editing the other series meanwhile: its pending edit survives A's change.
+        b.editCaption(ids[1], "B's text");
+        a.editCaption(ids[0], "Kiln 8");
+        a.series().post();
+        QCOMPARE(storedCaption(m_database, ids[0]), QString("Kiln 8"));
+        QTRY_COMPARE_WITH_TIMEOUT(b.caption(ids[0]), QString("Kiln 8"), kLiveMs);
+        QVERIFY(b.series().isEditing());
+        QCOMPARE(b.caption(ids[1]), QString("B's text"));
+        b.series().post();
+        QTRY_COMPARE_WITH_TIMEOUT(a.caption(ids[1]), QString("B's text"), kLiveMs);
+
+        // A deletes a series B has expanded in its browser.
+        app::MainActions actions(nullptr);
+        app::MeasurementBrowser browser(actions);
+        browser.attach(b.dm);
+        browser.show();
+        browser.setExpanded(ids[0], true);
+        QVERIFY(browser.valueTable(ids[0]));
+        QTRY_COMPARE(browser.valueTable(ids[0])->model()->rowCount(), 4);
+        ScriptedPrompts yes;
+        yes.answers = {support::UserPrompts::Answer::Yes};
+        QCOMPARE(output::deleteSeries(a.dm, {ids[0]}), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(b.series().rowOfId(ids[0]), -1, kLiveMs);
+        QVERIFY(!browser.valueTable(ids[0]));
+        QCOMPARE(browser.seriesTree().rowCount(), 1);
+        QCOMPARE(storedIds(), QList<int>{ids[1]});
+    }
+
+    void secondSaveOfTheSameSeriesIsRefused() {
+        RecordingPrompts prompts;
+        QCOMPARE(import(seriesLog(0, 1, 3), "b.txt").exitCode, 0);
+        Workstation a(m_database);
+        Workstation b(m_database);
+        const int id = storedIds().value(0);
+
+        // Both edit at once; the first save is kept, the second is refused and shows it.
+        a.editCaption(id, "from A");
+        b.editCaption(id, "from B");
+        a.series().post();
+        try {
+            b.series().post();
+            QFAIL("the second save went through");
+        } catch (const data::FbError& error) {
+            QVERIFY(error.isConflict());
+            QCOMPARE(data::DataModule::failureMessage(error), data::DataModule::conflictText());
+        }
+        QVERIFY(!b.series().isEditing());
+        QCOMPARE(b.caption(id), QString("from A"));
+        QCOMPARE(storedCaption(m_database, id), QString("from A"));
+
+        // Another workstation's operation holds the row: the save waits the lock time-out at
+        // most, is refused, and succeeds when tried again after that operation ended.
+        data::Connection other;
+        other.open(m_database, "SYSDBA", FirebirdServer::kPassword);
+        data::Statement hold(other,
+                             "update MEASUREMENT set CAPTION2 = 'held' where MEASUREMENTID = ?");
+        hold.setInt(0, id);
+        hold.execute();
+        b.editCaption(id, "from B again");
+        QElapsedTimer waited;
+        waited.start();
+        try {
+            b.series().post();
+            QFAIL("the save did not wait for the lock");
+        } catch (const data::FbError& error) {
+            QVERIFY2(error.isConflict(), qPrintable(error.text()));
+        }
+        QVERIFY(waited.elapsed() < (data::Connection::kLockTimeoutSeconds + 3) * 1000);
+        QVERIFY(!b.dm.connection().inTransaction()); // the failed save rolled back
+        other.rollback();
+        b.editCaption(id, "from B again");
+        b.series().post();
+        QCOMPARE(storedCaption(m_database, id), QString("from B again"));
+    }
+
+    void importProcessesAtOnceKeepEverything() {
+        auto first = startImport(seriesLog(0, 20, 30), "first.txt");
+        auto second = startImport(seriesLog(100, 20, 30), "second.txt");
+        QVERIFY(first->waitForFinished(180000));
+        QVERIFY(second->waitForFinished(180000));
+        QCOMPARE(first->exitCode(), 0);
+        QCOMPARE(second->exitCode(), 0);
+        const QList<int> ids = storedIds();
+        QCOMPARE(ids.size(), 40);
+        QCOMPARE(QSet<int>(ids.begin(), ids.end()).size(), 40);
+        QCOMPARE(countOf(m_database, "select count(*) from MEASUREMENTVALUE"), 40 * 30);
+    }
+
+    void wrongPasswordIsRefusedWithTheServersText() {
+        support::Settings::writeString("GENERAL", "PASSWD", "not the password");
+        const Run b = import(seriesLog(0, 1, 2), "b.txt");
+        support::Settings::writeString("GENERAL", "PASSWD", FirebirdServer::kPassword);
+        QCOMPARE(b.exitCode, 2);
+        QVERIFY2(b.err.contains("Your user name and password are not defined"), qPrintable(b.err));
+    }
+
+    void lostServerIsToldAndWorkGoesOnAfterRestart() {
+        RecordingPrompts prompts;
+        QCOMPARE(import(seriesLog(0, 1, 2), "b.txt").exitCode, 0);
+        Workstation a(m_database);
+        const int id = storedIds().value(0);
+        // Changes heard before the server goes: the restarted server counts from zero again.
+        QSignalSpy heard(&a.dm.changeListener(), &data::ChangeListener::changed);
+        for (const char* caption : {"one", "two", "three"}) {
+            a.editCaption(id, caption);
+            a.series().post();
+            QTRY_VERIFY(!heard.isEmpty());
+            heard.clear();
+        }
+
+        m_server->stop();
+        a.editCaption(id, "while away");
+        try {
+            a.series().post();
+            QFAIL("a save without a server succeeded");
+        } catch (const data::FbError& error) {
+            QVERIFY2(error.isConnectionLost(), qPrintable(error.text()));
+            QCOMPARE(data::DataModule::failureMessage(error),
+                     data::DataModule::connectionLostText());
+        }
+        QVERIFY(a.series().isEditing()); // the user's edit is kept for the next try
+        QVERIFY_THROWS_EXCEPTION(data::FbError, a.dm.refresh()); // still away
+
+        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+        a.dm.refresh(); // attaches again
+        a.series().post();
+        QCOMPARE(storedCaption(m_database, id), QString("while away"));
+        // Listening resumed on the new attachment.
+        QCOMPARE(import(seriesLog(10, 1, 2), "c.txt").exitCode, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(a.series().rowCount(), 2, kLiveMs);
+    }
+
+    void savedEditSurvivesAKill() {
+        QCOMPARE(import(seriesLog(0, 1, 2), "b.txt").exitCode, 0);
+        const int id = storedIds().value(0);
+        QProcess child;
+        QProcessEnvironment environment = workstationEnvironment();
+        environment.insert("QUILLBOX_EDIT_THEN_WAIT",
+                           QStringLiteral("%1|%2|%3").arg(m_database).arg(id).arg("kept"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += child.readAllStandardOutput()).contains("saved") ||
+                                     child.state() == QProcess::NotRunning,
+                                 60000);
+        QCOMPARE(child.state(), QProcess::Running);
+        child.kill(); // SIGKILL: nothing of the program's own ending runs
+        child.waitForFinished();
+        QCOMPARE(storedCaption(m_database, id), QString("kept"));
+    }
+
+    void cleanupTestCase() { m_server.reset(); }
+};
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    const QString child = qEnvironmentVariable("QUILLBOX_EDIT_THEN_WAIT");
+    if (!child.isEmpty()) {
+        const QStringList parts = child.split('|');
+        return editThenWait(parts.value(0), parts.value(1).toInt(), parts.value(2));
+    }
+    TestWorkstations test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_workstations.moc"
