@@ -7,6 +7,8 @@
 #include <QMetaObject>
 #include <QMutex>
 
+#include <atomic>
+
 using namespace Firebird;
 
 namespace data {
@@ -26,16 +28,24 @@ QByteArray eventBlock(const QByteArray& name) {
 
 } // namespace
 
-// Called by Firebird on its own thread. Lives as long as the listener; the listener detaches
-// it (under the lock) before it goes, so no delivery reaches a destroyed listener.
+// Called by Firebird on its own thread. Counted: Firebird holds it while an event is queued and
+// may release it only when the attachment goes, after the listener; the last release deletes it.
+// The listener detaches it (under the lock) before it goes, so no delivery reaches a destroyed
+// listener.
 struct ChangeListener::Callback : IEventCallbackImpl<Callback, CheckStatusWrapper> {
     QMutex mutex;
     ChangeListener* listener;
+    std::atomic<int> references{1}; // the listener's
 
     explicit Callback(ChangeListener* owner) : listener(owner) {}
 
-    void addRef() override {}
-    int release() override { return 1; }
+    void addRef() override { ++references; }
+    int release() override {
+        if (--references > 0)
+            return 1;
+        delete this;
+        return 0;
+    }
 
     void eventCallbackFunction(unsigned length, const unsigned char* events) override {
         QMutexLocker lock(&mutex);
@@ -49,7 +59,7 @@ struct ChangeListener::Callback : IEventCallbackImpl<Callback, CheckStatusWrappe
 };
 
 ChangeListener::ChangeListener(Connection& connection, QByteArray eventName, QObject* parent)
-    : QObject(parent), m_connection(connection), m_callback(std::make_unique<Callback>(this)),
+    : QObject(parent), m_connection(connection), m_callback(new Callback(this)),
       m_eventName(std::move(eventName)), m_eventBlock(eventBlock(m_eventName)) {
     m_connection.setObserver(this);
 }
@@ -57,8 +67,11 @@ ChangeListener::ChangeListener(Connection& connection, QByteArray eventName, QOb
 ChangeListener::~ChangeListener() {
     stop();
     m_connection.setObserver(nullptr);
-    QMutexLocker lock(&m_callback->mutex);
-    m_callback->listener = nullptr;
+    {
+        QMutexLocker lock(&m_callback->mutex);
+        m_callback->listener = nullptr;
+    }
+    m_callback->release();
 }
 
 void ChangeListener::start() {
@@ -90,7 +103,7 @@ void ChangeListener::queue() {
     if (!m_started || m_events || !attachment)
         return;
     CheckStatusWrapper status(fb_get_master_interface()->getStatus());
-    m_events = attachment->queEvents(&status, m_callback.get(), unsigned(m_eventBlock.size()),
+    m_events = attachment->queEvents(&status, m_callback, unsigned(m_eventBlock.size()),
                                      reinterpret_cast<const unsigned char*>(m_eventBlock.data()));
     if (status.getState() & IStatus::STATE_ERRORS) {
         char text[1024];

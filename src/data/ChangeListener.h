@@ -5,8 +5,6 @@
 #include <QByteArray>
 #include <QObject>
 
-#include <memory>
-
 namespace Firebird {
 class IEvents;
 }
@@ -42,7 +40,7 @@ private:
     void delivered(const QByteArray& counts);
 
     Connection& m_connection;
-    std::unique_ptr<Callback> m_callback;
+    Callback* m_callback; // counted; the listener holds one reference
     QByteArray m_eventName;
     QByteArray m_eventBlock; // the event parameter block with the counts last seen
     Firebird::IEvents* m_events = nullptr;

@@ -107,6 +107,7 @@ private:
     struct HeaderLayout;
     // The series between its header and finishSeries().
     struct OpenSeries {
+        OpenSeries() {} // declared, so std::optional sees it before the enclosing class is complete
         int id = 0;
         QDateTime start;
         QDateTime end;
