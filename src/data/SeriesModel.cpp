@@ -48,10 +48,11 @@ void SeriesModel::open() {
     m_profiles = SensorProfiles();
     // The versions before the rows: a change committed in between is read again later.
     m_versions.read();
-    const QList<SeriesRow> rows = m_store.seriesList();
+    QList<SeriesRow> rows = m_store.seriesList();
     m_highWater = rows.isEmpty() ? 0 : idOf(rows.last());
     m_all.clear();
-    for (SeriesRow row : rows)
+    m_all.reserve(rows.size());
+    for (SeriesRow& row : rows)
         if (!hasNoValues(row)) {
             classify(row);
             m_all.append(std::move(row));
