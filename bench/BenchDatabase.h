@@ -31,10 +31,12 @@ inline void useFolder(const QString& folder) {
 
 inline const char* const kSensors[] = {"HM8-WS1", "HM8-WS2", "HM8-KL", "HM8-BMT", "HM8-ST"};
 
-// Stores one series of `values` rows through reused statements.
+// Stores one series of `values` rows through reused statements, with its aggregates, as the
+// program's writers do.
 inline void storeSeries(DataModule& module, Statement& series, Statement& value, int values) {
     auto* random = QRandomGenerator::global();
     const int id = module.newMeasurementId();
+    module.aggregates().claimWrites();
     const QDateTime start = QDateTime(QDate(2020, 1, 1), QTime(8, 0)).addSecs(qint64(id) * 3600);
     series.setInt(0, id);
     series.setString(1, QStringLiteral("Probe %1").arg(id));
@@ -59,6 +61,7 @@ inline void storeSeries(DataModule& module, Statement& series, Statement& value,
             value.setNull(7);
         value.execute();
     }
+    module.aggregates().refresh({id});
 }
 
 inline const char* const kSeriesInsert =

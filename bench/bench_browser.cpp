@@ -1,12 +1,16 @@
 // The measurement browser on a large database (default 5,000 series of 1,000 values plus one
-// series of 100,000 values), timed in the same run:
-//   (a) loading the series model by itself (the reference),
+// series of 100,000 values), timed against the clock in one run:
+//   (0) the first start on a database without the table of series aggregates: the window
+//       usable, then the build of the table (with its progress),
+//   (a) opening the database by itself,
 //   (b) the main window from show() until its grid lists the series and has painted them,
-//       database opening included; printed as the ratio (b)/(a),
+//       database opening included,
 //   (c) the refresh after a new series of 1,000 values has been stored, until the grid lists
 //       it (the storing is timed separately),
-//   (d) expanding the series of 100,000 values until its first rows are painted, and
-//       scrolling its table to the end.
+//   (d) expanding the series of 100,000 values until its first rows are painted, sorting it by
+//       moisture (every row read) and by temperature, and scrolling its table to the end,
+//   (e) the aggregates the window shows, compared with a fresh aggregate query,
+//   (f) the peak memory of a process that starts the window on the database (a child process).
 //
 // Usage: bench_browser [series=5000] [values per series=1000] [database folder]
 //                      [--screenshot FILE]
@@ -20,9 +24,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeView>
+
+#include <cmath>
+#include <ctime>
 
 using namespace bench;
 
@@ -35,10 +43,68 @@ double msSince(const QElapsedTimer& timer) {
     return timer.nsecsElapsed() / 1e6;
 }
 
+// CPU time of this process: on a machine shared with other work the clock says little alone.
+double cpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+QString loadAverage() {
+    QFile file("/proc/loadavg");
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(' ', 0, 2)
+                                          : QStringLiteral("?");
+}
+
+// Peak resident memory of this process (VmHWM) in MB.
+double peakMemoryMb() {
+    QFile file("/proc/self/status");
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return -1;
+}
+
 // Lets the window lay out and paint what is visible now.
 void settle(app::MainWindow& window) {
     QApplication::processEvents();
     window.browser().tree()->viewport()->repaint();
+}
+
+// Stores `count` series of `values` made-up value rows inside the engine (the same rows as
+// BenchDatabase's storeSeries, generated in one statement: millions of rows take minutes, not
+// an hour, on a busy machine). Their aggregates are left to the first start.
+void generateSeries(DataModule& module, int count, int values) {
+    module.connection().execute(
+        QStringLiteral(
+            "execute block as\n"
+            "declare s integer = 0; declare p integer; declare id integer; declare t timestamp;\n"
+            "begin\n"
+            "  rdb$set_context('USER_TRANSACTION', 'SERIESAGGREGATES', 'KEPT');\n"
+            "  while (s < %1) do begin\n"
+            "    id = gen_id(GEN_MEASUREMENT_ID, 1);\n"
+            "    t = dateadd(id hour to timestamp '2020-01-01 08:00');\n"
+            "    insert into MEASUREMENT (MEASUREMENTID, CAPTION1, SENSOR, STARTTIME, ENDTIME,\n"
+            "      MANLOG, SORTE, SERIENNUMMER) values (:id, 'Probe ' || :id,\n"
+            "      decode(mod(:id, 5), 0, 'HM8-WS1', 1, 'HM8-WS2', 2, 'HM8-KL', 3, 'HM8-BMT',\n"
+            "      'HM8-ST'), :t, dateadd(%2 * 10 second to :t), 1 + mod(:id, 2), 'Fichte',\n"
+            "      '12345');\n"
+            "    p = 1;\n"
+            "    while (p <= %2) do begin\n"
+            "      insert into MEASUREMENTVALUE (MEASUREMENTID, POS, MDATE, MVAL, MTEMP, UNIT,\n"
+            "        UNITTEMP, BULK) values (:id, :p, dateadd(:p * 10 second to :t),\n"
+            "        5 + floor(rand() * 300) / 10.0, 15 + floor(rand() * 100) / 10.0, '%',\n"
+            "        '\u00B0C', iif(mod(:p, 3) = 0, floor(rand() * 500) / 10.0, null));\n"
+            "      p = p + 1;\n"
+            "    end\n"
+            "    s = s + 1;\n"
+            "  end\n"
+            "end")
+            .arg(count)
+            .arg(values));
+    module.commit();
 }
 
 void prepareDatabase(int seriesCount, int valuesPerSeries) {
@@ -49,11 +115,76 @@ void prepareDatabase(int seriesCount, int valuesPerSeries) {
     module.reconnect(); // commits the upgrade steps
     if (existed)
         return;
-    fill(module, seriesCount, valuesPerSeries);
-    Statement series(module.connection(), kSeriesInsert);
-    Statement value(module.connection(), kValueInsert);
-    storeSeries(module, series, value, kBigSeries);
+    QElapsedTimer timer;
+    timer.start();
+    generateSeries(module, 1, kBigSeries); // an old long series; the newest are ordinary ones
+    for (int done = 0; done < seriesCount; done += 100) {
+        generateSeries(module, std::min(100, seriesCount - done), valuesPerSeries);
+        std::fprintf(stderr, "\rgenerated %d of %d series", std::min(done + 100, seriesCount),
+                     seriesCount);
+    }
+    std::printf("\ngenerated %d series x %d values and one of %d in %.0f s\n", seriesCount,
+                valuesPerSeries, kBigSeries, timer.elapsed() / 1000.0);
+}
+
+// Makes the database one from before the table of series aggregates.
+void dropAggregates() {
+    DataModule module;
+    module.openDatabase();
+    module.reconnect();
+    module.connection().execute("drop trigger SERIESAGGREGATES_STALE");
     module.commit();
+    module.connection().execute("drop table SERIESAGGREGATES");
+    module.commit();
+}
+
+// The aggregates of every series with value rows, computed from the value rows now.
+QHash<int, data::SeriesRow> freshAggregates(DataModule& module) {
+    QString columns;
+    for (int c = data::Series::AVGVAL; c <= data::Series::AVGPOS; ++c)
+        columns += QStringLiteral(", %1").arg(QLatin1String(data::Series::names[c]));
+    Statement fresh(module.connection(),
+                    "select MEASUREMENTID" + columns +
+                        " from (select MEASUREMENTID, avg(MVAL) as AVGVAL, min(MVAL) as MINVAL, "
+                        "max(MVAL) as MAXVAL, avg(MTEMP) as AVGTEMP, avg(BULK) as AVGBULK, "
+                        "avg(ATRO) as AVGATRO, avg(WEIGHT) as AVGWEIGHT, avg(CO2) as AVGCO2, "
+                        "avg(HEKTOLITER) as AVGHEKTOLITER, avg(TAUPUNKT) as AVGTAUPUNKT, "
+                        "avg(LUFTDRUCK) as AVGLUFTDRUCK, avg(VOC) as AVGVOC, count(POS) as AVGPOS "
+                        "from MEASUREMENTVALUE group by MEASUREMENTID)");
+    QHash<int, data::SeriesRow> rows;
+    fresh.open();
+    while (fresh.next()) {
+        data::SeriesRow row;
+        for (int c = data::Series::AVGVAL; c <= data::Series::AVGPOS; ++c)
+            row.setValue(c, fresh.value(1 + c - data::Series::AVGVAL));
+        rows.insert(fresh.toInt(0), row);
+    }
+    fresh.close();
+    return rows;
+}
+
+bool same(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    const double x = a.toDouble();
+    const double y = b.toDouble();
+    return x == y || std::abs(x - y) <= 1e-12 * std::max(std::abs(x), std::abs(y));
+}
+
+// Series listed with aggregates differing from the fresh ones, plus series with value rows
+// that are not listed.
+int aggregateDifferences(DataModule& module) {
+    const QHash<int, data::SeriesRow> fresh = freshAggregates(module);
+    int differences = 0;
+    for (const data::SeriesRow& row : module.seriesModel().allSeries()) {
+        const data::SeriesRow expected = fresh.value(row.toInt(data::Series::MEASUREMENTID));
+        for (int c = data::Series::AVGVAL; c <= data::Series::AVGPOS; ++c)
+            if (!same(row.value(c), expected.value(c))) {
+                ++differences;
+                break;
+            }
+    }
+    return differences + int(fresh.size() - module.seriesModel().allSeries().size());
 }
 
 int biggestSeries(const data::SeriesModel& model) {
@@ -67,6 +198,47 @@ int biggestSeries(const data::SeriesModel& model) {
     return id;
 }
 
+// The child process of (f): starts the window on the database and reports its peak memory.
+int reportStartupMemory() {
+    DataModule module;
+    app::MainWindow window;
+    window.setDataModule(&module);
+    window.show();
+    settle(window);
+    std::printf("%.1f\n", peakMemoryMb());
+    window.close();
+    return 0;
+}
+
+// (0): the window on a database without the table, then the build until its end.
+void firstStart() {
+    dropAggregates();
+    DataModule module;
+    app::MainWindow window;
+    window.setDataModule(&module);
+    QElapsedTimer timer;
+    timer.start();
+    window.show();
+    settle(window);
+    const double usable = msSince(timer);
+    data::AggregateBuilder& builder = module.aggregateBuilder();
+    int reported = 0;
+    QObject::connect(&builder, &data::AggregateBuilder::progress, [&](int done, int total) {
+        if (done * 10 / std::max(total, 1) > reported) {
+            reported = done * 10 / std::max(total, 1);
+            std::printf("    build: %d of %d series after %.1f s (status bar: %s)\n", done, total,
+                        msSince(timer) / 1000, qPrintable(window.statusPanelText(0)));
+        }
+    });
+    timer.restart();
+    while (builder.isRunning())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    std::printf("(0) first start without the aggregates table: window usable %.0f ms, table "
+                "built in %.1f s (%d series listed)\n",
+                usable, msSince(timer) / 1000, window.browser().seriesTree().rowCount());
+    window.close();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -74,6 +246,10 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QStringList args = application.arguments();
+    if (args.size() == 3 && args[1] == "--startup-memory") {
+        useFolder(args[2]);
+        return reportStartupMemory();
+    }
     QString screenshot;
     if (const qsizetype at = args.indexOf("--screenshot"); at > 0 && at + 1 < args.size()) {
         screenshot = args[at + 1];
@@ -82,30 +258,37 @@ int main(int argc, char* argv[]) {
     const int seriesCount = args.size() > 1 ? args[1].toInt() : 5000;
     const int valuesPerSeries = args.size() > 2 ? args[2].toInt() : 1000;
     QTemporaryDir temporary;
-    useFolder(args.size() > 3 ? args[3] : temporary.path());
+    const QString folder = args.size() > 3 ? args[3] : temporary.path();
+    useFolder(folder);
     prepareDatabase(seriesCount, valuesPerSeries);
+    std::printf("load average at start: %s\n", qPrintable(loadAverage()));
 
-    std::vector<double> load, startup;
+    firstStart();
+
+    std::vector<double> open, startup, startupCpu;
     int listed = 0;
     for (int i = 0; i < kRepeats; ++i) {
         {
             DataModule module;
-            module.openDatabase();
-            module.reconnect();
             QElapsedTimer timer;
             timer.start();
-            module.seriesModel().open();
-            load.push_back(msSince(timer));
+            module.openDatabase();
+            module.reconnect();
+            open.push_back(msSince(timer));
         }
         DataModule module;
         app::MainWindow window;
         window.setDataModule(&module);
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = cpuMs();
         window.show();
         settle(window);
         startup.push_back(msSince(timer));
+        startupCpu.push_back(cpuMs() - cpuStart);
         listed = window.browser().seriesTree().rowCount();
+        if (module.aggregateBuilder().isRunning())
+            std::printf("MISMATCH: aggregates still being built at start %d\n", i + 1);
         window.close();
     }
 
@@ -141,32 +324,70 @@ int main(int argc, char* argv[]) {
     const int big = biggestSeries(module.seriesModel());
     QElapsedTimer timer;
     timer.start();
+    double cpuStart = cpuMs();
     browser.setCurrentSeries(big);
     browser.setExpanded(big, true);
     settle(window);
     const double expand = msSince(timer);
+    const double expandCpu = cpuMs() - cpuStart;
     QTableView* table = browser.valueTable(big);
-    const int valueRows = table ? table->model()->rowCount() : 0;
-    timer.restart();
+    double sortAll = 0;
+    double sortAgain = 0;
+    double sortAllCpu = 0;
+    double sortAgainCpu = 0;
+    double scroll = 0;
+    int valueRows = 0;
     if (table) {
+        const auto sortedBy = [&](const char* name) {
+            QElapsedTimer sortTimer;
+            sortTimer.start();
+            for (int c = 0; c < table->model()->columnCount(); ++c)
+                if (app::detailColumns()[c].field ==
+                    data::ValueRow::columnIndex(QString::fromLatin1(name)))
+                    table->sortByColumn(c, Qt::AscendingOrder);
+            table->viewport()->repaint();
+            return msSince(sortTimer);
+        };
+        cpuStart = cpuMs();
+        sortAll = sortedBy("MVAL");
+        sortAllCpu = cpuMs() - cpuStart;
+        cpuStart = cpuMs();
+        sortAgain = sortedBy("MTEMP");
+        sortAgainCpu = cpuMs() - cpuStart;
+        valueRows = table->model()->rowCount();
+        timer.restart();
         table->scrollToBottom();
         table->viewport()->repaint();
+        scroll = msSince(timer);
+        sortedBy("POS");
     }
-    const double scroll = msSince(timer);
     browser.setExpanded(big, false);
+    const int differences = aggregateDifferences(module);
+
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--startup-memory", folder});
+    child.waitForFinished(-1);
+    const double peak = child.readAllStandardOutput().trimmed().toDouble();
 
     std::printf("series listed: %d (%d x %d values, one of %d)\n", listed, seriesCount,
                 valuesPerSeries, kBigSeries);
-    std::printf("(a) series model load:              %.0f ms (median of %d)\n", median(load),
+    std::printf("(a) opening the database:            %.0f ms (median of %d)\n", median(open),
                 kRepeats);
-    std::printf("(b) main window usable (grid filled): %.0f ms (median of %d)\n", median(startup),
-                kRepeats);
-    std::printf("ratio (b)/(a): %.3f (target <= 1.2)\n", median(startup) / median(load));
+    std::printf("(b) main window usable (grid filled): %.0f ms, cpu %.0f ms (medians of %d; "
+                "target <= 500 after (a))\n",
+                median(startup), median(startupCpu), kRepeats);
     std::printf("(c) storing a series of 1000 values: %.1f ms; refresh until listed: %.1f ms "
-                "(medians of %d)\n",
+                "(medians of %d; target <= 100)\n",
                 median(storing), median(refresh), kRepeats);
-    std::printf("(d) expanding %d values until painted: %.0f ms; scrolling to the end: %.1f ms\n",
-                valueRows, expand, scroll);
+    std::printf("(d) expanding %d values until painted: %.0f ms, cpu %.0f ms (target <= 100); "
+                "sorting by MVAL, every row read: %.0f ms, cpu %.0f ms, then by MTEMP: %.0f ms, "
+                "cpu %.0f ms (target <= 200); scrolling to the end: %.1f ms\n",
+                valueRows, expand, expandCpu, sortAll, sortAllCpu, sortAgain, sortAgainCpu,
+                scroll);
+    std::printf("(e) aggregates shown that differ from a fresh aggregate query: %d of %d series\n",
+                differences, int(module.seriesModel().allSeries().size()));
+    std::printf("(f) peak memory of the program after start-up: %.1f MB (target <= 100)\n", peak);
+    std::printf("load average at end: %s\n", qPrintable(loadAverage()));
 
     if (!screenshot.isEmpty()) {
         browser.focusFirstRow();

@@ -37,6 +37,7 @@ void storeSeries(DataModule& module, int id, int values) {
     Statement value(connection, "insert into MEASUREMENTVALUE (MEASUREMENTID, POS, MDATE, MVAL, "
                                 "MTEMP, UNIT, UNITTEMP) values (?, ?, ?, ?, ?, '%', '°C')");
     const QDateTime start(QDate(2024, 3, 5), QTime(8, 0));
+    module.aggregates().claimWrites(); // as the program's writers: aggregates kept below
     series.setInt(0, id);
     series.setString(1, QStringLiteral("HM8-WS1"));
     series.setDateTime(2, start);
@@ -50,6 +51,7 @@ void storeSeries(DataModule& module, int id, int values) {
         value.setDouble(4, 19.5 + 1.5 * std::cos(pos / 1100.0));
         value.execute();
     }
+    module.aggregates().refresh({id});
     module.commit();
 }
 

@@ -150,6 +150,11 @@ Timing referenceSeconds(const QString& path, const QList<GeneratedSeries>& list)
 
     const Stopwatch stopwatch;
     ITransaction* transaction = attachment->startTransaction(&status, 0, nullptr);
+    // As the import does: the value rows are this writer's, the aggregates trigger leaves them.
+    attachment->execute(&status, transaction, 0,
+                        "execute block as begin "
+                        "rdb$set_context('USER_TRANSACTION', 'SERIESAGGREGATES', 'KEPT'); end",
+                        3, nullptr, nullptr, nullptr, nullptr);
     IStatement* series = attachment->prepare(
         &status, transaction, 0,
         "insert into MEASUREMENT (MEASUREMENTID, SERIENNUMMER, CAPTION1, SORTE, SENSOR, "

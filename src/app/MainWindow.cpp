@@ -517,17 +517,24 @@ void MainWindow::showSteps() {
 }
 
 // Opens the database and the shared datasets, and takes the industry profile from the newest
-// series. The series are read once: the profile filter needs no second reading. The value rows
-// are read per series when needed, never as a whole. False when the database cannot be opened
-// (the data module has told the user).
+// series. The series are read once, with the aggregates the database keeps: the profile filter
+// needs no second reading, and no value row is read; aggregates not kept yet are built between
+// events with their progress in the status bar. The value rows are read per series when
+// needed, never as a whole. False when the database cannot be opened (the data module has told
+// the user).
 bool MainWindow::openDatasets() {
     data::DataModule& dm = *m_dataModule;
     if (!dm.openDatabase())
         return false;
     dm.reconnect(); // commits the upgrade steps
+    showAggregateBuilding(dm.aggregateBuilder());
     data::SeriesModel& series = dm.seriesModel();
     series.setFiltered(false);
     series.open();
+    // The newest series with value rows sets the profile: its aggregates are needed now.
+    while (!series.allSeries().isEmpty() &&
+           series.allSeries().last().isNull(data::Series::AVGPOS))
+        series.completeAggregates(series.allSeries().last().toInt(data::Series::MEASUREMENTID));
     if (!series.allSeries().isEmpty())
         setProfileFromSensor(series.allSeries().last().toString(data::Series::SENSOR));
     series.setFiltered(true);
@@ -537,6 +544,23 @@ bool MainWindow::openDatasets() {
     dm.startListening();
     action("acRefresh")->setEnabled(true);
     return true;
+}
+
+// While aggregates are built, status panel 0 shows how far; afterwards what it showed before.
+void MainWindow::showAggregateBuilding(data::AggregateBuilder& builder) {
+    disconnect(&builder, nullptr, this, nullptr);
+    connect(&builder, &data::AggregateBuilder::progress, this, [this](int done, int total) {
+        if (m_statusBeforeBuild.isNull())
+            m_statusBeforeBuild = m_statusPanels[0]->text();
+        m_statusPanels[0]->setText(
+            tr("Mittelwerte werden berechnet: %1 von %2 Messreihen").arg(done).arg(total));
+    });
+    connect(&builder, &data::AggregateBuilder::finished, this, [this] {
+        if (m_statusBeforeBuild.isNull())
+            return;
+        m_statusPanels[0]->setText(m_statusBeforeBuild);
+        m_statusBeforeBuild = QString();
+    });
 }
 
 void MainWindow::showWithoutDatabase() {

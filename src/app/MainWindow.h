@@ -20,8 +20,9 @@ namespace comm {
 class ReaderOwner;
 }
 namespace data {
+class AggregateBuilder;
 class DataModule;
-}
+} // namespace data
 namespace importer {
 class BackgroundImport;
 class MeasurementImport;
@@ -132,6 +133,7 @@ private:
     void onFirstShow();
     void showSteps();
     bool openDatasets();
+    void showAggregateBuilding(data::AggregateBuilder& builder);
     // Without a database the window says so and offers only what needs none.
     void showWithoutDatabase();
     void chooseIndustry();
@@ -166,6 +168,7 @@ private:
     std::unique_ptr<support::IniFile> m_characteristics; // characteristics.ini while shown
     QPlainTextEdit* m_receivedText;
     QLabel* m_statusPanels[3];
+    QString m_statusBeforeBuild; // status panel 0 before aggregates were built; null otherwise
     QLabel* m_connectionPanel;
     QString m_connectionFailure; // why the connection last failed, until data arrive again
     QTimer* m_deleteTimer;

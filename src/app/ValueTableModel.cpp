@@ -15,6 +15,8 @@ ValueTableModel::ValueTableModel(data::MeasurementStore& store, int measurementI
                                  const MoistureFormat& moisture, QObject* parent)
     : QAbstractTableModel(parent), m_store(store), m_measurementId(measurementId),
       m_moisture(moisture) {
+    m_restReader.setSingleShot(true);
+    connect(&m_restReader, &QTimer::timeout, this, &ValueTableModel::readRest);
     reload();
 }
 
@@ -26,18 +28,18 @@ void ValueTableModel::setMaterial(const QString& material) {
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
-QList<data::ValueRow> ValueTableModel::readPage(int limit) {
-    const int lastPos =
-        m_rows.isEmpty() ? std::numeric_limits<int>::min() : m_rows.last().toInt(MValue::POS);
+int ValueTableModel::readPage(int limit) {
+    const int lastPos = m_rows.isEmpty() ? std::numeric_limits<int>::min()
+                                         : m_rows.value(m_rows.size() - 1, MValue::POS).toInt();
     try {
-        QList<data::ValueRow> page = m_store.values(m_measurementId, lastPos, limit);
-        m_complete = page.size() < limit;
-        return page;
+        const int count = m_store.appendValues(m_rows, m_measurementId, lastPos, limit);
+        m_complete = count < limit;
+        return count;
     } catch (const support::Error& error) {
         // A lost server: the table stays as it is; the next operation or refresh tells the user.
         support::writeLog(error.text(), false);
         m_complete = true;
-        return {};
+        return 0;
     }
 }
 
@@ -45,9 +47,19 @@ void ValueTableModel::reload() {
     beginResetModel();
     m_rows.clear();
     m_complete = false;
-    m_rows = readsInPosOrder() ? readPage(kPageRows) : readPage(std::numeric_limits<int>::max());
+    readPage(readsInPosOrder() ? kPageRows : std::numeric_limits<int>::max());
     applySort();
     endResetModel();
+    if (!m_complete)
+        m_restReader.start();
+}
+
+void ValueTableModel::readRest() {
+    if (m_complete)
+        return;
+    showPage(kBackgroundPageRows);
+    if (!m_complete)
+        m_restReader.start();
 }
 
 bool ValueTableModel::readsInPosOrder() const {
@@ -60,17 +72,20 @@ bool ValueTableModel::canFetchMore(const QModelIndex& parent) const {
 }
 
 void ValueTableModel::fetchMore(const QModelIndex& parent) {
-    if (!canFetchMore(parent))
-        return;
-    const QList<data::ValueRow> page = readPage(kPageRows);
-    if (page.isEmpty())
+    if (canFetchMore(parent))
+        showPage(kPageRows);
+}
+
+void ValueTableModel::showPage(int limit) {
+    // The new rows join m_rows first; the view learns of them with m_order.
+    const int first = m_rows.size();
+    const int count = readPage(limit);
+    if (count == 0)
         return;
     // Only while the rows are shown by POS: any other order reads every row at once.
-    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + page.size() - 1));
-    for (const data::ValueRow& row : page) {
-        m_order.append(int(m_rows.size()));
-        m_rows.append(row);
-    }
+    beginInsertRows({}, first, first + count - 1);
+    for (int row = first; row < first + count; ++row)
+        m_order.append(row);
     endInsertRows();
 }
 
@@ -79,16 +94,11 @@ void ValueTableModel::applySort() {
     std::iota(m_order.begin(), m_order.end(), 0);
     if (readsInPosOrder())
         return;
-    const int field = detailColumns()[m_sortColumn].field;
+    const data::ValueColumns::Order byField(m_rows, detailColumns()[m_sortColumn].field);
     const bool ascending = m_sortOrder == Qt::AscendingOrder;
     // Null values first, then by value; equal values keep the POS order.
     std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-        const QVariant& x = m_rows[a].value(field);
-        const QVariant& y = m_rows[b].value(field);
-        if (x.isNull() || y.isNull())
-            return ascending ? x.isNull() && !y.isNull() : y.isNull() && !x.isNull();
-        const QPartialOrdering c = QVariant::compare(x, y);
-        return ascending ? c == QPartialOrdering::Less : c == QPartialOrdering::Greater;
+        return ascending ? byField.less(a, b) : byField.less(b, a);
     });
 }
 
@@ -131,7 +141,7 @@ QVariant ValueTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     const GridColumn& column = detailColumns()[index.column()];
-    const QVariant& value = m_rows[m_order[index.row()]].value(column.field);
+    const QVariant value = m_rows.value(m_order[index.row()], column.field);
     switch (role) {
     case Qt::DisplayRole: {
         const QString text = cellText(column, value);

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "app/GridColumns.h"
-#include "data/Rows.h"
+#include "data/ValueColumns.h"
 
 #include <QAbstractTableModel>
+#include <QTimer>
 
 namespace data {
 class MeasurementStore;
@@ -14,11 +15,14 @@ namespace app {
 // The value rows of one series as the detail view shows them: the detail view's columns as
 // display texts (moisture by the series' calibration curve), sortable by any column's value.
 // Rows are read page by page, by POS, as the table scrolls towards them, so a series of
-// 100,000 values shows its first rows at once; sorting by another column reads them all.
+// 100,000 values shows its first rows at once; the rest is read between events, page by page,
+// so that sorting by another column finds them in memory (before that, sorting reads them all
+// at once). They are held by typed column (ValueColumns), so sorting compares plain numbers.
 class ValueTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int kPageRows = 500;
+    static constexpr int kBackgroundPageRows = 2000;
 
     ValueTableModel(data::MeasurementStore& store, int measurementId,
                     const MoistureFormat& moisture, QObject* parent = nullptr);
@@ -28,7 +32,7 @@ public:
     void setMaterial(const QString& material);
     // Reads the first page again.
     void reload();
-    const data::ValueRow& valueRow(int row) const { return m_rows[m_order[row]]; }
+    data::ValueRow valueRow(int row) const { return m_rows.row(m_order[row]); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -42,7 +46,9 @@ public:
     void retranslate();
 
 private:
-    QList<data::ValueRow> readPage(int limit);
+    int readPage(int limit); // appends to m_rows, returns how many rows came
+    void showPage(int limit); // reads a page and shows its rows
+    void readRest();          // one page between events, until every row is read
     bool readsInPosOrder() const;
     void applySort();
 
@@ -50,8 +56,9 @@ private:
     int m_measurementId;
     const MoistureFormat& m_moisture;
     QString m_material;
-    QList<data::ValueRow> m_rows; // by POS
+    data::ValueColumns m_rows; // by POS
     bool m_complete = false;
+    QTimer m_restReader;
     QList<int> m_order; // display row → row of m_rows
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -47,9 +47,11 @@ void ReaderOwner::terminateReader() {
 }
 
 void ReaderOwner::startReader() {
-    const QStringList unsent = m_currentReader ? m_currentReader->takeCommands() : QStringList();
+    const bool restarting = m_currentReader != nullptr;
+    const QStringList unsent = restarting ? m_currentReader->takeCommands() : QStringList();
     terminateReader();
-    QThread::msleep(kRestartDelayMs);
+    if (restarting) // the old reader's port is released before the new one opens it
+        QThread::msleep(kRestartDelayMs);
     if (startConfigured(unsent))
         return;
     if (!unsent.isEmpty())

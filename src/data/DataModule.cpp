@@ -147,7 +147,8 @@ QString databaseOpenErrorText() {
 DataModule::DataModule(QObject* parent)
     : QObject(parent), m_listener(m_connection, kChangeEvent), m_store(m_connection),
       m_seriesModel(m_store, this), m_valueModel(m_store, this), m_customers(m_store, 1, this),
-      m_suppliers(m_store, 2, this) {
+      m_suppliers(m_store, 2, this),
+      m_aggregateBuilder(m_seriesModel, m_store.aggregates(), m_connection, this) {
     m_connection.setChangeEvent(kChangeEvent);
 }
 
@@ -215,6 +216,7 @@ bool DataModule::openDatabase(const QString& databaseName) {
         return false;
     }
     runUpgradeSteps();
+    aggregates().addToSchema();
     return true;
 }
 

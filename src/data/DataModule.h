@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/AggregateBuilder.h"
 #include "data/ChangeListener.h"
 #include "data/Firebird.h"
 #include "data/MeasurementStore.h"
@@ -44,8 +45,9 @@ public:
     // it as DATA.gdb, unless a data.gdb (any letter case) is already there.
     void copyDatabase();
     // copyDatabase, settings (DEBUG, USER, PASSWD, DATABASENAME), connect, transaction, the
-    // fourteen upgrade steps. A failure to connect is shown through support::prompts() as
-    // strERR_DB_OPEN followed by Firebird's text; the result is then false and the connection
+    // fourteen upgrade steps, then the table of series aggregates where it is missing. A
+    // failure to connect is shown through support::prompts() as strERR_DB_OPEN followed by
+    // Firebird's text; the result is then false and the connection
     // stays closed. Upgrade steps never fail it. A non-empty databaseName replaces the setting
     // DATABASENAME (the headless import's --database).
     bool openDatabase(const QString& databaseName = QString());
@@ -62,6 +64,9 @@ public:
 
     Connection& connection() { return m_connection; }
     MeasurementStore& store() { return m_store; }
+    SeriesAggregates& aggregates() { return m_store.aggregates(); }
+    // Fills in the aggregates the series model lacks, between events.
+    AggregateBuilder& aggregateBuilder() { return m_aggregateBuilder; }
 
     // Datasets.
     SeriesModel& seriesModel() { return m_seriesModel; }
@@ -109,6 +114,7 @@ private:
     ValueModel m_valueModel;
     CustomerModel m_customers;
     CustomerModel m_suppliers;
+    AggregateBuilder m_aggregateBuilder;
     QList<int> m_appliedSteps;
     QString m_databaseName;
     QString m_user;

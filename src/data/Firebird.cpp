@@ -387,12 +387,12 @@ bool Connection::inTransaction() const {
     return handles().writing != nullptr;
 }
 
-void Connection::commit() {
+void Connection::commit(Notice notice) {
     Handles& h = handles();
     if (!h.writing)
         return;
     closeCursors();
-    if (m_postChange)
+    if (m_postChange && notice == Notice::Others)
         m_postChange->execute();
     watched([&] {
         h.writing->commit(&h.status);
@@ -877,6 +877,18 @@ QDateTime Statement::toDateTime(int column) const {
     if (f->type == SQL_TYPE_DATE)
         return QDateTime(iscDate(load<ISC_DATE>(at, 0)), QTime(0, 0));
     return {};
+}
+
+std::int64_t Statement::toWallClockMsecs(int column) const {
+    constexpr std::int64_t kMsecsPerDay = 86400000;
+    const Field* f;
+    const unsigned char* at = cell(column, f);
+    if (!at || (f->type != SQL_TIMESTAMP && f->type != SQL_TYPE_DATE))
+        return 0;
+    const std::int64_t day = std::int64_t(load<ISC_DATE>(at, 0)) + kIscDateEpoch;
+    const std::int64_t msecs =
+        f->type == SQL_TIMESTAMP ? load<ISC_TIME>(at, sizeof(ISC_DATE)) / kIscTimeUnitsPerMs : 0;
+    return day * kMsecsPerDay + msecs;
 }
 
 QVariant Statement::value(int column) const {

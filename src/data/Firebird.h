@@ -96,9 +96,11 @@ public:
 
     void startTransaction();    // starts the writing transaction; nothing while one is active
     bool inTransaction() const; // the writing transaction is active
-    // Commits the writing transaction, posting the change event first (when one is set);
-    // does nothing without an active writing transaction.
-    void commit();
+    // Whether a commit tells the other workstations: not for work they need not read again.
+    enum class Notice { Others, Nobody };
+    // Commits the writing transaction, posting the change event first (when one is set and the
+    // notice is for others); does nothing without an active writing transaction.
+    void commit(Notice notice = Notice::Others);
     // Rolls the writing transaction back. After a lost connection the server has already
     // undone it: the handle is dropped without an error.
     void rollback();
@@ -220,6 +222,9 @@ public:
     double toDouble(int column) const;
     QString toString(int column) const;     // CHAR columns lose their trailing blanks
     QDateTime toDateTime(int column) const; // local time with the stored wall-clock value
+    // A date-time's stored wall-clock value as milliseconds from the start of Julian day 0,
+    // without any time-zone conversion (compact to keep, fast to compare); 0 for NULL.
+    std::int64_t toWallClockMsecs(int column) const;
     // NULL → null QVariant; integers → int (or qint64 beyond int), floating/scaled → double,
     // text → QString, date-time → QDateTime, date → QDate, time → QTime.
     QVariant value(int column) const;

@@ -38,24 +38,22 @@ template <typename Layout> QString updateSql(const char* table, const QString& w
         .arg(QLatin1String(table), sets.join(", "), where);
 }
 
-// The series rows with their aggregates. The value rows are grouped per MEASUREMENTID in a
-// derived table first, which walks the primary key of MEASUREMENTVALUE in order, and only then
-// joined with MEASUREMENT: the same rows and values as joining first and grouping by every
-// series column, several times faster. %1 limits the value rows (a constant condition).
-QString seriesSql(const QString& valueCondition) {
-    return QStringLiteral(
-               "select %1, a.AVGVAL, a.MINVAL, a.MAXVAL, a.AVGTEMP, a.AVGBULK, a.AVGATRO, "
-               "a.AVGWEIGHT, a.AVGCO2, a.AVGHEKTOLITER, a.AVGTAUPUNKT, a.AVGLUFTDRUCK, "
-               "a.AVGVOC, a.AVGPOS "
-               "from (select v.MEASUREMENTID, avg(v.MVAL) as AVGVAL, min(v.MVAL) as MINVAL, "
-               "max(v.MVAL) as MAXVAL, avg(v.MTEMP) as AVGTEMP, avg(v.BULK) as AVGBULK, "
-               "avg(v.ATRO) as AVGATRO, avg(v.WEIGHT) as AVGWEIGHT, avg(v.CO2) as AVGCO2, "
-               "avg(v.HEKTOLITER) as AVGHEKTOLITER, avg(v.TAUPUNKT) as AVGTAUPUNKT, "
-               "avg(v.LUFTDRUCK) as AVGLUFTDRUCK, avg(v.VOC) as AVGVOC, count(v.POS) as AVGPOS "
-               "from MEASUREMENTVALUE v %2 group by v.MEASUREMENTID) a "
-               "join MEASUREMENT m on m.MEASUREMENTID = a.MEASUREMENTID "
-               "order by m.MEASUREMENTID")
-        .arg(columnList<Series>("m."), valueCondition);
+// The series rows with the aggregates SERIESAGGREGATES keeps for them, and its mark STALE as
+// the last column (null where it keeps none). %1 limits the series (a constant condition).
+QString keptSeriesSql(const QString& condition) {
+    QStringList aggregates;
+    for (int c = Series::AVGVAL; c <= Series::AVGPOS; ++c)
+        aggregates << QStringLiteral("a.") + QLatin1String(Series::names[c]);
+    return QStringLiteral("select %1, %2, a.STALE from MEASUREMENT m "
+                          "left join SERIESAGGREGATES a on a.MEASUREMENTID = m.MEASUREMENTID "
+                          "%3 order by m.MEASUREMENTID")
+        .arg(columnList<Series>("m."), aggregates.join(", "), condition);
+}
+
+// The same without kept aggregates (a database where they cannot be kept).
+QString plainSeriesSql(const QString& condition) {
+    return QStringLiteral("select %1 from MEASUREMENT m %2 order by m.MEASUREMENTID")
+        .arg(columnList<Series>("m."), condition);
 }
 
 template <typename Layout>
@@ -98,8 +96,12 @@ struct MeasurementStore::Statements {
                             .arg(columnList<Series>())),
           touchSeries(c, "update MEASUREMENT set SERIENNUMMER = SERIENNUMMER "
                          "where MEASUREMENTID = ?"),
-          allSeries(c, seriesSql({})), seriesAbove(c, seriesSql("where v.MEASUREMENTID > ?")),
-          oneSeries(c, seriesSql("where v.MEASUREMENTID = ?")),
+          keptSeries(c, keptSeriesSql({})),
+          keptSeriesAbove(c, keptSeriesSql("where m.MEASUREMENTID > ?")),
+          keptOneSeries(c, keptSeriesSql("where m.MEASUREMENTID = ?")),
+          plainSeries(c, plainSeriesSql({})),
+          plainSeriesAbove(c, plainSeriesSql("where m.MEASUREMENTID > ?")),
+          plainOneSeries(c, plainSeriesSql("where m.MEASUREMENTID = ?")),
           insertValue(c, insertSql<MValue>("MEASUREMENTVALUE")),
           updateValue(c, updateSql<MValue>("MEASUREMENTVALUE", "MEASUREMENTID = ? and POS = ?")),
           deleteValue(c, "delete from MEASUREMENTVALUE where MEASUREMENTID = ? and POS = ?"),
@@ -127,14 +129,16 @@ struct MeasurementStore::Statements {
 
     Statement newId, insertSeries, updateSeries, deleteSeries, refreshSeries;
     Statement lockSeries, touchSeries;
-    Statement allSeries, seriesAbove, oneSeries;
+    Statement keptSeries, keptSeriesAbove, keptOneSeries;
+    Statement plainSeries, plainSeriesAbove, plainOneSeries;
     Statement insertValue, updateValue, deleteValue, refreshValue;
     Statement valuesOfSeries, valuesPage, allValues, valuesByDate;
     Statement customersOfType, allCustomers, newestSensor;
 };
 
 MeasurementStore::MeasurementStore(Connection& connection)
-    : m_connection(connection), m_statements(std::make_unique<Statements>(connection)) {}
+    : m_connection(connection), m_aggregates(connection),
+      m_statements(std::make_unique<Statements>(connection)) {}
 
 MeasurementStore::~MeasurementStore() = default;
 
@@ -191,20 +195,41 @@ void MeasurementStore::touchSeries(int measurementId) {
     s.execute();
 }
 
-QList<SeriesRow> MeasurementStore::seriesWithValues() {
-    return readAll<Series>(statements().allSeries, Series::BRANCHE);
+// Reads the series through the statement that joins the kept aggregates, or the plain one
+// where none are kept; both with their parameters bound.
+QList<SeriesRow> MeasurementStore::readSeries(Statement& kept, Statement& plain) {
+    if (!m_aggregates.isKept())
+        return readAll<Series>(plain);
+    QList<SeriesRow> rows;
+    kept.open();
+    while (kept.next()) {
+        SeriesRow row = read<Series>(kept, Series::BRANCHE);
+        // Stale or missing aggregates are not shown: they are computed anew.
+        if (kept.isNull(Series::BRANCHE) || kept.toInt(Series::BRANCHE) != 0)
+            for (int c = Series::AVGVAL; c <= Series::AVGPOS; ++c)
+                row.setValue(c, {});
+        rows.append(std::move(row));
+    }
+    kept.close();
+    return rows;
 }
 
-QList<SeriesRow> MeasurementStore::seriesWithValuesAbove(int measurementId) {
-    Statement& s = statements().seriesAbove;
-    s.setInt(0, measurementId);
-    return readAll<Series>(s, Series::BRANCHE);
+QList<SeriesRow> MeasurementStore::seriesList() {
+    return readSeries(statements().keptSeries, statements().plainSeries);
 }
 
-std::optional<SeriesRow> MeasurementStore::seriesWithValues(int measurementId) {
-    Statement& s = statements().oneSeries;
-    s.setInt(0, measurementId);
-    const QList<SeriesRow> rows = readAll<Series>(s, Series::BRANCHE);
+QList<SeriesRow> MeasurementStore::seriesListAbove(int measurementId) {
+    Statements& s = statements();
+    s.keptSeriesAbove.setInt(0, measurementId);
+    s.plainSeriesAbove.setInt(0, measurementId);
+    return readSeries(s.keptSeriesAbove, s.plainSeriesAbove);
+}
+
+std::optional<SeriesRow> MeasurementStore::listedSeries(int measurementId) {
+    Statements& s = statements();
+    s.keptOneSeries.setInt(0, measurementId);
+    s.plainOneSeries.setInt(0, measurementId);
+    const QList<SeriesRow> rows = readSeries(s.keptOneSeries, s.plainOneSeries);
     return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
 }
 
@@ -237,19 +262,19 @@ std::optional<ValueRow> MeasurementStore::refreshValue(int measurementId, int po
     return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
 }
 
-QList<ValueRow> MeasurementStore::withClimate(QList<ValueRow> rows) {
+bool MeasurementStore::isClimateSeries(int measurementId) {
     constexpr int kClimateProfile = 3;
-    const SensorProfiles profiles; // read once for the whole list
-    QHash<int, bool> climate;      // by MEASUREMENTID
+    const std::optional<SeriesRow> series = refreshSeries(measurementId);
+    return series && SensorProfiles().profileOf(series->toString(Series::SENSOR)) == kClimateProfile;
+}
+
+QList<ValueRow> MeasurementStore::withClimate(QList<ValueRow> rows) {
+    QHash<int, bool> climate; // by MEASUREMENTID
     for (ValueRow& row : rows) {
         const int id = row.toInt(MValue::MEASUREMENTID);
         auto known = climate.constFind(id);
-        if (known == climate.cend()) {
-            const std::optional<SeriesRow> series = refreshSeries(id);
-            known = climate.insert(
-                id, series && profiles.profileOf(series->toString(Series::SENSOR)) ==
-                                  kClimateProfile);
-        }
+        if (known == climate.cend())
+            known = climate.insert(id, isClimateSeries(id));
         computeClimate(row, *known);
     }
     return rows;
@@ -267,12 +292,19 @@ QList<ValueRow> MeasurementStore::values(int measurementId) {
     return withClimate(readAll<MValue>(s));
 }
 
-QList<ValueRow> MeasurementStore::values(int measurementId, int afterPos, int limit) {
+int MeasurementStore::appendValues(ValueColumns& into, int measurementId, int afterPos,
+                                   int limit) {
     Statement& s = statements().valuesPage;
     s.setInt(0, measurementId);
     s.setInt(1, afterPos);
     s.setInt(2, limit);
-    return withClimate(readAll<MValue>(s));
+    const bool climateSeries = isClimateSeries(measurementId);
+    s.open();
+    int count = 0;
+    for (; s.next(); ++count)
+        into.append(s, climateSeries);
+    s.close();
+    return count;
 }
 
 QList<ValueRow> MeasurementStore::valuesByDate(int measurementId) {

@@ -2,6 +2,8 @@
 
 #include "data/Firebird.h"
 #include "data/Rows.h"
+#include "data/SeriesAggregates.h"
+#include "data/ValueColumns.h"
 
 #include <QList>
 
@@ -35,12 +37,16 @@ public:
     // that its value rows changed.
     void touchSeries(int measurementId);
 
-    // Series with at least one value row, with their aggregates, ordered by MEASUREMENTID:
-    // every one, those with an id above the given one, or one series (nullopt when it has no
-    // value rows). BRANCHE stays null; the series model fills it.
-    QList<SeriesRow> seriesWithValues();
-    QList<SeriesRow> seriesWithValuesAbove(int measurementId);
-    std::optional<SeriesRow> seriesWithValues(int measurementId);
+    // Series rows with their kept aggregates (SeriesAggregates), ordered by MEASUREMENTID: every
+    // series, those with an id above the given one, or one series (nullopt when MEASUREMENT has
+    // no such row). AVGPOS is 0 for a series without value rows; every aggregate column, AVGPOS
+    // included, is null where none are kept or they are stale. BRANCHE stays null.
+    QList<SeriesRow> seriesList();
+    QList<SeriesRow> seriesListAbove(int measurementId);
+    std::optional<SeriesRow> listedSeries(int measurementId);
+
+    // The aggregates of the series, kept by every writer of value rows.
+    SeriesAggregates& aggregates() { return m_aggregates; }
 
     // Value rows (all stored columns; tautemp and absfeuchte computed).
     void insertValue(const ValueRow& row);
@@ -49,13 +55,14 @@ public:
     std::optional<ValueRow> refreshValue(int measurementId, int pos);
     // The value rows of one series by POS; 0 gives every value row of every series.
     QList<ValueRow> values(int measurementId);
+    // Appends one page of the value rows of a series to `into`: at most `limit` rows with a POS
+    // above `afterPos`, by POS (a browser reads a long series page by page). Returns how many.
+    int appendValues(ValueColumns& into, int measurementId, int afterPos, int limit);
     // Fills tautemp and absfeuchte (computeClimate); a series belongs to the climate profile
     // when its sensor does.
     QList<ValueRow> withClimate(QList<ValueRow> rows);
     void fillClimate(ValueRow& row);
-    // One page of the value rows of a series: at most `limit` rows with a POS above `afterPos`,
-    // by POS (a browser reads a long series page by page).
-    QList<ValueRow> values(int measurementId, int afterPos, int limit);
+    bool isClimateSeries(int measurementId);
     // The value rows of one series by MDATE with MEASUREMENTID, POS, MDATE, MVAL, MTEMP only.
     QList<ValueRow> valuesByDate(int measurementId);
 
@@ -70,7 +77,10 @@ private:
     struct Statements;
     Statements& statements();
 
+    QList<SeriesRow> readSeries(Statement& kept, Statement& plain);
+
     Connection& m_connection;
+    SeriesAggregates m_aggregates;
     std::unique_ptr<Statements> m_statements;
 };
 

@@ -38,6 +38,28 @@ bool isRelativeHumidityUnit(const QString& unit) {
     return letters == u"rh" || letters == u"rf" || letters == u"hr" || letters == u"ur";
 }
 
+std::optional<Climate> climateOf(double t, double rh) {
+    // Magnus formula with the coefficients over water below 51 °C and above.
+    const bool low = t < 51;
+    const double e0 = low ? 6.112 : 5.95;
+    const double a = low ? 17.62 : 16.819;
+    const double b = low ? 243.12 : 227.3163;
+    if (b + t == 0)
+        return std::nullopt;
+    const double saturation = e0 * std::exp(a * t / (b + t));
+    const double vapour = saturation * rh / 100;
+    const double absolute = 216.67 * vapour / (273.15 + t);
+    if (!(vapour > 0)) // the logarithm needs a positive vapour pressure
+        return std::nullopt;
+    const double l = std::log(vapour / e0);
+    if (a - l == 0)
+        return std::nullopt;
+    const double dewPoint = b * l / (a - l);
+    if (!std::isfinite(absolute) || !std::isfinite(dewPoint))
+        return std::nullopt;
+    return Climate{dewPoint, absolute};
+}
+
 void computeClimate(ValueRow& row, bool climateSeries) {
     row.setValue(MValue::TAUTEMP, {});
     row.setValue(MValue::ABSFEUCHTE, {});
@@ -45,28 +67,11 @@ void computeClimate(ValueRow& row, bool climateSeries) {
         return;
     if (!climateSeries && !isRelativeHumidityUnit(row.toString(MValue::UNIT)))
         return;
-    const double t = row.toDouble(MValue::MTEMP);
-    const double rh = row.toDouble(MValue::MVAL);
-    // Magnus formula with the coefficients over water below 51 °C and above.
-    const bool low = t < 51;
-    const double e0 = low ? 6.112 : 5.95;
-    const double a = low ? 17.62 : 16.819;
-    const double b = low ? 243.12 : 227.3163;
-    if (b + t == 0)
-        return;
-    const double saturation = e0 * std::exp(a * t / (b + t));
-    const double vapour = saturation * rh / 100;
-    const double absolute = 216.67 * vapour / (273.15 + t);
-    if (!(vapour > 0)) // the logarithm needs a positive vapour pressure
-        return;
-    const double l = std::log(vapour / e0);
-    if (a - l == 0)
-        return;
-    const double dewPoint = b * l / (a - l);
-    if (!std::isfinite(absolute) || !std::isfinite(dewPoint))
-        return;
-    row.setValue(MValue::TAUTEMP, dewPoint);
-    row.setValue(MValue::ABSFEUCHTE, absolute);
+    if (const std::optional<Climate> climate =
+            climateOf(row.toDouble(MValue::MTEMP), row.toDouble(MValue::MVAL))) {
+        row.setValue(MValue::TAUTEMP, climate->dewPoint);
+        row.setValue(MValue::ABSFEUCHTE, climate->absoluteHumidity);
+    }
 }
 
 } // namespace data

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <array>
+#include <optional>
 
 namespace data {
 
@@ -105,6 +106,14 @@ using CustomerRow = Row<Customer>;
 // Whether a moisture unit stands for relative humidity of the air ("%rF", "% RH", "%HR", "%UR",
 // letter case, blanks and dots aside) rather than for moisture of a material ("%").
 bool isRelativeHumidityUnit(const QString& unit);
+
+// Dew point (°C) and absolute humidity (g/m³) from a temperature (°C) and a relative humidity
+// (%); nullopt where they cannot be computed.
+struct Climate {
+    double dewPoint;
+    double absoluteHumidity;
+};
+std::optional<Climate> climateOf(double temperature, double relativeHumidity);
 
 // Fills the calculated columns tautemp and absfeuchte of a value row from MTEMP (°C) and MVAL
 // (relative humidity in %), or empties both where the computation fails. MVAL is a relative

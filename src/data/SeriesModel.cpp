@@ -1,6 +1,7 @@
 #include "data/SeriesModel.h"
 
 #include "data/MeasurementStore.h"
+#include "data/SeriesAggregates.h"
 
 #include <algorithm>
 
@@ -22,6 +23,15 @@ bool holds(const QList<SeriesRow>& rows, qsizetype at, int measurementId) {
     return at < rows.size() && idOf(rows[at]) == measurementId;
 }
 
+bool lacksAggregates(const SeriesRow& row) {
+    return row.isNull(Series::AVGPOS);
+}
+
+// Known to have no value rows: such a series is not listed.
+bool hasNoValues(const SeriesRow& row) {
+    return !lacksAggregates(row) && row.toInt(Series::AVGPOS) == 0;
+}
+
 // Equal as stored: an editor may hand a number over as text.
 bool sameValue(const QVariant& a, const QVariant& b) {
     return a.isNull() == b.isNull() && a.toString() == b.toString();
@@ -38,12 +48,18 @@ void SeriesModel::open() {
     m_profiles = SensorProfiles();
     // The versions before the rows: a change committed in between is read again later.
     m_versions.read();
-    m_all = m_store.seriesWithValues();
-    for (SeriesRow& row : m_all)
-        classify(row);
-    m_highWater = m_all.isEmpty() ? 0 : idOf(m_all.last());
+    QList<SeriesRow> rows = m_store.seriesList();
+    m_highWater = rows.isEmpty() ? 0 : idOf(rows.last());
+    m_all.clear();
+    m_all.reserve(rows.size());
+    for (SeriesRow& row : rows)
+        if (!hasNoValues(row)) {
+            classify(row);
+            m_all.append(std::move(row));
+        }
     m_open = true;
     applyFilter();
+    announceMissingAggregates();
 }
 
 void SeriesModel::close() {
@@ -67,7 +83,8 @@ void SeriesModel::setProfile(int profile) {
     if (m_profile == profile)
         return;
     m_profile = profile;
-    applyFilter();
+    if (m_filtered) // unfiltered, the rows do not depend on the profile
+        applyFilter();
 }
 
 bool SeriesModel::accepts(const SeriesRow& row) const {
@@ -121,7 +138,10 @@ void SeriesModel::forget(int measurementId) {
 
 void SeriesModel::refreshSeries(const QList<int>& measurementIds) {
     for (const int id : measurementIds) {
-        if (std::optional<SeriesRow> row = m_store.seriesWithValues(id)) {
+        std::optional<SeriesRow> row = m_store.listedSeries(id);
+        if (row && lacksAggregates(*row))
+            m_store.aggregates().rebuild(id, *row);
+        if (row && !hasNoValues(*row)) {
             m_pending.remove(id);
             m_highWater = std::max(m_highWater, id);
             store(std::move(*row));
@@ -132,11 +152,16 @@ void SeriesModel::refreshSeries(const QList<int>& measurementIds) {
 }
 
 int SeriesModel::loadNewSeries() {
-    const QList<SeriesRow> fresh = m_store.seriesWithValuesAbove(m_highWater);
+    QList<SeriesRow> fresh = m_store.seriesListAbove(m_highWater);
     QSet<int> arrived;
-    for (const SeriesRow& row : fresh) {
-        arrived.insert(idOf(row));
+    for (SeriesRow& row : fresh) {
         m_highWater = std::max(m_highWater, idOf(row));
+        // A few new series whose writer did not keep their aggregates: computed now.
+        if (lacksAggregates(row))
+            m_store.aggregates().rebuild(idOf(row), row);
+        if (hasNoValues(row))
+            continue;
+        arrived.insert(idOf(row));
         store(row);
     }
     // Series appended since the last load that still have no value rows leave the model.
@@ -144,12 +169,51 @@ int SeriesModel::loadNewSeries() {
     for (const int id : withoutValues)
         forget(id);
     m_pending.clear();
-    return int(fresh.size());
+    return int(arrived.size());
 }
 
 void SeriesModel::dropSeries(const QList<int>& measurementIds) {
     for (const int id : measurementIds)
         forget(id);
+}
+
+QList<int> SeriesModel::seriesWithoutAggregates() const {
+    QList<int> ids;
+    for (auto it = m_all.crbegin(); it != m_all.crend(); ++it)
+        if (lacksAggregates(*it))
+            ids.append(idOf(*it));
+    return ids;
+}
+
+void SeriesModel::announceMissingAggregates() {
+    if (std::any_of(m_all.cbegin(), m_all.cend(), lacksAggregates))
+        emit aggregatesMissing();
+}
+
+void SeriesModel::setAggregates(int measurementId, const SeriesRow& aggregates) {
+    const qsizetype at = lowerBound(m_all, measurementId);
+    if (!holds(m_all, at, measurementId))
+        return;
+    if (hasNoValues(aggregates)) {
+        forget(measurementId);
+        return;
+    }
+    SeriesRow row = m_all[at];
+    for (int c = SeriesAggregates::kFirst; c <= SeriesAggregates::kLast; ++c) {
+        row.setValue(c, aggregates.value(c));
+        if (m_editId == measurementId)
+            m_beforeEdit.setValue(c, aggregates.value(c));
+    }
+    store(std::move(row));
+}
+
+void SeriesModel::completeAggregates(int measurementId) {
+    const qsizetype at = lowerBound(m_all, measurementId);
+    if (!holds(m_all, at, measurementId) || !lacksAggregates(m_all[at]))
+        return;
+    SeriesRow aggregates;
+    m_store.aggregates().rebuild(measurementId, aggregates);
+    setAggregates(measurementId, aggregates);
 }
 
 bool SeriesModel::applyChanges() {
@@ -190,7 +254,9 @@ void SeriesModel::appendSeries(SeriesRow row) {
 
 void SeriesModel::deleteSeries(int row) {
     const int id = idOf(this->row(row));
+    m_store.aggregates().claimWrites(); // the database deletes its value rows with it
     m_store.deleteSeries(id);
+    m_store.aggregates().forget(id);
     forget(id);
 }
 

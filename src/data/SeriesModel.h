@@ -14,10 +14,13 @@ class MeasurementStore;
 // The series dataset (seriesModel): one row per series that has at least one value row,
 // with the aggregates over its value rows, ordered by MEASUREMENTID.
 //
-// open() loads every such series once; afterwards only changed series are read again
-// (refreshSeries, loadNewSeries, dropSeries), so an import or an edit never re-reads the whole
-// value table. With the filter on, only series whose BRANCHE equals the profile in force are
-// rows of the model; the others stay loaded, so a change of profile needs no database access.
+// open() reads the series rows with the aggregates the database keeps for them
+// (SeriesAggregates), never the value rows; afterwards only changed series are read again
+// (refreshSeries, loadNewSeries, dropSeries). A series whose aggregates are not kept (yet) is
+// listed at once with empty aggregates (AVGPOS null) until they are computed and set
+// (setAggregates, by the AggregateBuilder); it leaves the model then if it has no value rows.
+// With the filter on, only series whose BRANCHE equals the profile in force are rows of the
+// model; the others stay loaded, so a change of profile needs no database access.
 class SeriesModel : public RowListModel<Series> {
     Q_OBJECT
 public:
@@ -45,6 +48,15 @@ public:
     // join, changed ones are read again, deleted ones leave; a row being edited keeps the
     // user's pending edit (it is looked at again after the edit). Returns whether rows changed.
     bool applyChanges();
+
+    // Series listed without their aggregates, newest first.
+    QList<int> seriesWithoutAggregates() const;
+    // Sets the aggregate columns (AVGVAL ... AVGPOS) of a loaded series from `aggregates`; a
+    // series without value rows (AVGPOS 0) leaves the model.
+    void setAggregates(int measurementId, const SeriesRow& aggregates);
+    // Computes the aggregates of a series listed without them now (for an operation that reads
+    // them before the builder came to it).
+    void completeAggregates(int measurementId);
 
     // Visible row of a series, -1 when it is not a row (unknown or filtered out).
     int rowOfId(int measurementId) const;
@@ -79,6 +91,7 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 signals:
+    void aggregatesMissing(); // series were loaded without their aggregates
     void afterEdit(int row);   // a row entered editing
     void afterPost(int row);   // an edit was written
     void afterCancel(int row); // an edit was discarded
@@ -89,6 +102,7 @@ private:
     void applyFilter();
     void store(SeriesRow row); // into m_all and the visible rows
     void forget(int measurementId);
+    void announceMissingAggregates();
     void writeEdit(int measurementId, const SeriesRow& changed);
     void dropEditAfterConflict(int measurementId);
 
@@ -99,7 +113,7 @@ private:
     bool m_open = false;
     bool m_filtered = false;
     int m_profile = 0;
-    int m_highWater = 0; // highest id read with its aggregates
+    int m_highWater = 0; // highest id read
     QSet<int> m_pending; // appended series not yet read back with their aggregates
     int m_editId = 0;    // series in editing; ids from the generator are never 0
     SeriesRow m_beforeEdit;

@@ -18,21 +18,30 @@ void ValueModel::close() {
 }
 
 void ValueModel::appendValue(ValueRow row) {
+    m_store.aggregates().claimWrites();
     m_store.insertValue(row);
+    m_store.aggregates().refresh({row.toInt(MValue::MEASUREMENTID)});
     m_store.fillClimate(row);
     insertRowAt(rowCount(), std::move(row));
 }
 
 void ValueModel::updateValue(int row, ValueRow value) {
     const ValueRow& old = this->row(row);
+    m_store.aggregates().claimWrites();
     m_store.updateValue(old.toInt(MValue::MEASUREMENTID), old.toInt(MValue::POS), value);
+    // A row may move to another series: both are brought up to date.
+    const int from = old.toInt(MValue::MEASUREMENTID);
+    const int to = value.toInt(MValue::MEASUREMENTID);
+    m_store.aggregates().refresh(from == to ? QList<int>{from} : QList<int>{from, to});
     m_store.fillClimate(value);
     replaceRow(row, std::move(value));
 }
 
 void ValueModel::deleteValue(int row) {
     const ValueRow& old = this->row(row);
+    m_store.aggregates().claimWrites();
     m_store.deleteValue(old.toInt(MValue::MEASUREMENTID), old.toInt(MValue::POS));
+    m_store.aggregates().refresh({old.toInt(MValue::MEASUREMENTID)});
     removeRowAt(row);
 }
 

@@ -41,7 +41,10 @@ struct BackgroundImport::Job {
 // list for the duplicate test) and the import state kept between imports.
 class BackgroundImport::Worker {
 public:
-    explicit Worker(QObject* owner) : m_prompts(owner) { support::setThreadPrompts(&m_prompts); }
+    explicit Worker(QObject* owner) : m_prompts(owner) {
+        support::setThreadPrompts(&m_prompts);
+        m_dm.aggregateBuilder().stopFollowing(); // the window's data module builds them
+    }
     ~Worker() { support::setThreadPrompts(nullptr); }
 
     ImportReport run(const Job& job, ImportControl& control) {

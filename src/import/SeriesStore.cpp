@@ -277,6 +277,7 @@ void SeriesStore::finishSeries() {
     }
     const int id = m_open->id;
     m_open.reset();
+    m_dm.aggregates().refresh({id});
     m_dm.commit();
     ++m_progress.seriesDone;
     if (m_control && m_control->seriesCommitted)
@@ -374,6 +375,8 @@ void SeriesStore::appendSeries(const SeriesRow& row) {
     m_open->sensor = row.sensor;
     m_state.lastTime = row.startTime;
     m_dm.seriesModel().appendSeries(toDataRow(row));
+    // Its value rows follow; their aggregates are this import's to update.
+    m_dm.aggregates().claimWrites();
     // The series list shows the new series unless the profile filter hides it.
     const TimesKey key = timesKey(row.startTime, row.endTime);
     if (m_listedTimes && m_dm.seriesModel().rowOfId(row.measurementId) >= 0 &&

@@ -121,6 +121,7 @@ QString ExcelProtocol::templateFileName(int language) {
 
 void ExcelProtocol::generateProtocol(int measurementId, int language) {
     data::SeriesModel& series = m_module.seriesModel();
+    series.completeAggregates(measurementId); // common.csv holds them
     const int row = measurementId ? series.rowOfId(measurementId) : -1;
     if (row < 0)
         return;

@@ -62,8 +62,11 @@ int deleteSeries(data::DataModule& dm, const QList<int>& measurementIds) {
     data::SeriesModel& series = dm.seriesModel();
     series.post();
     data::Operation operation(dm.connection());
-    for (const int id : measurementIds)
+    dm.aggregates().claimWrites();
+    for (const int id : measurementIds) {
         dm.store().deleteSeries(id);
+        dm.aggregates().forget(id);
+    }
     operation.commit();
     series.dropSeries(measurementIds);
     return int(measurementIds.size());
@@ -77,7 +80,9 @@ bool deleteValue(data::DataModule& dm, ValueRowKey key) {
         return false;
     dm.seriesModel().post(); // the series is read again below
     data::Operation operation(dm.connection());
+    dm.aggregates().claimWrites();
     dm.store().deleteValue(key.measurementId, key.pos);
+    dm.aggregates().refresh({key.measurementId});
     dm.store().touchSeries(key.measurementId);
     operation.commit();
     if (dm.seriesModel().isOpen())

@@ -84,6 +84,7 @@ SeriesRow mergedSeries(int id, const QList<SeriesRow>& sources) {
 int store(data::DataModule& dm, const QList<SeriesRow>& sources, const QList<ValueRow>& values) {
     data::Operation operation(dm.connection());
     const int id = dm.newMeasurementId();
+    dm.aggregates().claimWrites();
     dm.store().insertSeries(mergedSeries(id, sources));
     int pos = 0;
     for (ValueRow row : values) {
@@ -91,6 +92,7 @@ int store(data::DataModule& dm, const QList<SeriesRow>& sources, const QList<Val
         row.setValue(MValue::POS, ++pos);
         dm.store().insertValue(row);
     }
+    dm.aggregates().refresh({id});
     operation.commit();
     return id;
 }

@@ -313,8 +313,9 @@ void TestDatasets::climate() {
     setUnit.execute();
     // Every way a value row is read: the value dataset, a page of the browser, one row.
     module().filterValues(id);
-    const QList<ValueRow> rows{module().valueModel().row(0),
-                               module().store().values(id, 0, 10).value(0),
+    data::ValueColumns page;
+    module().store().appendValues(page, id, 0, 10);
+    const QList<ValueRow> rows{module().valueModel().row(0), page.row(0),
                                module().store().refreshValue(id, 1).value_or(ValueRow())};
     for (const ValueRow& row : rows) {
         QCOMPARE(row.isNull(MValue::TAUTEMP), dewPoint.isNull());

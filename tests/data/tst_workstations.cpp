@@ -165,6 +165,12 @@ private slots:
         QCOMPARE(first.toInt(Series::AVGPOS), 5);
         QCOMPARE(first.toString(Series::SORTE), QString("Buche"));
         QVERIFY(!a.dm.connection().inTransaction()); // reading holds no writing transaction
+        // The importing workstation kept the aggregates: nothing left to compute here.
+        data::Statement exact(a.dm.connection(),
+                              "select count(*) from SERIESAGGREGATES where STALE = 0");
+        exact.open();
+        QVERIFY(exact.next());
+        QCOMPARE(exact.toInt(0), 3);
     }
 
     void savedEditAndDeletionReachTheOthers() {

@@ -106,6 +106,7 @@ void SeriesDatasets::load(data::DataModule& dataModule, int measurementId) {
     values.setRows({});
     customers.setRows({});
     suppliers.setRows({});
+    dataModule.seriesModel().completeAggregates(measurementId);
     for (const data::SeriesRow& row : dataModule.seriesModel().allSeries()) {
         if (row.toInt(data::Series::MEASUREMENTID) != measurementId)
             continue;

@@ -92,6 +92,7 @@ void SeriesOperations::copySeries() {
     if (id == 0)
         return;
     // The row as the browser shows it, with a pending edit; the stored row otherwise.
+    m_dm->seriesModel().completeAggregates(id);
     const data::SeriesModel& model = m_dm->seriesModel();
     const int row = model.rowOfId(id);
     const std::optional<data::SeriesRow> series =

@@ -1,0 +1,237 @@
+#include "data/SeriesAggregates.h"
+
+#include "support/EventLog.h"
+
+#include <QStringList>
+
+namespace data {
+namespace {
+
+// The aggregates in Series order (AVGVAL ... AVGVOC, then AVGPOS) and how each is computed.
+struct AggregateColumn {
+    const char* name;
+    const char* expression;
+};
+
+constexpr AggregateColumn kAggregates[] = {
+    {"AVGVAL", "avg(MVAL)"},          {"MINVAL", "min(MVAL)"},
+    {"MAXVAL", "max(MVAL)"},          {"AVGTEMP", "avg(MTEMP)"},
+    {"AVGBULK", "avg(BULK)"},         {"AVGATRO", "avg(ATRO)"},
+    {"AVGWEIGHT", "avg(WEIGHT)"},     {"AVGCO2", "avg(CO2)"},
+    {"AVGHEKTOLITER", "avg(HEKTOLITER)"}, {"AVGTAUPUNKT", "avg(TAUPUNKT)"},
+    {"AVGLUFTDRUCK", "avg(LUFTDRUCK)"}, {"AVGVOC", "avg(VOC)"},
+    {"AVGPOS", "count(POS)"},
+};
+constexpr int kCount = int(std::size(kAggregates));
+static_assert(kCount == SeriesAggregates::kLast - SeriesAggregates::kFirst + 1);
+
+QString names(const QString& suffix = {}) {
+    QStringList list;
+    for (const AggregateColumn& column : kAggregates)
+        list << QLatin1String(column.name) + suffix;
+    return list.join(", ");
+}
+
+QString computeSql() {
+    QStringList list;
+    for (const AggregateColumn& column : kAggregates)
+        list << QLatin1String(column.expression);
+    return QStringLiteral("select %1 from MEASUREMENTVALUE where MEASUREMENTID = ?")
+        .arg(list.join(", "));
+}
+
+QString marks(int count) {
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << QStringLiteral("?");
+    return list.join(", ");
+}
+
+// Aggregates of AVG over FLOAT columns are double precision, and so are they kept. AVGPOS is
+// the count; STALE is 0 for exact aggregates, above 0 once value rows changed without them.
+const char* const kCreateTable =
+    "create table SERIESAGGREGATES (\n"
+    "MEASUREMENTID integer not null,\n"
+    "AVGVAL double precision, MINVAL double precision, MAXVAL double precision,\n"
+    "AVGTEMP double precision, AVGBULK double precision, AVGATRO double precision,\n"
+    "AVGWEIGHT double precision, AVGCO2 double precision, AVGHEKTOLITER double precision,\n"
+    "AVGTAUPUNKT double precision, AVGLUFTDRUCK double precision, AVGVOC double precision,\n"
+    "AVGPOS integer,\n"
+    "STALE integer default 0 not null,\n"
+    "constraint PK_SERIESAGGREGATES primary key (MEASUREMENTID))";
+
+// Value rows written by a transaction that has not claimed them mark their series stale (a
+// series moved to another one marks both); a series without a row gets a stale one.
+const char* const kCreateTrigger =
+    "create or alter trigger SERIESAGGREGATES_STALE for MEASUREMENTVALUE\n"
+    "active after insert or update or delete position 0 as\n"
+    "  declare procedure markStale(id integer) as\n"
+    "  begin\n"
+    "    update SERIESAGGREGATES set STALE = STALE + 1 where MEASUREMENTID = :id;\n"
+    "    if (row_count = 0) then\n"
+    "      insert into SERIESAGGREGATES (MEASUREMENTID, STALE) values (:id, 1);\n"
+    "  end\n"
+    "begin\n"
+    "  if (rdb$get_context('USER_TRANSACTION', 'SERIESAGGREGATES') is null) then\n"
+    "  begin\n"
+    "    if (not deleting) then\n"
+    "      execute procedure markStale(new.MEASUREMENTID);\n"
+    "    if (deleting or (updating and new.MEASUREMENTID <> old.MEASUREMENTID)) then\n"
+    "      execute procedure markStale(old.MEASUREMENTID);\n"
+    "  end\n"
+    "end";
+
+// Every user who may write value rows fires the trigger, so every user may write the table.
+const char* const kGrant = "grant select, insert, update, delete on SERIESAGGREGATES to public";
+
+} // namespace
+
+struct SeriesAggregates::Statements {
+    explicit Statements(Connection& c)
+        : kept(c, "select (select count(*) from RDB$RELATIONS "
+                  "where RDB$RELATION_NAME = 'SERIESAGGREGATES') + "
+                  "(select count(*) from RDB$TRIGGERS "
+                  "where RDB$TRIGGER_NAME = 'SERIESAGGREGATES_STALE' "
+                  "and coalesce(RDB$TRIGGER_INACTIVE, 0) = 0) from RDB$DATABASE"),
+          claim(c, "execute block as begin "
+                   "rdb$set_context('USER_TRANSACTION', 'SERIESAGGREGATES', 'KEPT'); end"),
+          compute(c, computeSql()),
+          store(c, QStringLiteral("update or insert into SERIESAGGREGATES (%1, STALE, "
+                                  "MEASUREMENTID) values (%2, 0, ?) matching (MEASUREMENTID)")
+                       .arg(names(), marks(kCount))),
+          insert(c, QStringLiteral("insert into SERIESAGGREGATES (%1, STALE, MEASUREMENTID) "
+                                   "values (%2, 0, ?)")
+                        .arg(names(), marks(kCount))),
+          storeIfStale(c, QStringLiteral("update SERIESAGGREGATES set %1, STALE = 0 "
+                                         "where MEASUREMENTID = ? and STALE = ?")
+                              .arg(names(" = ?"))),
+          stale(c, "select STALE from SERIESAGGREGATES where MEASUREMENTID = ?"),
+          forget(c, "delete from SERIESAGGREGATES where MEASUREMENTID = ?") {}
+
+    Statement kept, claim, compute, store, insert, storeIfStale, stale, forget;
+};
+
+SeriesAggregates::SeriesAggregates(Connection& connection)
+    : m_connection(connection), m_statements(std::make_unique<Statements>(connection)) {}
+
+SeriesAggregates::~SeriesAggregates() = default;
+
+void SeriesAggregates::addToSchema() {
+    m_kept.reset();
+    if (isKept())
+        return;
+    // Each statement is committed at once (the trigger needs the committed table), the upgrade
+    // steps before them first.
+    m_connection.commit();
+    for (const char* sql : {kCreateTable, kCreateTrigger, kGrant}) {
+        try {
+            m_connection.execute(QString::fromLatin1(sql));
+            m_connection.commit();
+        } catch (const FbError& error) {
+            support::writeLog(QStringLiteral("SERIESAGGREGATES: ") + error.text());
+            m_connection.rollback();
+        }
+    }
+    m_kept.reset();
+}
+
+bool SeriesAggregates::isKept() {
+    if (!m_kept) {
+        Statement& s = m_statements->kept;
+        s.open();
+        m_kept = s.next() && s.toInt(0) == 2;
+        s.close();
+    }
+    return *m_kept;
+}
+
+void SeriesAggregates::claimWrites() {
+    if (isKept())
+        m_statements->claim.execute();
+}
+
+void SeriesAggregates::compute(int measurementId, SeriesRow& row) {
+    Statement& s = m_statements->compute;
+    s.setInt(0, measurementId);
+    s.open();
+    s.next(); // an aggregate without grouping gives one row, also for no value rows
+    for (int i = 0; i < kCount; ++i)
+        row.setValue(kFirst + i, s.value(i));
+    s.close();
+}
+
+void SeriesAggregates::bindAggregates(Statement& statement, const SeriesRow& row) {
+    for (int i = 0; i < kCount; ++i)
+        statement.setValue(i, row.value(kFirst + i));
+}
+
+void SeriesAggregates::refresh(const QList<int>& measurementIds) {
+    if (!isKept())
+        return;
+    Statement& store = m_statements->store;
+    SeriesRow row;
+    for (const int id : measurementIds) {
+        compute(id, row);
+        bindAggregates(store, row);
+        store.setInt(kCount, id);
+        store.execute();
+    }
+}
+
+void SeriesAggregates::forget(int measurementId) {
+    if (!isKept())
+        return;
+    Statement& s = m_statements->forget;
+    s.setInt(0, measurementId);
+    s.execute();
+}
+
+bool SeriesAggregates::rebuild(int measurementId, SeriesRow& row) {
+    if (!isKept()) {
+        compute(measurementId, row);
+        return false;
+    }
+    const auto staleOf = [this](int id) -> std::optional<int> {
+        Statement& s = m_statements->stale;
+        s.setInt(0, id);
+        s.open();
+        std::optional<int> stale;
+        if (s.next())
+            stale = s.toInt(0);
+        s.close();
+        return stale;
+    };
+    // Outside an operation the result is committed at once; it concerns no other workstation.
+    const bool ownTransaction = !m_connection.inTransaction();
+    // The mark is read before the value rows: a change committed in between raises it, and the
+    // conditional write below then leaves the series stale.
+    const std::optional<int> seen = staleOf(measurementId);
+    compute(measurementId, row);
+    try {
+        if (!seen) {
+            Statement& s = m_statements->insert;
+            bindAggregates(s, row);
+            s.setInt(kCount, measurementId);
+            s.execute();
+        } else if (*seen != 0) {
+            Statement& s = m_statements->storeIfStale;
+            bindAggregates(s, row);
+            s.setInt(kCount, measurementId);
+            s.setInt(kCount + 1, *seen);
+            s.execute();
+        }
+        const bool stored = staleOf(measurementId) == 0;
+        if (ownTransaction)
+            m_connection.commit(Connection::Notice::Nobody);
+        return stored;
+    } catch (const FbError& error) {
+        // Another transaction holds or changed the row: the series stays stale.
+        support::writeLog(QStringLiteral("SERIESAGGREGATES %1: ").arg(measurementId) +
+                          error.text());
+        if (ownTransaction)
+            m_connection.rollback();
+        return false;
+    }
+}
+
+} // namespace data
