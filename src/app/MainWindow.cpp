@@ -44,6 +44,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -90,14 +91,25 @@ MainWindow::MainWindow(QWidget* parent)
     m_panels[0] = buildPanel("Panel1", MainActions::startPanel());
     m_panels[1] = buildPanel("Panel2", MainActions::communicationPanel());
     m_panels[2] = buildPanel("Panel3", MainActions::extrasPanel());
-    for (QFrame* panel : m_panels)
-        m_tabs->addTab(panel, QString());
-    m_tabs->setFixedHeight(kPanelHeight + m_tabs->tabBar()->sizeHint().height() + 4);
+    // A tab scrolls sideways where the window is narrower than its buttons (captions are long
+    // in some languages), so the window fits a small screen.
+    for (QFrame* panel : m_panels) {
+        auto* area = new QScrollArea;
+        area->setFrameShape(QFrame::NoFrame);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setWidgetResizable(true);
+        area->setWidget(panel);
+        area->viewport()->setAutoFillBackground(true);
+        m_tabs->addTab(area, QString());
+    }
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    m_tabs->setFixedHeight(kPanelHeight + scrollBar + m_tabs->tabBar()->sizeHint().height() + 4);
     column->addWidget(m_tabs);
 
     m_ruler = new QLabel(central);
     m_ruler->setObjectName("cxImage2");
     m_ruler->setScaledContents(true);
+    m_ruler->setMinimumWidth(1); // scaled to the window: its picture never widens it
     m_ruler->setFixedHeight(24);
     column->addWidget(m_ruler);
 
@@ -181,7 +193,11 @@ MainWindow::MainWindow(QWidget* parent)
 
     wireCommunication();
     wireImport();
-    resize(1499, 874 + statusBar()->sizeHint().height());
+    // The designed size, on a smaller screen what it offers.
+    QSize size(1499, 874 + statusBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     connectLanguageActions(*m_actions);
@@ -300,6 +316,7 @@ void MainWindow::applyHeaderColor(int windowsColor) {
         palette.setColor(QPalette::Window, color);
         palette.setColor(QPalette::Button, color);
         panel->setPalette(palette);
+        panel->parentWidget()->setPalette(palette); // the scroll area's viewport below it
         for (QToolButton* button : panel->findChildren<QToolButton*>())
             button->setPalette(palette);
     }
