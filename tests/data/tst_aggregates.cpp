@@ -193,6 +193,13 @@ private slots:
         dm.seriesModel().open();
         QCOMPARE(dm.seriesModel().seriesWithoutAggregates(), (QList<int>{900, first}));
         QVERIFY(dm.aggregateBuilder().isRunning());
+        // A user operation's work in progress is neither joined nor committed by the slices:
+        // they wait for its end.
+        dm.connection().execute("insert into MEASUREMENT (MEASUREMENTID, STARTTIME, ENDTIME) "
+                                "values (901, '2020-01-02 08:00', '2020-01-02 08:00')");
+        QTest::qWait(300);
+        QCOMPARE(dm.seriesModel().seriesWithoutAggregates().size(), 2);
+        dm.connection().rollback();
         QVERIFY(finished.wait(10000));
         QCOMPARE(finished.first().first().toInt(), 2);
         QVERIFY(dm.seriesModel().seriesWithoutAggregates().isEmpty());
@@ -213,6 +220,12 @@ private slots:
         stale.open();
         QVERIFY(stale.next());
         QCOMPARE(stale.toInt(0), 0);
+        stale.close();
+        data::Statement rolledBack(dm.connection(),
+                                   "select count(*) from MEASUREMENT where MEASUREMENTID = 901");
+        rolledBack.open();
+        QVERIFY(rolledBack.next());
+        QCOMPARE(rolledBack.toInt(0), 0);
     }
 
     // A database from before the table: it gains the table at its first open, the series are
