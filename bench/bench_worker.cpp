@@ -11,6 +11,7 @@
 //
 // Usage: bench_worker [series=1000] [readings each=1000] [rounds=3]
 
+#include "AutomaticLog.h"
 #include "data/DataModule.h"
 #include "import/BackgroundImport.h"
 #include "import/MeasurementImport.h"
@@ -28,22 +29,6 @@
 #include <vector>
 
 namespace {
-
-QString logText(int seriesCount, int readings) {
-    QString text;
-    for (int s = 0; s < seriesCount; ++s) {
-        const QDateTime start = QDateTime(QDate(2018, 1, 1), QTime(8, 0)).addDays(s);
-        const QDateTime end = start.addSecs(qint64(readings - 1) * 10);
-        text += QStringLiteral("X%1Y\x01\tProbe\t\t\tBuche\tHM8-WS1\t%2\t%3\t%4logs\t%5\t%6\r\n")
-                    .arg(1000 + s)
-                    .arg(start.toString("yy.MM.dd"), start.toString("HH:mm:ss"))
-                    .arg(readings)
-                    .arg(end.toString("yy.MM.dd"), end.toString("HH:mm:ss"));
-        for (int pos = 1; pos <= readings; ++pos)
-            text += QStringLiteral("\x03Nr.: %1\t12.4% 27.8\u00F8C\r\n").arg(pos);
-    }
-    return text;
-}
 
 // A fresh database, upgraded, opened as the window opens it.
 void openFresh(data::DataModule& module, const QTemporaryDir& dir, const QString& name) {
@@ -141,7 +126,7 @@ int main(int argc, char* argv[]) {
     support::Folders::setMachineDataDir(dir.path());
     support::Folders::setUserDataDir(dir.path());
     data::Connection::prepareEnvironment();
-    const QString text = logText(seriesCount, readings);
+    const QString text = automaticLog(seriesCount, readings);
     std::printf("%d series of %d readings\n", seriesCount, readings);
 
     std::vector<double> calling, worker, gaps;
