@@ -1,5 +1,7 @@
 #include "app/ConnectionStatus.h"
 
+#include "import/ImportSummary.h"
+
 #include <QCoreApplication>
 
 namespace app {
@@ -32,16 +34,8 @@ QString connectionStateText(const comm::ReaderState& state) {
 }
 
 QString transferSummaryText(const importer::ImportReport& report, const QString& failure) {
-    QString text = report.series.isEmpty()
-                       ? tr("Übertragung: keine Messreihe empfangen")
-                       : tr("Übertragung: %1 Messreihen empfangen, %2 gespeichert, %3 abgelehnt "
-                            "(schon vorhanden)")
-                             .arg(report.series.size())
-                             .arg(report.storedCount())
-                             .arg(report.refusedCount());
-    if (report.failed())
-        text += QStringLiteral(" – ") + tr("Import abgebrochen: %1").arg(report.error);
-    else if (report.series.isEmpty() && !failure.isEmpty())
+    QString text = tr("Übertragung: %1").arg(importer::summaryText(report));
+    if (!failure.isEmpty())
         text += QStringLiteral(" – ") + failure;
     return text;
 }

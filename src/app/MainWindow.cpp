@@ -430,9 +430,18 @@ void MainWindow::receiveTransfer(const QString& text) {
     startReader();
 }
 
+void MainWindow::reportTransferProblem(const QString& problem) {
+    m_transferProblem = problem;
+}
+
 void MainWindow::showTransferSummary(const importer::ImportReport& report) {
-    m_statusPanels[0]->setText(transferSummaryText(report, m_connectionFailure));
+    // A problem of the transfer itself is always told; a failed connection only when nothing came.
+    const QString failure = !m_transferProblem.isEmpty() ? m_transferProblem
+                            : report.series.isEmpty()    ? m_connectionFailure
+                                                         : QString();
+    m_statusPanels[0]->setText(transferSummaryText(report, failure));
     m_connectionFailure.clear();
+    m_transferProblem.clear();
 }
 
 void MainWindow::startReader() {

@@ -86,6 +86,8 @@ public:
     void showReaderStatus(const QString& line) override;
     // The connection's state in its own status bar panel.
     void showConnectionState(const comm::ReaderState& state) override;
+    // Kept for the summary after the import of the transfer that follows.
+    void reportTransferProblem(const QString& problem) override;
     // A reader's hand-over: a text of more than 3 characters is imported; the reader is
     // restarted in every case.
     void receiveTransfer(const QString& text) override;
@@ -171,6 +173,7 @@ private:
     QString m_statusBeforeBuild; // status panel 0 before aggregates were built; null otherwise
     QLabel* m_connectionPanel;
     QString m_connectionFailure; // why the connection last failed, until data arrive again
+    QString m_transferProblem;   // what went wrong with the transfer being imported
     QTimer* m_deleteTimer;
     bool m_shown = false;
     std::unique_ptr<comm::ReaderOwner> m_readers; // holds m_currentReader

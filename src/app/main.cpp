@@ -35,6 +35,10 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--import") == 0)
             return runHeadless(argc, argv);
+        if (qstrcmp(argv[i], "--help") == 0) {
+            QTextStream(stdout) << importer::commandLineHelp() << Qt::flush;
+            return 0;
+        }
         if (qstrcmp(argv[i], "--version") == 0) {
             QTextStream(stdout) << "Quillbox " << support::VersionInfo::buildVersion() << Qt::endl;
             return 0;

@@ -162,29 +162,32 @@ QString DataModule::defaultDatabasePath() {
     return defaultFolder() + "/DATA.gdb";
 }
 
-void DataModule::copyDatabase() {
+QString DataModule::copyDatabase() {
     const QString folder = defaultFolder();
     QDir dir;
     dir.mkpath(folder);
     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
         if (name.compare(QLatin1String("data.gdb"), Qt::CaseInsensitive) == 0)
-            return;
+            return {};
     // Copied under a temporary name and renamed, so an interrupted copy never leaves a
     // damaged DATA.gdb that later starts would take for the database.
     const QString target = defaultDatabasePath();
     const QString partial = target + ".partial";
     QFile::remove(partial);
-    if (!QFile::copy(support::Folders::programDir() + "/leer.gdb", partial))
-        return;
+    QFile source(support::Folders::programDir() + "/leer.gdb");
+    if (!source.copy(partial))
+        return tr("Die leere Datenbank %1 kann nicht kopiert werden: %2")
+            .arg(QDir::toNativeSeparators(source.fileName()), source.errorString());
     // The template may be installed read-only; the database must be writable.
     QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner);
     if (!QFile::rename(partial, target))
         QFile::remove(partial);
+    return {};
 }
 
 bool DataModule::openDatabase(const QString& databaseName) {
     m_appliedSteps.clear();
-    copyDatabase();
+    const QString templateProblem = copyDatabase();
     const QString folder = defaultFolder();
     try {
         support::getEventLog().setConfiguredDebugLevel(
@@ -207,11 +210,16 @@ bool DataModule::openDatabase(const QString& databaseName) {
         }
         // The embedded engine opens a file for one process only: say so plainly.
         const auto* fbError = dynamic_cast<const FbError*>(&error);
-        const QString text =
+        QString text =
             fbError && fbError->hasCode(isc_already_opened)
                 ? support::namedString(QStringLiteral("strERR_DB_IN_USE")).arg(m_databaseName)
                 : databaseOpenErrorText() + error.text();
+        // A database that was to be made from the template is missing for that reason.
+        if (!templateProblem.isEmpty() && m_databaseName == defaultDatabasePath())
+            text += u'\n' + templateProblem;
         support::writeLog(error.text());
+        if (!templateProblem.isEmpty())
+            support::writeLog(templateProblem);
         support::prompts().message(QString(), text, support::UserPrompts::Icon::Error);
         return false;
     }

@@ -42,8 +42,9 @@ public:
     static QString defaultDatabasePath(); // defaultFolder() + "/DATA.gdb"
 
     // Creates the default folder and copies the template leer.gdb from the program folder into
-    // it as DATA.gdb, unless a data.gdb (any letter case) is already there.
-    void copyDatabase();
+    // it as DATA.gdb, unless a data.gdb (any letter case) is already there. Returns why the
+    // template could not be copied (empty when it was, or was not needed).
+    QString copyDatabase();
     // copyDatabase, settings (DEBUG, USER, PASSWD, DATABASENAME), connect, transaction, the
     // fourteen upgrade steps, then the table of series aggregates where it is missing. A
     // failure to connect is shown through support::prompts() as strERR_DB_OPEN followed by

@@ -3,6 +3,7 @@
 #include "support/Windows1252.h"
 #include "data/DataModule.h"
 #include "import/BackgroundImport.h"
+#include "import/ImportSummary.h"
 #include "support/Error.h"
 #include "support/Language.h"
 #include "support/ShutdownSignals.h"
@@ -19,24 +20,6 @@ namespace {
 
 constexpr qint64 kReadChunk = 1024 * 1024;
 
-// Messages go to the error stream; questions are answered with No, file choices with nothing.
-class StreamPrompts : public support::UserPrompts {
-public:
-    explicit StreamPrompts(QTextStream& err) : m_err(err) {}
-    void message(const QString& caption, const QString& text, Icon) override {
-        m_err << (caption.isEmpty() ? text : caption + ": " + text) << Qt::endl;
-    }
-    Answer ask(const QString& caption, const QString& text, Icon icon, bool) override {
-        message(caption, text, icon);
-        return Answer::No;
-    }
-    QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-
-private:
-    QTextStream& m_err;
-};
-
 // Restores the prompts in use when the headless import ends.
 class PromptsScope {
 public:
@@ -48,10 +31,6 @@ public:
 private:
     support::UserPrompts* m_previous;
 };
-
-QString timeText(const QDateTime& time) {
-    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
 
 // The progress of the import on one line that is rewritten in place (a terminal's output).
 class ProgressLine {
@@ -118,13 +97,38 @@ QString readLogFile(const QString& path, qint64 limit) {
     return support::fromWindows1252(bytes);
 }
 
+QString commandLineHelp() {
+    return QStringLiteral(
+        "usage: quillbox [/D:level] [-CONSOLEDEBUGOUT] [-logpath folder]\n"
+        "       quillbox --import FILE [--database PATH]\n"
+        "       quillbox --version | --help\n"
+        "\n"
+        "  --import FILE     import a saved instrument log (log text or JSON) without a window\n"
+        "  --database PATH   with --import: the database to import into\n"
+        "  --version         print the version\n"
+        "  /D:level          debug level of the event log\n"
+        "  -CONSOLEDEBUGOUT  also print the event log on standard output\n"
+        "  -logpath folder   folder of the event log files\n"
+        "\n"
+        "Exit codes of --import:\n"
+        "  0            every series of the file stored or refused as already stored\n"
+        "  1            a series refused for a reading or for having none, an error ended the\n"
+        "               import, or no instrument log found in the file\n"
+        "  2            the import could not start (no file, unreadable file, no database)\n"
+        "  129/130/143  stopped by SIGHUP/SIGINT/SIGTERM at the next series boundary\n");
+}
+
 int runHeadlessImport(const QStringList& arguments, QTextStream& out, QTextStream& err,
                       bool showProgress) {
-    StreamPrompts streamPrompts(err);
+    // Messages go to the error stream; questions are answered with No, file choices with nothing.
+    support::UnattendedPrompts streamPrompts([&err](const QString& caption, const QString& text,
+                                                    auto) {
+        err << (caption.isEmpty() ? text : caption + ": " + text) << Qt::endl;
+    });
     PromptsScope scope(&streamPrompts);
     const std::optional<Job> job = parseArguments(arguments);
     if (!job) {
-        err << "usage: quillbox --import FILE [--database PATH]" << Qt::endl;
+        err << commandLineHelp() << Qt::flush;
         return 2;
     }
     QString text;
@@ -175,17 +179,15 @@ int runHeadlessImport(const QStringList& arguments, QTextStream& out, QTextStrea
     loop.exec();
     progressLine.clear();
 
-    for (const ImportReport::Series& series : report.series) {
-        if (series.measurementId != 0)
-            out << "stored " << series.measurementId << ' ' << timeText(series.start) << " - "
-                << timeText(series.end) << ' ' << series.sensor << Qt::endl;
-        else
-            out << "refused " << timeText(series.start) << " - " << timeText(series.end) << " ("
-                << (series.refusal.isEmpty() ? QStringLiteral("already stored") : series.refusal)
-                << ')' << Qt::endl;
-    }
-    out << report.storedCount() << " series stored, " << report.refusedCount() << " refused"
-        << Qt::endl;
+    for (const ImportReport::Series& series : report.series)
+        out << ImportReport::describe(series) << Qt::endl;
+    out << report.summary() << Qt::endl;
+    // A JSON document is the instrument's even when it lists no measurement.
+    const bool noLog = report.series.isEmpty() && !report.json && !report.failed();
+    if (noLog)
+        err << "no instrument log found" << Qt::endl;
+    if (report.refusedCount() > 0)
+        err << refusedSeriesText(report) << Qt::endl;
     if (endedBy != 0) {
         err << "The import was stopped by signal " << endedBy << Qt::endl;
         return support::ShutdownSignals::exitCodeOf(endedBy);
@@ -194,7 +196,8 @@ int runHeadlessImport(const QStringList& arguments, QTextStream& out, QTextStrea
         err << "The import ended with an error: " << report.error << Qt::endl;
         return 1;
     }
-    return 0;
+    const bool emptyDocument = report.json && report.series.isEmpty();
+    return !noLog && (report.complete() || emptyDocument) ? 0 : 1;
 }
 
 } // namespace importer

@@ -17,6 +17,9 @@ inline constexpr qint64 kMaxLogFileSize = 256 * 1024 * 1024;
 // the limit).
 QString readLogFile(const QString& path, qint64 limit = kMaxLogFileSize);
 
+// What `quillbox --help` prints: the switches and the exit codes of --import.
+QString commandLineHelp();
+
 // quillbox --import FILE [--database PATH]: opens the database as the window's start-up does
 // (industry profile from the newest series, series filter on), imports the file through the
 // same path as a transfer, prints one line per stored or refused series and a summary on out,

@@ -1,3 +1,4 @@
+#include "data/Firebird.h"
 #include "import/JsonText.h"
 #include "import/LogDateTime.h"
 #include "import/LogText.h"
@@ -20,6 +21,14 @@ QString member(const QJsonObject& element, const char* name) {
         throw support::Error(
             QStringLiteral("The measurement has no member \"%1\"").arg(QLatin1String(name)));
     return jsonText(*found, QString::fromLatin1(name));
+}
+
+QString memberOrEmpty(const QJsonObject& element, const char* name) {
+    try {
+        return element.contains(QLatin1String(name)) ? member(element, name) : QString();
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 std::optional<int> integerOrEmpty(const QString& text) {
@@ -79,20 +88,24 @@ QString MeasurementImport::importJson(const QString& text, SeriesStore& store) {
         for (qsizetype i = 0; i < measurements.size(); ++i) {
             const QJsonObject element = measurements.at(i).toObject();
             const QDateTime dt = parseJsonDateTime(member(element, "datetime"));
+            SeriesRow series;
+            series.startTime = dt;
+            series.endTime = dt;
             if (store.isDuplicate(dt, dt)) {
-                store.reportDuplicate(dt, dt, i == 0);
+                // Named as far as the element tells; nothing of it is required here.
+                series.caption1 = memberOrEmpty(element, "barcode");
+                series.serialNumber = memberOrEmpty(element, "serial_number");
+                series.sensor = memberOrEmpty(element, "device");
+                store.refuseDuplicate(series);
                 continue;
             }
 
-            SeriesRow series;
             series.measurementId = store.newMeasurementId();
             series.caption1 = member(element, "barcode");
             series.caption3 = member(element, "note");
             series.material = member(element, "calibration");
             series.sensor = member(element, "device");
             series.serialNumber = member(element, "serial_number");
-            series.startTime = dt;
-            series.endTime = dt;
             series.manlog = 1;
             series.version = integerOrEmpty(member(element, "version"));
             series.resultGauged = integerOrEmpty(member(element, "result_gauged"));
@@ -110,6 +123,8 @@ QString MeasurementImport::importJson(const QString& text, SeriesStore& store) {
         }
     } catch (const ImportCancelled&) {
         throw;
+    } catch (const data::FbError&) {
+        throw; // the database's own failure is judged by the caller
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         support::writeLog(message);

@@ -23,7 +23,7 @@ qsizetype fieldCount(QStringView text) {
 } // namespace
 
 void takeSerialNumber(LineList& lines, ImportState& state) {
-    const QString& line = lines.first();
+    const QString line = lines.first();
     const qsizetype at = line.indexOf(kSerialEnd); // 0-based; its 1-based position is at + 1
     state.serialNumber = at >= 3 ? line.mid(1, at - 2) : QString();
     if (at >= 0)
@@ -54,10 +54,10 @@ public:
     // lines consumed as the format does.
     virtual std::optional<StoredSeries> readHeader(LineList& lines, SeriesStore& store) = 0;
     // The part of value line number `index` that is split into fields.
-    virtual QStringView valuePart(const QString& line, int index) const = 0;
+    virtual QStringView valuePart(QStringView line, int index) const = 0;
     virtual bool acceptsValueFields(qsizetype count) const = 0;
     // A line that cannot be a value line whatever its field count: it ends the value lines.
-    virtual bool endsValueLines(const QString&) const { return false; }
+    virtual bool endsValueLines(QStringView) const { return false; }
     virtual void fillRow(const QStringList& fields, ValueRow& row) const = 0;
 
 private:
@@ -77,14 +77,14 @@ public:
     bool guardsValueRows() const override { return false; }
 
     std::optional<StoredSeries> readHeader(LineList& lines, SeriesStore& store) override {
-        const QStringList fields = splitLogFields(lines.first());
+        const QStringList fields = splitLogFields(lines.view(0));
         if (fields.size() != 11)
             return std::nullopt;
         const StoredSeries stored = store.storeLegacyHeader(fields, kind());
         lines.removeFirst();
         return stored;
     }
-    QStringView valuePart(const QString& line, int) const override { return line; }
+    QStringView valuePart(QStringView line, int) const override { return line; }
     bool acceptsValueFields(qsizetype count) const override {
         return count == (automatic() ? 2 : 5);
     }
@@ -107,7 +107,7 @@ public:
         : SeriesFormat(kind, std::move(countLabel), std::move(lineLabel)), m_units(units) {}
 
     std::optional<StoredSeries> readHeader(LineList& lines, SeriesStore& store) override {
-        const QStringList fields = splitLogFields(QStringView(lines.first()).mid(1));
+        const QStringList fields = splitLogFields(lines.view(0).mid(1));
         const qsizetype count = fields.size();
         if (automatic()) {
             if (count != 11 && count != 12)
@@ -125,9 +125,7 @@ public:
         return m_longLayout ? store.storeLongHeader(fields, kind())
                             : store.storeMarkedHeader(fields, kind());
     }
-    QStringView valuePart(const QString& line, int) const override {
-        return QStringView(line).mid(1);
-    }
+    QStringView valuePart(QStringView line, int) const override { return line.mid(1); }
     bool acceptsValueFields(qsizetype count) const override {
         if (automatic())
             return count == 2;
@@ -187,17 +185,17 @@ public:
         m_names = splitLogFields(QStringView(m_state.currentHeader).mid(1));
         return stored;
     }
-    QStringView valuePart(const QString& line, int index) const override {
+    QStringView valuePart(QStringView line, int index) const override {
         // The manual log's value lines start with two characters that are not data; in the
         // automatic log only its first value line does, the later ones with one.
-        return QStringView(line).mid(automatic() && index > 0 ? 1 : 2);
+        return line.mid(automatic() && index > 0 ? 1 : 2);
     }
     bool acceptsValueFields(qsizetype count) const override {
         return count >= (automatic() ? 3 : 4) && count <= 9;
     }
     // A column header has as many tab fields as a value line. It carries the 0x01 separator
     // (which no value line does) and begins with 0x05, so either marks the next series.
-    bool endsValueLines(const QString& line) const override {
+    bool endsValueLines(QStringView line) const override {
         return line.contains(kSerialEnd) || line.startsWith(kColumnMark);
     }
     void fillRow(const QStringList& fields, ValueRow& row) const override {
@@ -293,20 +291,20 @@ void LogReaders::readChain(LineList& lines, SeriesFormat& format) {
         // The value lines of the series: counted first, so that an automatic log knows the
         // times of its rows before they are saved.
         qsizetype count = 0;
-        while (count < lines.size() && !format.endsValueLines(lines.at(count)) &&
-               format.acceptsValueFields(fieldCount(format.valuePart(lines.at(count), int(count)))))
+        while (count < lines.size() && !format.endsValueLines(lines.view(count)) &&
+               format.acceptsValueFields(fieldCount(format.valuePart(lines.view(count), int(count)))))
             ++count;
         if (tracing())
             trace(format.countLabel() +
                   QString::number(
-                      lines.isEmpty() ? 0 : fieldCount(format.valuePart(lines.first(), 0))));
+                      lines.isEmpty() ? 0 : fieldCount(format.valuePart(lines.view(0), 0))));
         std::optional<AutoLogTimes> times;
         if (format.automatic())
             times = m_store.spreadAutoLogTimes(int(count), stored->start.msecsTo(stored->end),
                                                stored->start);
 
         for (int row = 0; row < count; ++row) {
-            const QStringList fields = splitLogFields(format.valuePart(lines.first(), row));
+            const QStringList fields = splitLogFields(format.valuePart(lines.view(0), row));
             if (tracing())
                 trace(fieldsTrace(format.lineLabel(), fields));
             ValueRow value;
@@ -322,7 +320,7 @@ void LogReaders::readChain(LineList& lines, SeriesFormat& format) {
         }
         m_store.finishSeries();
 
-        if (lines.size() >= 2 && lines.first().size() > 10) {
+        if (lines.size() >= 2 && lines.view(0).size() > 10) {
             if (format.hasSerialNumber())
                 takeSerialNumber(lines, m_store.state());
             continue;

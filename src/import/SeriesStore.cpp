@@ -7,11 +7,10 @@
 #include "import/LogText.h"
 #include "support/Error.h"
 #include "support/EventLog.h"
-#include "support/Language.h"
 #include "support/RegionalFormat.h"
-#include "support/UserPrompts.h"
 
 #include <cmath>
+#include <utility>
 
 namespace importer {
 namespace {
@@ -120,6 +119,17 @@ SeriesStore::TimesKey timesKey(const QDateTime& start, const QDateTime& end) {
     return {wallClock(start), wallClock(end)};
 }
 
+ImportReport::Series recordOf(const SeriesRow& row) {
+    ImportReport::Series record;
+    record.measurementId = row.measurementId;
+    record.serialNumber = row.serialNumber;
+    record.caption = row.caption1;
+    record.start = row.startTime;
+    record.end = row.endTime;
+    record.sensor = row.sensor;
+    return record;
+}
+
 } // namespace
 
 AutoLogTimes::AutoLogTimes(QDateTime start, qint64 durationMs, int count)
@@ -146,7 +156,9 @@ struct SeriesStore::HeaderLayout {
 
 SeriesStore::SeriesStore(data::DataModule& dm, ImportState& state, UnitConversionTable units,
                          ImportReport& report, ImportControl* control)
-    : m_dm(dm), m_state(state), m_units(std::move(units)), m_report(report), m_control(control) {}
+    : m_dm(dm), m_state(state), m_units(std::move(units)), m_report(report), m_control(control) {
+    m_sinceCommit.start();
+}
 
 SeriesStore::~SeriesStore() = default;
 
@@ -183,17 +195,20 @@ StoredSeries SeriesStore::storeHeader(const QStringList& fields, const HeaderLay
     stored.start =
         parseLogDateTime(fieldAt(fields, layout.startDate), fieldAt(fields, layout.startTime));
     stored.end = parseLogDateTime(fieldAt(fields, layout.endDate), fieldAt(fields, layout.endTime));
+    SeriesRow row;
+    if (layout.serialNumber)
+        row.serialNumber = m_state.serialNumber;
+    row.caption1 = fieldAt(fields, layout.captions[0]);
     if (layout.duplicateTest && isDuplicate(stored.start, stored.end)) {
-        reportDuplicate(stored.start, stored.end, true);
+        row.sensor = fields.value(layout.sensor);
+        row.startTime = stored.start;
+        row.endTime = stored.end;
+        refuseDuplicate(row);
         return stored;
     }
 
     // From here on the id is drawn: a malformed log count below loses it.
-    SeriesRow row;
     row.measurementId = newMeasurementId();
-    if (layout.serialNumber)
-        row.serialNumber = m_state.serialNumber;
-    row.caption1 = fieldAt(fields, layout.captions[0]);
     if (layout.captions[1] >= 0) {
         row.caption2 = fieldAt(fields, layout.captions[1]);
         row.caption3 = fieldAt(fields, layout.captions[2]);
@@ -220,6 +235,16 @@ QString SeriesStore::convertValue(const QString& sourceValue) const {
     return m_units.convert(sourceValue);
 }
 
+void SeriesStore::savepoint(SavepointStep step) {
+    static constexpr const char* kSql[] = {"savepoint SERIES", "release savepoint SERIES only",
+                                           "rollback to savepoint SERIES"};
+    std::unique_ptr<data::Statement>& statement = m_savepoints[step];
+    if (!statement)
+        statement = std::make_unique<data::Statement>(m_dm.connection(),
+                                                      QString::fromLatin1(kSql[step]));
+    statement->execute();
+}
+
 void SeriesStore::insertValueRow(const ValueRow& row) {
     const bool basic = hasOnlyBasicColumns(row);
     std::unique_ptr<data::Statement>& statement = basic ? m_insertBasicValue : m_insertFullValue;
@@ -237,22 +262,31 @@ void SeriesStore::saveValueRow(const ValueRow& row, bool guarded) {
     } else {
         try {
             insertValueRow(row);
+        } catch (const data::FbError& e) {
+            if (!e.concernsOneRow())
+                throw; // every further row would fail alike
+            refuseReading(row, e.text());
+            return;
         } catch (const std::exception& e) {
-            const QString text = QString::fromUtf8(e.what());
-            support::writeLog(QStringLiteral("in save ") + text);
-            if (m_open && m_open->failure.isEmpty())
-                m_open->failure = QStringLiteral("reading %1: %2").arg(row.pos).arg(text);
+            refuseReading(row, QString::fromUtf8(e.what()));
             return;
         }
     }
     if (m_open)
-        ++m_open->readings;
+        m_open->totals.add(row);
     // A long series shows that it goes on.
     if (++m_progress.readingsDone % 4096 == 0)
         reportProgress();
 }
 
+void SeriesStore::refuseReading(const ValueRow& row, const QString& reason) {
+    support::writeLog(QStringLiteral("in save ") + reason);
+    if (m_open && m_open->failure.isEmpty())
+        m_open->failure = QStringLiteral("reading %1: %2").arg(row.pos).arg(reason);
+}
+
 void SeriesStore::expect(int series, qint64 readings) {
+    m_report.seriesInText = series;
     m_progress.seriesTotal = series;
     m_progress.readingsTotal = readings;
     reportProgress();
@@ -272,50 +306,114 @@ void SeriesStore::finishSeries() {
     if (!m_open)
         return;
     if (!m_open->failure.isEmpty()) {
-        rollBackSeries(m_open->failure);
+        rollBackSeries(Outcome::ReadingRefused, m_open->failure);
         return;
     }
-    const int id = m_open->id;
-    m_open.reset();
-    m_dm.aggregates().refresh({id});
-    m_dm.commit();
-    ++m_progress.seriesDone;
-    if (m_control && m_control->seriesCommitted)
-        m_control->seriesCommitted(id);
-    reportProgress();
-}
-
-void SeriesStore::abandonSeries(const QString& reason) {
-    if (!m_open)
+    if (m_open->totals.count() == 0) {
+        rollBackSeries(Outcome::NoReadings, QString());
         return;
-    try {
-        rollBackSeries(reason);
-    } catch (const std::exception& e) {
-        m_open.reset();
-        support::writeLog(QString::fromUtf8(e.what()));
     }
-}
-
-void SeriesStore::rollBackSeries(QString reason) {
+    // The aggregates go into the series' savepoint: an error here still rolls back all of it.
+    data::SeriesRow aggregates;
+    m_open->totals.fill(aggregates);
+    m_dm.aggregates().store(m_open->record.measurementId, aggregates);
+    savepoint(kReleaseSavepoint);
     const OpenSeries series = std::move(*m_open);
     m_open.reset();
-    m_dm.connection().execute(QStringLiteral("rollback to savepoint SERIES"));
-    m_dm.seriesModel().dropSeries({series.id});
-    if (series.listed)
-        m_listedTimes->remove(timesKey(series.start, series.end));
-    if (series.reportIndex >= 0) {
-        ImportReport::Series& reported = m_report.series[series.reportIndex];
-        reported.measurementId = 0;
-        reported.refusal = reason;
-    } else {
-        m_report.series.append({0, series.start, series.end, series.sensor, reason});
+    m_finished.append({series.record, series.listed});
+    ++m_progress.seriesDone;
+    if (m_sinceCommit.hasExpired(kGroupCommitMs))
+        commitFinished();
+    reportProgress();
+}
+
+void SeriesStore::abandonSeries(Outcome outcome, const QString& reason, bool transactionLost) {
+    if (!transactionLost) {
+        if (!m_open)
+            return;
+        try {
+            rollBackSeries(outcome, reason);
+            return;
+        } catch (const std::exception& e) {
+            // The savepoint could not be undone: nothing of this transaction may be committed.
+            support::writeLog(QString::fromUtf8(e.what()));
+        }
     }
-    support::writeLog(QStringLiteral("Series %1 - %2 not stored: %3")
-                          .arg(support::formatDateTime(series.start),
-                               support::formatDateTime(series.end), reason));
-    m_progress.readingsDone -= series.readings;
+    if (m_open) {
+        ImportReport::Series record = m_open->record;
+        unlist(record, m_open->listed);
+        m_open.reset();
+        record.outcome = outcome;
+        record.measurementId = 0;
+        record.refusal = reason;
+        m_finished.append({record, false});
+    }
+    failFinished(reason);
+}
+
+void SeriesStore::rollBackSeries(Outcome outcome, QString reason) {
+    savepoint(kRollBackSavepoint);
+    const OpenSeries series = std::move(*m_open);
+    m_open.reset();
+    ImportReport::Series record = series.record;
+    unlist(record, series.listed);
+    record.outcome = outcome;
+    record.measurementId = 0;
+    record.refusal = reason;
+    m_finished.append({record, false});
+    m_progress.readingsDone -= series.totals.count();
     ++m_progress.seriesDone;
     reportProgress();
+}
+
+// The series leaves the worker's series list and the duplicate test.
+void SeriesStore::unlist(const ImportReport::Series& record, bool listed) {
+    if (record.measurementId != 0)
+        m_dm.seriesModel().dropSeries({record.measurementId});
+    if (listed && m_listedTimes)
+        m_listedTimes->remove(timesKey(record.start, record.end));
+}
+
+void SeriesStore::commitFinished() {
+    try {
+        m_dm.commit();
+    } catch (const std::exception& e) {
+        failFinished(QString::fromUtf8(e.what()));
+        throw;
+    }
+    m_sinceCommit.restart();
+    const auto finished = std::exchange(m_finished, {});
+    for (const auto& [record, listed] : finished) {
+        this->record(record);
+        if (record.stored() && m_control && m_control->seriesCommitted)
+            m_control->seriesCommitted(record.measurementId);
+    }
+}
+
+// Into the report; the event log hears of every series that was not stored.
+void SeriesStore::record(const ImportReport::Series& series) {
+    m_report.series.append(series);
+    if (!series.stored())
+        support::writeLog(QStringLiteral("Series ") + ImportReport::describe(series));
+}
+
+// The transaction is lost: the series that waited for its commit are not stored.
+void SeriesStore::failFinished(const QString& reason) {
+    try {
+        m_dm.connection().rollback();
+    } catch (const std::exception& e) {
+        support::writeLog(QString::fromUtf8(e.what()));
+    }
+    const auto finished = std::exchange(m_finished, {});
+    for (auto [record, listed] : finished) {
+        if (record.stored()) {
+            unlist(record, listed);
+            record.outcome = Outcome::Error;
+            record.measurementId = 0;
+            record.refusal = reason;
+        }
+        this->record(record);
+    }
 }
 
 AutoLogTimes SeriesStore::spreadAutoLogTimes(int count, qint64 durationMs,
@@ -327,7 +425,7 @@ AutoLogTimes SeriesStore::spreadAutoLogTimes(int count, qint64 durationMs,
 void SeriesStore::endChain() {
     finishSeries();
     m_listedTimes.reset(); // the series list changes below
-    m_dm.commit();
+    commitFinished();
     if (m_dm.seriesModel().isOpen())
         m_dm.seriesModel().loadNewSeries();
 }
@@ -349,14 +447,13 @@ bool SeriesStore::isDuplicate(const QDateTime& start, const QDateTime& end) {
     return m_listedTimes->contains(timesKey(start, end));
 }
 
-void SeriesStore::reportDuplicate(const QDateTime& start, const QDateTime& end, bool showMessage) {
-    m_report.series.append({0, start, end, QString(), {}});
+void SeriesStore::refuseDuplicate(const SeriesRow& row) {
+    ImportReport::Series record = recordOf(row);
+    record.outcome = Outcome::Duplicate;
+    record.measurementId = 0;
+    m_finished.append({record, false});
     ++m_progress.seriesDone;
     reportProgress();
-    if (showMessage)
-        support::prompts().message(QString(),
-                                   support::namedString(QStringLiteral("strcomessunghere")),
-                                   support::UserPrompts::Icon::Error);
 }
 
 int SeriesStore::newMeasurementId() {
@@ -367,12 +464,9 @@ int SeriesStore::newMeasurementId() {
 void SeriesStore::appendSeries(const SeriesRow& row) {
     openSeries();
     finishSeries(); // a series ends at the latest where the next begins
-    m_dm.connection().execute(QStringLiteral("savepoint SERIES"));
+    savepoint(kSetSavepoint);
     m_open.emplace();
-    m_open->id = row.measurementId;
-    m_open->start = row.startTime;
-    m_open->end = row.endTime;
-    m_open->sensor = row.sensor;
+    m_open->record = recordOf(row);
     m_state.lastTime = row.startTime;
     m_dm.seriesModel().appendSeries(toDataRow(row));
     // Its value rows follow; their aggregates are this import's to update.
@@ -384,8 +478,6 @@ void SeriesStore::appendSeries(const SeriesRow& row) {
         m_listedTimes->insert(key);
         m_open->listed = true;
     }
-    m_report.series.append({row.measurementId, row.startTime, row.endTime, row.sensor, {}});
-    m_open->reportIndex = m_report.series.size() - 1;
 }
 
 } // namespace importer

@@ -3,10 +3,12 @@
 #include "import/ImportControl.h"
 #include "import/ImportReport.h"
 #include "import/ImportRows.h"
+#include "import/ReadingTotals.h"
 #include "import/UnitConversionTable.h"
 #include "support/Error.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QStringList>
 
@@ -52,15 +54,25 @@ private:
 
 // Stores what the readers parse, through the data module's series dataset and statements:
 // series headers with the duplicate test, value rows, the time spread and the end of an
-// import chain. One object serves one import.
+// import chain. One object serves one import, and records each series it meets in the
+// import's report.
 //
-// Each series is stored whole or not at all: its header opens a savepoint, finishSeries()
-// commits it when every reading was stored, or rolls it back and reports it as refused when
-// the database refused one of them; abandonSeries() rolls back the series of an import that
-// an error or a cancel ended. So a kill at any moment loses at most the series in progress.
+// Each series is stored whole or not at all: its header opens a savepoint; finishSeries()
+// releases it when every reading was stored, or rolls it back and records the series as
+// refused when the database refused one of its readings or it had none; abandonSeries() rolls
+// back the series of an import that an error or a cancel ended. Finished series are committed
+// together, at most every kGroupCommitMs and at the end of the import, and recorded as stored
+// only once that commit has succeeded. So a kill at any moment loses at most the series of
+// the last quarter second, none of which was reported as stored.
+//
+// A write error that is not about one row (disk full, read-only file, lost server) ends the
+// import at once: the series not yet committed are recorded as not stored.
 class SeriesStore {
 public:
     using TimesKey = std::pair<qint64, qint64>;
+    using Outcome = ImportReport::Outcome;
+
+    static constexpr int kGroupCommitMs = 250;
 
     SeriesStore(data::DataModule& dm, ImportState& state, UnitConversionTable units,
                 ImportReport& report, ImportControl* control = nullptr);
@@ -79,15 +91,19 @@ public:
     // The sort name through the unit conversion table.
     QString convertValue(const QString& sourceValue) const;
 
-    // A guarded save logs a refused row and goes on (the series will be refused); an unguarded
-    // one raises. Both raise ImportCancelled once the import was cancelled.
+    // A guarded save logs a row the database refused and goes on (the series will be
+    // refused); an unguarded one raises. A failure of the database itself raises in both.
+    // Both raise ImportCancelled once the import was cancelled.
     void saveValueRow(const ValueRow& row, bool guarded);
 
-    // The counts the progress goes against.
+    // The counts the progress goes against: series and readings the text announces.
     void expect(int series, qint64 readings);
     // Ends the series in progress (see above); does nothing without one.
     void finishSeries();
-    void abandonSeries(const QString& reason);
+    // Rolls back the series in progress and records it with the outcome (Cancelled, Error).
+    // With transactionLost (a failure of the database itself, not of one row) the series
+    // finished but not yet committed go as well: they are recorded as not stored.
+    void abandonSeries(Outcome outcome, const QString& reason, bool transactionLost = false);
 
     // Logs the start; the times come from the STARTTIME of the series stored last.
     AutoLogTimes spreadAutoLogTimes(int count, qint64 durationMs, const QDateTime& start) const;
@@ -99,7 +115,7 @@ public:
 
     // For the JSON import: the same steps the header storings take.
     bool isDuplicate(const QDateTime& start, const QDateTime& end);
-    void reportDuplicate(const QDateTime& start, const QDateTime& end, bool showMessage);
+    void refuseDuplicate(const SeriesRow& row);
     int newMeasurementId(); // raises ImportCancelled once the import was cancelled
     void appendSeries(const SeriesRow& row);
 
@@ -108,21 +124,24 @@ private:
     // The series between its header and finishSeries().
     struct OpenSeries {
         OpenSeries() {} // declared, so std::optional sees it before the enclosing class is complete
-        int id = 0;
-        QDateTime start;
-        QDateTime end;
-        QString sensor;
-        qsizetype reportIndex = -1; // its line in the report, once the row is inserted
-        bool listed = false;        // its times joined m_listedTimes
-        qint64 readings = 0;
+        ImportReport::Series record;
+        bool listed = false; // its times joined m_listedTimes
+        ReadingTotals totals;
         QString failure; // the first refusal of one of its readings
     };
-    void rollBackSeries(QString reason); // a copy: the reason may live in m_open
+    void refuseReading(const ValueRow& row, const QString& reason);
+    void rollBackSeries(Outcome outcome, QString reason); // a copy: the reason may live in m_open
+    void record(const ImportReport::Series& series);
+    void commitFinished();
+    void failFinished(const QString& reason);
+    void unlist(const ImportReport::Series& record, bool listed);
     void throwIfCancelled() const;
     void reportProgress();
     StoredSeries storeHeader(const QStringList& fields, const HeaderLayout& layout, int kind);
     void openSeries();
     void insertValueRow(const ValueRow& row);
+    enum SavepointStep { kSetSavepoint, kReleaseSavepoint, kRollBackSavepoint };
+    void savepoint(SavepointStep step); // through statements prepared once per import
 
     data::DataModule& m_dm;
     ImportState& m_state;
@@ -131,9 +150,14 @@ private:
     ImportControl* m_control;
     ImportProgress m_progress;
     std::optional<OpenSeries> m_open;
+    // Series ended since the last commit, in the order of the text, with whether each was
+    // listed; the stored ones wait for that commit.
+    QList<std::pair<ImportReport::Series, bool>> m_finished;
+    QElapsedTimer m_sinceCommit;
     // Prepared on first use and kept for the import.
     std::unique_ptr<data::Statement> m_insertBasicValue;
     std::unique_ptr<data::Statement> m_insertFullValue;
+    std::unique_ptr<data::Statement> m_savepoints[3];
     // Start and end of every row of the series list, gathered for the duplicate test on its
     // first use and kept up to date until the list changes at the end of a chain.
     std::optional<QSet<TimesKey>> m_listedTimes;

@@ -3,7 +3,9 @@
 #include "ImportTestSupport.h"
 
 #include "support/Folders.h"
+#include "import/ImportSummary.h"
 #include "support/Language.h"
+#include "support/RegionalFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -331,8 +333,9 @@ private slots:
                                                          << QStringList{};
         QTest::newRow("0x05 in the last line: a marked series is skipped")
             << markedAuto() + QChar(5) << QStringList{};
+        // Read as manual, it has no reading: refused as such, not stored as an empty series.
         QTest::newRow("legacy manual first: a later automatic series is read as manual")
-            << legacyManual() + legacyAutoSeries << QStringList{"1|1|1", "2|1|0"};
+            << legacyManual() + legacyAutoSeries << QStringList{"1|1|1"};
         QTest::newRow("lines before a series drop out one by one")
             << logText("noise\nmore noise\n") + markedAuto() << QStringList{"1|2|2"};
         QTest::newRow("a single last line is never read")
@@ -346,9 +349,9 @@ private slots:
                        "<2>datetime\tpos\tmoisture\ttemp\n"
                        "<2> 18.03.05 13:00:00\tNr.: 1\t12.4%\t28.1\u00F8C\n<5>\n")
             << QStringList{};
-        QTest::newRow("a series without values is stored nonetheless")
+        QTest::newRow("a series without values is refused")
             << logText(markedAutoHeader("1", "18.03.05", "10:00:00", "10:00:30") + "<3>x\n")
-            << QStringList{"1|2|0"};
+            << QStringList{};
     }
     void dispatch() {
         QFETCH(QString, text);
@@ -356,6 +359,11 @@ private slots:
         ImportCase db(m_cases);
         const importer::ImportReport report = db.run(text);
         QVERIFY2(!report.failed(), qPrintable(report.error));
+        QCOMPARE(report.storedCount(), series.size());
+        QCOMPARE(report.count(importer::ImportReport::Outcome::NoReadings),
+                 QTest::currentDataTag() == QByteArray("a series without values is refused") ||
+                     QTest::currentDataTag() ==
+                         QByteArray("legacy manual first: a later automatic series is read as manual"));
         QCOMPARE(db.rows("select m.MEASUREMENTID, m.MANLOG, (select count(*) from "
                          "MEASUREMENTVALUE v where v.MEASUREMENTID = m.MEASUREMENTID) "
                          "from MEASUREMENT m order by 1"),
@@ -380,8 +388,14 @@ private slots:
 
         const importer::ImportReport again = db.run(text);
         QCOMPARE(again.storedCount(), 0);
-        QCOMPARE(again.refusedCount(), seriesCount);
-        QCOMPARE(m_prompts.messages, QStringList(seriesCount, kDuplicate));
+        QCOMPARE(again.count(importer::ImportReport::Outcome::Duplicate), seriesCount);
+        // The import itself asks nothing; the refused series are named once, after it: the
+        // duplicate message, the heading and a line per series.
+        QVERIFY(m_prompts.messages.isEmpty());
+        const QStringList told = importer::refusedSeriesText(again).split(u'\n');
+        QCOMPARE(told.size(), 2 + seriesCount);
+        QCOMPARE(told.first(), kDuplicate);
+        QVERIFY2(told.last().endsWith(": schon vorhanden"), qPrintable(told.last()));
         QCOMPARE(db.series(), series);
         QCOMPARE(db.values(), values);
 
@@ -394,10 +408,12 @@ private slots:
         ImportCase db(m_cases);
         db.run(markedManual());
         support::setActiveLanguage(support::English);
-        db.run(markedManual());
+        const QString told = importer::refusedSeriesText(db.run(markedManual()));
         support::setActiveLanguage(support::German);
-        QCOMPARE(m_prompts.messages,
-                 QStringList{"The series already exists and cannot be stored again."});
+        QCOMPARE(told, "The series already exists and cannot be stored again.\n"
+                       "Refused series (serial number, caption, start):\n4711, M1, " +
+                           support::formatDateTime(QDateTime(QDate(2018, 3, 5), QTime(11, 0))) +
+                           ": already stored");
     }
 
     void legacyLogsAreStoredEveryTime() {
@@ -425,12 +441,12 @@ private slots:
         QCOMPARE(db.dm.currentProfile(), 1);
         // Profile 1 hides the climate series: the duplicate test does not find it.
         QCOMPARE(db.run(climate).storedCount(), 1);
-        // A series stored without value rows does not block a later one with its times.
+        // A series without value rows is refused for that, not as a duplicate of itself.
         const QString bare =
             logText(markedAutoHeader("2", "18.04.05", "10:00:00", "10:00:30") + "<3>x\n");
-        QCOMPARE(db.run(bare).storedCount(), 1);
+        QCOMPARE(db.run(bare).count(importer::ImportReport::Outcome::NoReadings), 1);
         db.refreshLikeTheWindow();
-        QCOMPARE(db.run(bare).storedCount(), 1);
+        QCOMPARE(db.run(bare).count(importer::ImportReport::Outcome::NoReadings), 1);
         QVERIFY(m_prompts.messages.isEmpty());
     }
 
@@ -490,15 +506,23 @@ private slots:
         const importer::ImportReport report = db.run(text);
         QVERIFY(report.failed());
         QVERIFY2(report.error.contains(error), qPrintable(report.error));
-        // Logged as the error, and again in the line naming the series it broke off.
-        QCOMPARE(loggedSince(logged, report.error), 1 + report.refusedCount());
+        // Logged as the error, in the line naming the series it broke off, and in the summary.
+        QCOMPARE(loggedSince(logged, report.error.section(u'\n', 0, 0)),
+                 2 + report.notStoredCount());
+        QCOMPARE(report.refusedCount(), 0);
         QCOMPARE(db.rows("select MEASUREMENTID, POS from MEASUREMENTVALUE order by 1, 2"), kept);
         // The series the error broke off is not stored, and the report says why.
         QCOMPARE(db.rows("select count(*) from MEASUREMENT m where not exists (select 1 from "
                          "MEASUREMENTVALUE v where v.MEASUREMENTID = m.MEASUREMENTID)"),
                  QStringList{"0"});
-        if (report.refusedCount() > 0)
+        if (report.notStoredCount() > 0) {
+            QCOMPARE(report.series.last().outcome, importer::ImportReport::Outcome::Error);
             QCOMPARE(report.series.last().refusal, report.error);
+        }
+        QSet<QString> keptSeries;
+        for (const QString& row : kept)
+            keptSeries.insert(row.section(u'|', 0, 0));
+        QCOMPARE(report.storedCount(), keptSeries.size());
 
         // What was stored is committed: a second attachment sees it.
         data::Connection other;
@@ -538,9 +562,13 @@ private slots:
         QCOMPARE(report.storedCount(), 1);
         QCOMPARE(report.refusedCount(), 1);
         QCOMPARE(report.series.first().measurementId, 0);
+        QCOMPARE(report.series.first().outcome, importer::ImportReport::Outcome::ReadingRefused);
+        QCOMPARE(report.series.first().serialNumber, QStringLiteral("1"));
+        QCOMPARE(report.series.first().caption, QStringLiteral("P1"));
         QVERIFY2(report.series.first().refusal.startsWith(reason),
                  qPrintable(report.series.first().refusal));
-        QCOMPARE(loggedSince(logged, "not stored: " + report.series.first().refusal), 1);
+        QCOMPARE(loggedSince(logged, "refused: reading refused"), 1);
+        QCOMPARE(loggedSince(logged, '(' + report.series.first().refusal.simplified() + ')'), 1);
         // Neither the refused series nor any of its readings are in the database.
         QCOMPARE(db.rows("select MEASUREMENTID, POS from MEASUREMENTVALUE order by 1, 2"),
                  (QStringList{"2|1", "2|2"}));
@@ -550,31 +578,33 @@ private slots:
         db.refreshLikeTheWindow();
         const importer::ImportReport again = db.run(refused + next);
         QCOMPARE(again.storedCount(), 0);
-        QCOMPARE(again.series.first().refusal.isEmpty(), false);
-        QCOMPARE(again.series.last().refusal, QString()); // the duplicate
+        QCOMPARE(again.series.first().outcome, importer::ImportReport::Outcome::ReadingRefused);
+        QCOMPARE(again.series.last().outcome, importer::ImportReport::Outcome::Duplicate);
     }
 
-    // Every complete series is durable as soon as it ends: another attachment sees each one,
-    // whole, while the import goes on.
-    void everySeriesIsCommittedAsItEnds() {
+    // A series is reported committed only when it is durable: another attachment sees it whole
+    // at that moment. The series of one import are committed together at the end.
+    void seriesAreReportedAfterTheirCommit() {
         ImportCase db(m_cases);
         importer::ImportControl control;
         QStringList seen;
         control.seriesCommitted = [&](int measurementId) {
             data::Connection other;
             other.open(db.dm.connection().databaseName(), "sysdba", "any");
-            data::Statement count(other, "select count(distinct MEASUREMENTID), count(*) from "
-                                         "MEASUREMENTVALUE");
+            data::Statement count(other, "select count(*) from MEASUREMENTVALUE where "
+                                         "MEASUREMENTID = ?");
+            count.setInt(0, measurementId);
             count.open();
             QVERIFY(count.next());
-            seen << QStringLiteral("%1:%2/%3").arg(measurementId).arg(count.toInt(0)).arg(
-                        count.toInt(1));
+            seen << QStringLiteral("%1:%2").arg(measurementId).arg(count.toInt(0));
             count.close();
             other.close();
         };
         const importer::ImportReport report = db.import.importText(markedChain(), &control);
         QVERIFY(!report.failed());
-        QCOMPARE(seen, (QStringList{"1:1/2", "2:2/3"}));
+        QCOMPARE(seen, (QStringList{"1:2", "2:1"}));
+        QCOMPARE(report.storedCount(), 2);
+        QVERIFY(report.complete());
     }
 
     // Cancel takes effect at the next series boundary, or inside a series, which is then rolled
@@ -582,25 +612,24 @@ private slots:
     void cancelEndsAtASeriesBoundary_data() {
         QTest::addColumn<QString>("when");
         QTest::addColumn<QStringList>("kept"); // id:readings
-        QTest::addColumn<int>("notStored");    // series in the report without an id
-        QTest::newRow("before anything") << "start" << QStringList{} << 0;
-        QTest::newRow("after the first series") << "boundary" << QStringList{"1:2"} << 0;
-        QTest::newRow("inside the long second series") << "inside" << QStringList{"1:2"} << 1;
+        QTest::addColumn<int>("notStored");    // series cut off by the cancel
+        QTest::addColumn<int>("unread");       // series of the text never reached
+        QTest::newRow("before anything") << "start" << QStringList{} << 0 << 3;
+        QTest::newRow("after the first series") << "boundary" << QStringList{"1:2"} << 0 << 2;
+        QTest::newRow("inside the long second series") << "inside" << QStringList{"1:2"} << 1 << 1;
     }
     void cancelEndsAtASeriesBoundary() {
         QFETCH(QString, when);
         QFETCH(QStringList, kept);
         QFETCH(int, notStored);
+        QFETCH(int, unread);
         ImportCase db(m_cases);
         importer::ImportControl control;
         if (when == u"start")
             control.cancel();
-        control.seriesCommitted = [&](int) {
-            if (when == u"boundary")
-                control.cancel();
-        };
         control.progressed = [&](const importer::ImportProgress& p) {
-            if (when == u"inside" && p.readingsDone > 2)
+            if ((when == u"boundary" && p.seriesDone == 1) ||
+                (when == u"inside" && p.readingsDone > 2))
                 control.cancel();
         };
         QString text = markedAuto() + logText(markedAutoHeader("4712", "18.03.06", "10:00:00",
@@ -617,7 +646,11 @@ private slots:
                  kept);
         QCOMPARE(db.series().size(), kept.size());
         QCOMPARE(report.storedCount(), kept.size());
-        QCOMPARE(report.refusedCount(), notStored);
+        QCOMPARE(report.count(importer::ImportReport::Outcome::Cancelled), notStored);
+        QCOMPARE(report.refusedCount(), 0);
+        QCOMPARE(report.unreadCount(), unread);
+        QCOMPARE(report.receivedCount(), 3);
+        QVERIFY(!report.complete());
     }
 
     void garbageNeverCrashes_data() {
