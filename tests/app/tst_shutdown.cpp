@@ -236,7 +236,7 @@ private slots:
         QProcess last;
         last.start(program(), {"--import", log, "--database", database});
         QVERIFY(last.waitForFinished(300000));
-        QCOMPARE(last.exitCode(), 0);
+        QVERIFY2(last.exitCode() == 0, last.readAllStandardOutput().right(2000).constData());
         const Held held = heldIn(database);
         QCOMPARE(held.days, firstDays(total));
         QCOMPARE(held.broken, 0);
