@@ -16,11 +16,11 @@
 #include "comm/ui/ConnectionDialog.h"
 #include "data/DataModule.h"
 #include "import/MeasurementImport.h"
-#include "output/ChartRows.h"
-#include "output/ui/GenerateProtocol.h"
-#include "output/ui/ReportPrinting.h"
-#include "output/ui/SeriesOperations.h"
-#include "output/ui/ShowChart.h"
+#include "chart/ChartRows.h"
+#include "protocol/ui/GenerateProtocol.h"
+#include "report/ui/ReportPrinting.h"
+#include "series/ui/SeriesOperations.h"
+#include "chart/ui/ShowChart.h"
 #include "support/Error.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
@@ -48,7 +48,6 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -61,14 +60,12 @@ constexpr int kButtonSize = 64;
 constexpr int kMemoHeight = 202;
 constexpr int kPictureRightOffset = 142;
 constexpr int kStatusWidths[] = {400, 150, 120};
-// Before the settings dialog: long enough for a terminated serial reader to release its port.
-constexpr int kSettingsDelayMs = 2200;
 
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), m_actions(new MainActions(this)),
-      m_printing(new output::ReportPrinting(this)),
+      m_printing(new report::ReportPrinting(this)),
       m_buttonStyle(new VerholtStyle(QApplication::style()->name())),
       m_readers(std::make_unique<comm::ReaderOwner>(*this)) {
     m_buttonStyle->setParent(this);
@@ -211,7 +208,7 @@ MainWindow::MainWindow(QWidget* parent)
     QAction* protocol = m_actions->get("acGenerateProtocol");
     protocol->setEnabled(true);
     connect(protocol, &QAction::triggered, this, &MainWindow::generateProtocol);
-    m_seriesOperations = new output::ui::SeriesOperations(
+    m_seriesOperations = new series::SeriesOperations(
         [this](const QString& name) { return action(name); }, *this, this);
     retranslate();
 }
@@ -223,15 +220,15 @@ MainWindow::~MainWindow() {
 
 void MainWindow::showChart() {
     const auto rows = [this](int measurementid) {
-        return m_dataModule ? output::fetchChartSeries(m_dataModule->connection(), measurementid)
-                            : output::ChartSeriesData{measurementid, {}};
+        return m_dataModule ? chart::fetchChartSeries(m_dataModule->connection(), measurementid)
+                            : chart::ChartSeriesData{measurementid, {}};
     };
     // After the chart the browser is back on the series the user was on.
-    output::ui::ChartBrowserSteps browser;
+    chart::ChartBrowserSteps browser;
     browser.bookmark = [this] { return QVariant(currentSeriesId()); };
     browser.restore = [this](const QVariant& bookmark) { focusSeries(bookmark.toInt()); };
     try {
-        output::ui::showChart(this, currentSeriesId(), selectedSeriesIds(), rows, browser);
+        chart::showChart(this, currentSeriesId(), selectedSeriesIds(), rows, browser);
     } catch (const support::Error& error) {
         support::writeLog(error.text(), false);
         support::prompts().message(windowTitle(), error.text(),
@@ -253,7 +250,7 @@ void MainWindow::refreshFromDatabase() {
 
 void MainWindow::generateProtocol() {
     if (m_dataModule)
-        output::ui::generateProtocol(*m_dataModule, currentSeriesId(),
+        protocol::generateProtocol(*m_dataModule, currentSeriesId(),
                                      [this](int measurementId) { focusSeries(measurementId); });
 }
 
@@ -379,7 +376,7 @@ void MainWindow::chooseIndustry() {
     applyProfileColumns(currentProfile());
 }
 
-output::ValueRowKey MainWindow::currentValueRow() const {
+series::ValueRowKey MainWindow::currentValueRow() const {
     const std::optional<data::ValueRow> row = m_browser->currentValueRow();
     if (!row)
         return {};
@@ -396,7 +393,7 @@ void MainWindow::openCaptionEditor() {
     if (row < 0)
         return;
     const GridView& master = m_browser->masterView();
-    output::ui::openEditorWithTextSelected(
+    series::openEditorWithTextSelected(
         *m_browser->tree(),
         m_browser->seriesTree().index(row, master.section(master.indexOf("CAPTION1"))));
 }
@@ -467,12 +464,18 @@ void MainWindow::wireCommunication() {
     connect(settings, &QAction::triggered, this, &MainWindow::editConnectionSettings);
 }
 
+// The dialog opens once the reader has ended and released its port; the window goes on
+// meanwhile, with the action off so that it is not asked twice.
 void MainWindow::editConnectionSettings() {
+    QAction* settings = action("acSettings");
+    settings->setEnabled(false);
     m_readers->terminateReader();
-    QThread::msleep(kSettingsDelayMs);
-    comm::ConnectionDialog form(this);
-    if (form.exec() == QDialog::Accepted)
-        startReader();
+    m_readers->afterReaderEnded([this, settings] {
+        settings->setEnabled(true);
+        comm::ConnectionDialog form(this);
+        if (form.exec() == QDialog::Accepted)
+            startReader();
+    });
 }
 
 QString MainWindow::statusPanelText(int panel) const {
