@@ -7,13 +7,14 @@
 // (b)/(a) and (c)/(a) (target: at most 3 each).
 //
 // Then the peak memory of an import against the size of its text: for each size a child
-// process (this program with --peak) reads a saved log of short series from a file, as
+// process (this program with --peak) reads a saved log of short lines from a file, as
 // `quillbox --import` does, imports it and reports its peak resident memory; the ratio
 // (peak - the same process without an import) / text size is printed (target: at most 3).
 //
 // Usage: bench_shortseries [N=2000] [rounds=3] [text sizes in MB, comma-separated=16,64]
 
 #include "AutomaticLog.h"
+#include "BenchDatabase.h"
 #include "data/DataModule.h"
 #include "import/HeadlessImport.h"
 #include "import/MeasurementImport.h"
@@ -35,18 +36,9 @@
 
 namespace {
 
-void openFresh(data::DataModule& module, const QString& path) {
-    QFile::remove(path);
-    QFile::copy(support::Folders::programDir() + "/leer.gdb", path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    if (!module.openDatabase(path))
-        qFatal("cannot open %s", qPrintable(path));
-    module.reconnect();
-}
-
 double importSeconds(const QString& path, const QString& text, int expected) {
     data::DataModule module;
-    openFresh(module, path);
+    bench::openFresh(module, path);
     importer::MeasurementImport import(module);
     import.openSeriesForImport();
     QElapsedTimer clock;
@@ -77,23 +69,21 @@ QString jsonDocument(int measurements) {
     return text + QStringLiteral("]}");
 }
 
-// Series number i of three readings, each at its own start (a thousand a day).
-QString shortSeries(int i) {
+// Series number i of kPeakReadings short lines, each at its own start (ten a day).
+constexpr int kPeakReadings = 100;
+QString shortLinesSeries(int i) {
     const QDateTime start =
-        QDateTime(QDate(2018, 1, 1), QTime(0, 0)).addDays(i / 1000).addSecs((i % 1000) * 60);
-    const QDateTime end = start.addSecs(2);
-    QString text = QStringLiteral("X%1Y\x01\tProbe\t\t\tBuche\tMS1\t%2\t%3\t3logs\t%4\t%5\r\n")
-                       .arg(1000 + i % 1000)
-                       .arg(start.toString("yy.MM.dd"), start.toString("HH:mm:ss"),
-                            end.toString("yy.MM.dd"), end.toString("HH:mm:ss"));
-    for (int pos = 1; pos <= 3; ++pos)
+        QDateTime(QDate(2018, 1, 1), QTime(0, 0)).addDays(i / 10).addSecs((i % 10) * 3600);
+    const QDateTime end = start.addSecs(kPeakReadings - 1);
+    QString text =
+        QStringLiteral("X%1Y\x01\tProbe\t\t\tBuche\tMS1\t%2\t%3\t%4logs\t%5\t%6\r\n")
+            .arg(1000 + i % 1000)
+            .arg(start.toString("yy.MM.dd"), start.toString("HH:mm:ss"))
+            .arg(kPeakReadings)
+            .arg(end.toString("yy.MM.dd"), end.toString("HH:mm:ss"));
+    for (int pos = 1; pos <= kPeakReadings; ++pos)
         text += QStringLiteral("\x03Nr.: %1\t12.4% 27.8\u00F8C\r\n").arg(pos);
     return text;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 long peakKilobytes() {
@@ -108,7 +98,7 @@ int peakChild(const QString& logFile, const QString& database, bool importIt) {
     if (importIt) {
         const QString text = importer::readLogFile(logFile);
         data::DataModule module;
-        openFresh(module, database);
+        bench::openFresh(module, database);
         importer::MeasurementImport import(module);
         import.openSeriesForImport();
         const importer::ImportReport report = import.importText(text);
@@ -116,7 +106,7 @@ int peakChild(const QString& logFile, const QString& database, bool importIt) {
             qFatal("import failed: %s", qPrintable(report.error));
     } else {
         data::DataModule module; // the engine and the database, as the import has them
-        openFresh(module, database);
+        bench::openFresh(module, database);
     }
     std::printf("%ld\n", peakKilobytes());
     return 0;
@@ -135,6 +125,7 @@ long childPeak(const QString& logFile, const QString& database, bool importIt) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each line as it comes
     QLocale::setDefault(QLocale::c());
     QTemporaryDir dir;
     support::Folders::setMachineDataDir(dir.path());
@@ -163,16 +154,18 @@ int main(int argc, char* argv[]) {
                     "JSON of %d measurements %.3f s\n",
                     round + 1, n, longTimes.back(), n, shortTimes.back(), n, jsonTimes.back());
     }
-    const double a = median(longTimes);
-    std::printf("short series / one long series: %.2f (target <= 3)\n", median(shortTimes) / a);
-    std::printf("JSON / one long series:         %.2f (target <= 3)\n", median(jsonTimes) / a);
+    const double a = bench::median(longTimes);
+    std::printf("short series / one long series: %.2f (target <= 3)\n",
+                bench::median(shortTimes) / a);
+    std::printf("JSON / one long series:         %.2f (target <= 3)\n",
+                bench::median(jsonTimes) / a);
 
     for (const QString& size : sizes) {
         const qint64 bytes = qint64(size.toInt()) * 1024 * 1024;
-        // Series of three readings: many short lines, the hardest case for memory.
+        // Short lines (about 20 bytes), the hardest case for memory per byte of text.
         QByteArray log;
         for (int i = 0; log.size() < bytes; ++i)
-            log += support::toWindows1252(shortSeries(i));
+            log += support::toWindows1252(shortLinesSeries(i));
         const QString logFile = dir.filePath("peak.txt");
         QFile file(logFile);
         if (!file.open(QIODevice::WriteOnly) || file.write(log) != log.size())

@@ -92,18 +92,30 @@ class TestImportEntry : public QObject {
                 lines(process.readAllStandardError())};
     }
 
-    // Series with their readings in a database file, counted through a connection of its own.
-    static int seriesIn(const QString& database) {
+    // The rows of a query on a database file, through a connection of its own: its columns
+    // joined by "|".
+    static QStringList rowsIn(const QString& database, const char* sql) {
         data::Connection connection;
         connection.open(database, "sysdba", "any");
-        data::Statement count(connection, "select count(*) from MEASUREMENT m where exists "
-                                          "(select 1 from MEASUREMENTVALUE v where "
-                                          "v.MEASUREMENTID = m.MEASUREMENTID)");
-        count.open();
-        const int n = count.next() ? count.toInt(0) : -1;
-        count.close();
+        data::Statement select(connection, sql);
+        select.open();
+        QStringList rows;
+        while (select.next()) {
+            QStringList columns;
+            for (int c = 0; c < select.columnCount(); ++c)
+                columns << select.value(c).toString();
+            rows << columns.join(u'|');
+        }
+        select.close();
         connection.close();
-        return n;
+        return rows;
+    }
+    // Series with their readings in a database file.
+    static int seriesIn(const QString& database) {
+        return rowsIn(database, "select count(*) from MEASUREMENT m where exists (select 1 from "
+                                "MEASUREMENTVALUE v where v.MEASUREMENTID = m.MEASUREMENTID)")
+            .value(0)
+            .toInt();
     }
 
 private slots:
@@ -390,20 +402,13 @@ private slots:
                                            .arg(reported.size())),
                  qPrintable(out.last()));
 
-        data::Connection connection;
-        connection.open(after, "sysdba", "any");
-        data::Statement counts(connection, "select MEASUREMENTID, (select count(*) from "
-                                           "MEASUREMENTVALUE v where v.MEASUREMENTID = "
-                                           "m.MEASUREMENTID) from MEASUREMENT m order by 1");
-        counts.open();
-        QList<int> held;
-        while (counts.next()) {
-            held << counts.toInt(0);
-            QCOMPARE(counts.toInt(1), readings);
-        }
-        counts.close();
-        connection.close();
-        QCOMPARE(held, reported);
+        QStringList held; // exactly the series reported stored, each whole
+        for (const int id : reported)
+            held << QStringLiteral("%1|%2").arg(id).arg(readings);
+        QCOMPARE(rowsIn(after, "select MEASUREMENTID, (select count(*) from MEASUREMENTVALUE v "
+                               "where v.MEASUREMENTID = m.MEASUREMENTID) from MEASUREMENT m "
+                               "order by 1"),
+                 held);
 
         // One failure is one line, not one per reading that could not be written (the log has a
         // line per series it read).
