@@ -38,7 +38,8 @@ std::optional<double> jsonNumber(const QJsonValue& value, QStringView name) {
     double number = 0;
     if (value.isDouble()) {
         number = value.toDouble();
-    } else if (value.isNull() || (value.isString() && value.toString().isEmpty())) {
+    } else if (value.isNull() || value.isUndefined() ||
+               (value.isString() && value.toString().isEmpty())) {
         return std::nullopt;
     } else if (value.isString()) {
         const QString text = value.toString();

@@ -18,7 +18,7 @@ QString jsonText(const QJsonValue& value, QStringView name);
 
 // A number member: a JSON number, or a string holding a number with a decimal point whatever
 // the regional settings (a decimal comma only where the string is no point number); empty for
-// null or an empty string. Raises support::Error for anything else, and for a number that is
+// null, an empty string or a missing member. Raises support::Error for anything else, and for a number that is
 // not finite or beyond kMaxMagnitude.
 std::optional<double> jsonNumber(const QJsonValue& value, QStringView name);
 

@@ -377,7 +377,8 @@ private slots:
             file.close();
             for (const QString& path : {jsonFile, writeFile("all.txt", log)}) {
                 const Run run = quillbox({"--import", path, "--database", database}, locale);
-                QVERIFY2(run.exitCode == 0 && !run.out.join('\n').contains("refused"),
+                QVERIFY2(run.exitCode == 0 && run.out.value(run.out.size() - 1).endsWith(", 0 refused") &&
+                             !run.out.join('\n').contains("reading refused"),
                          qPrintable(locale + (':' + run.out.join('\n')) + run.err.join('\n')));
             }
             data::Connection connection;
