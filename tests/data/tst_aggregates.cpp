@@ -2,9 +2,9 @@
 
 #include "ScriptedPrompts.h"
 #include "data/SeriesAggregates.h"
-#include "output/ChartRows.h"
-#include "output/SeriesDeletion.h"
-#include "output/SeriesMerge.h"
+#include "chart/ChartRows.h"
+#include "series/SeriesDeletion.h"
+#include "series/SeriesMerge.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -149,11 +149,11 @@ private slots:
         else if (operation == "json import")
             db.run(jsonLog());
         else if (operation == "merge")
-            QCOMPARE(output::mergeSeries(db.dm, ids).outcome, output::MergeOutcome::Merged);
+            QCOMPARE(series::mergeSeries(db.dm, ids).outcome, series::MergeOutcome::Merged);
         else if (operation == "delete series")
-            QCOMPARE(output::deleteSeries(db.dm, {ids.first()}), 1);
+            QCOMPARE(series::deleteSeries(db.dm, {ids.first()}), 1);
         else if (operation == "delete reading")
-            QVERIFY(output::deleteValue(db.dm, {ids.last(), 1}));
+            QVERIFY(series::deleteValue(db.dm, {ids.last(), 1}));
         else if (operation == "edit reading") {
             db.dm.filterValues(ids.first());
             data::ValueRow row = db.dm.valueModel().row(1);
@@ -272,14 +272,14 @@ private slots:
         QVERIFY(rows[0].isNull(MValue::MVAL) && rows[0].isNull(MValue::MTEMP));
         QVERIFY(rows[1].isNull(MValue::MVAL) && !rows[1].isNull(MValue::MTEMP));
 
-        const output::ChartCurves curves =
-            output::buildCurves(output::fetchChartSeries(dm.connection(), first),
-                                output::ChartXAxis::Position);
+        const chart::ChartCurves curves =
+            chart::buildCurves(chart::fetchChartSeries(dm.connection(), first),
+                               chart::ChartXAxis::Position);
         QCOMPARE(curves.moisture, (QList<QPointF>{{3, 13.1}}));
         QCOMPARE(curves.temperature, (QList<QPointF>{{2, 1e308}, {3, 28.4}}));
-        QCOMPARE(curves.xRange, (output::ValueRange{1, 3}));
+        QCOMPARE(curves.xRange, (chart::ValueRange{1, 3}));
 
-        QCOMPARE(output::deleteSeries(dm, {first}), 1);
+        QCOMPARE(series::deleteSeries(dm, {first}), 1);
         QCOMPARE(dm.seriesModel().allSeries().size(), 1);
     }
 
