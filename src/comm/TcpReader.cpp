@@ -119,7 +119,8 @@ bool TcpReader::exchange(QTcpSocket& socket, const QString& command) {
                       .arg(kMaxGreetingLength);
     } else {
         greeting = receive(socket, length, m_timing.greetingTextMs);
-        writeLog("Connected \"" + support::fromWindows1252(greeting.left(kLoggedGreeting)) + '"');
+        writeLog("Connected \"" +
+                 support::fromUtf8OrWindows1252(greeting.left(kLoggedGreeting)) + '"');
         if (greeting.size() < qsizetype(length))
             problem = tr("Begrüßung des Messgeräts unvollständig: %1 von %2 Bytes")
                           .arg(greeting.size())
@@ -184,7 +185,7 @@ void TcpReader::receiveReply(QTcpSocket& socket, bool requested) {
             const QByteArray bytes =
                 receive(socket, length, m_timing.replyTextMs, m_timing.replyLengthMs);
             if (bytes.size() == qsizetype(length)) {
-                reply = support::fromWindows1252(bytes);
+                reply = support::fromUtf8OrWindows1252(bytes); // a JSON document
             } else { // a cut reply would only fail in the import: hand over nothing instead
                 writeLog(QStringLiteral("reply incomplete, %1 of %2 bytes received")
                              .arg(bytes.size())

@@ -42,7 +42,8 @@ public:
     bool isConnectionLost() const { return m_kind == Kind::ConnectionLost; }
     // Whether the database refused the values of one row (a constraint, a conversion, a
     // repeated key, a text too long), as opposed to a failure of the database itself (disk
-    // full, read-only file, lost server) that every further write would meet as well.
+    // full, read-only file, lost server, rows held by another workstation) that further
+    // writes would meet as well.
     bool concernsOneRow() const;
 
 private:

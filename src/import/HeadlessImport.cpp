@@ -94,7 +94,9 @@ QString readLogFile(const QString& path, qint64 limit) {
     }
     if (file.error() != QFileDevice::NoError)
         throw support::Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    return support::fromWindows1252(bytes);
+    // A JSON document is UTF-8; an instrument's log text is Windows-1252.
+    return bytes.contains("\"measurements\"") ? support::fromUtf8OrWindows1252(bytes)
+                                               : support::fromWindows1252(bytes);
 }
 
 QString commandLineHelp() {
@@ -179,8 +181,11 @@ int runHeadlessImport(const QStringList& arguments, QTextStream& out, QTextStrea
     loop.exec();
     progressLine.clear();
 
-    for (const ImportReport::Series& series : report.series)
+    for (const ImportReport::Series& series : report.series) {
         out << ImportReport::describe(series) << Qt::endl;
+        for (const QString& reading : series.refusedReadings)
+            out << "  reading refused (" << reading.simplified() << ')' << Qt::endl;
+    }
     out << report.summary() << Qt::endl;
     // A JSON document is the instrument's even when it lists no measurement.
     const bool noLog = report.series.isEmpty() && !report.json && !report.failed();

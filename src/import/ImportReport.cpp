@@ -63,7 +63,8 @@ QString ImportReport::describe(const Series& series) {
     QString line = outcomeText(series.outcome);
     if (series.stored())
         line += u' ' + QString::number(series.measurementId);
-    line += u' ' + time(series.start) + QStringLiteral(" - ") + time(series.end);
+    if (series.start.isValid()) // a header that could not be read has no times
+        line += u' ' + time(series.start) + QStringLiteral(" - ") + time(series.end);
     if (!series.sensor.isEmpty())
         line += u' ' + series.sensor;
     if (!series.serialNumber.isEmpty())

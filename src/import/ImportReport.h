@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace importer {
 
@@ -29,6 +30,7 @@ struct ImportReport {
         QDateTime end;
         QString sensor;
         QString refusal; // why it was not stored; empty when stored or a duplicate
+        QStringList refusedReadings; // readings left out of a stored series, each with its reason
 
         bool stored() const { return outcome == Outcome::Stored; }
         // Refused for itself (a duplicate, a reading, no readings), not for how the import ended.

@@ -132,6 +132,13 @@ ImportReport::Series recordOf(const SeriesRow& row) {
 
 } // namespace
 
+bool endsImport(const std::exception& error) {
+    if (dynamic_cast<const ImportCancelled*>(&error))
+        return true;
+    const auto* fbError = dynamic_cast<const data::FbError*>(&error);
+    return fbError && !fbError->concernsOneRow();
+}
+
 AutoLogTimes::AutoLogTimes(QDateTime start, qint64 durationMs, int count)
     : m_start(std::move(start)), m_durationMs(durationMs), m_count(count) {}
 
@@ -255,22 +262,17 @@ void SeriesStore::insertValueRow(const ValueRow& row) {
     statement->execute();
 }
 
-void SeriesStore::saveValueRow(const ValueRow& row, bool guarded) {
+void SeriesStore::saveValueRow(const ValueRow& row) {
     throwIfCancelled();
-    if (!guarded) {
+    try {
         insertValueRow(row);
-    } else {
-        try {
-            insertValueRow(row);
-        } catch (const data::FbError& e) {
-            if (!e.concernsOneRow())
-                throw; // every further row would fail alike
-            refuseReading(row, e.text());
-            return;
-        } catch (const std::exception& e) {
-            refuseReading(row, QString::fromUtf8(e.what()));
-            return;
-        }
+    } catch (const std::exception& e) {
+        if (endsImport(e))
+            throw; // every further row would fail alike
+        const QString text = QString::fromUtf8(e.what());
+        support::writeLog(QStringLiteral("in save ") + text);
+        refuseReading(QStringLiteral("reading %1: %2").arg(row.pos).arg(text));
+        return;
     }
     if (m_open)
         m_open->totals.add(row);
@@ -279,10 +281,26 @@ void SeriesStore::saveValueRow(const ValueRow& row, bool guarded) {
         reportProgress();
 }
 
-void SeriesStore::refuseReading(const ValueRow& row, const QString& reason) {
-    support::writeLog(QStringLiteral("in save ") + reason);
-    if (m_open && m_open->failure.isEmpty())
-        m_open->failure = QStringLiteral("reading %1: %2").arg(row.pos).arg(reason);
+void SeriesStore::refuseReading(const QString& reason) {
+    support::writeLog(QStringLiteral("Reading not stored: ") + reason);
+    if (m_open)
+        m_open->refusedReadings.append(reason);
+}
+
+void SeriesStore::refuseSeries(const QDateTime& start, const QDateTime& end,
+                               const QString& reason) {
+    if (m_open) {
+        rollBackSeries(Outcome::ReadingRefused, reason);
+        return;
+    }
+    ImportReport::Series record;
+    record.outcome = Outcome::ReadingRefused;
+    record.start = start;
+    record.end = end;
+    record.refusal = reason;
+    m_finished.append({record, false});
+    ++m_progress.seriesDone;
+    reportProgress();
 }
 
 void SeriesStore::expect(int series, qint64 readings) {
@@ -305,12 +323,8 @@ void SeriesStore::throwIfCancelled() const {
 void SeriesStore::finishSeries() {
     if (!m_open)
         return;
-    if (!m_open->failure.isEmpty()) {
-        rollBackSeries(Outcome::ReadingRefused, m_open->failure);
-        return;
-    }
     if (m_open->totals.count() == 0) {
-        rollBackSeries(Outcome::NoReadings, QString());
+        rollBackSeries(Outcome::NoReadings, QStringLiteral("no readings"));
         return;
     }
     // The aggregates go into the series' savepoint: an error here still rolls back all of it.
@@ -318,8 +332,9 @@ void SeriesStore::finishSeries() {
     m_open->totals.fill(aggregates);
     m_dm.aggregates().store(m_open->record.measurementId, aggregates);
     savepoint(kReleaseSavepoint);
-    const OpenSeries series = std::move(*m_open);
+    OpenSeries series = std::move(*m_open);
     m_open.reset();
+    series.record.refusedReadings = series.refusedReadings;
     m_finished.append({series.record, series.listed});
     ++m_progress.seriesDone;
     if (m_sinceCommit.hasExpired(kGroupCommitMs))
@@ -360,6 +375,7 @@ void SeriesStore::rollBackSeries(Outcome outcome, QString reason) {
     record.outcome = outcome;
     record.measurementId = 0;
     record.refusal = reason;
+    record.refusedReadings = series.refusedReadings;
     m_finished.append({record, false});
     m_progress.readingsDone -= series.totals.count();
     ++m_progress.seriesDone;

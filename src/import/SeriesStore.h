@@ -31,6 +31,11 @@ public:
     ImportCancelled() : support::Error(QStringLiteral("The import was cancelled")) {}
 };
 
+// Whether an error ends the whole import rather than refusing the series or reading at hand:
+// a cancel, or a failure of the database itself (lost, full, read-only, held by another
+// workstation) rather than of one row.
+bool endsImport(const std::exception& error);
+
 // The start and end of a stored series and its new id; id 0 when the series was refused as
 // a duplicate.
 struct StoredSeries {
@@ -58,12 +63,12 @@ private:
 // import's report.
 //
 // Each series is stored whole or not at all: its header opens a savepoint; finishSeries()
-// releases it when every reading was stored, or rolls it back and records the series as
-// refused when the database refused one of its readings or it had none; abandonSeries() rolls
-// back the series of an import that an error or a cancel ended. Finished series are committed
-// together, at most every kGroupCommitMs and at the end of the import, and recorded as stored
-// only once that commit has succeeded. So a kill at any moment loses at most the series of
-// the last quarter second, none of which was reported as stored.
+// releases it with the readings that were stored (the refused ones are reported with it), or
+// rolls it back and records the series as refused when it had no reading or a line of it was
+// refused; abandonSeries() rolls back the series of an import that an error or a cancel ended.
+// Finished series are committed together, at most every kGroupCommitMs and at the end of the
+// import, and recorded as stored only once that commit has succeeded. So a kill at any moment
+// loses at most the series of the last quarter second, none of which was reported as stored.
 //
 // A write error that is not about one row (disk full, read-only file, lost server) ends the
 // import at once: the series not yet committed are recorded as not stored.
@@ -91,10 +96,14 @@ public:
     // The sort name through the unit conversion table.
     QString convertValue(const QString& sourceValue) const;
 
-    // A guarded save logs a row the database refused and goes on (the series will be
-    // refused); an unguarded one raises. A failure of the database itself raises in both.
-    // Both raise ImportCancelled once the import was cancelled.
-    void saveValueRow(const ValueRow& row, bool guarded);
+    // A row the database refuses is logged and reported with its series, which goes on; a
+    // failure of the database itself raises. Raises ImportCancelled once the import was
+    // cancelled.
+    void saveValueRow(const ValueRow& row);
+    // A reading of the series in progress that was not stored, with the reason.
+    void refuseReading(const QString& reason);
+    // The series in progress, or the one whose header could not be stored, is not stored.
+    void refuseSeries(const QDateTime& start, const QDateTime& end, const QString& reason);
 
     // The counts the progress goes against: series and readings the text announces.
     void expect(int series, qint64 readings);
@@ -127,9 +136,8 @@ private:
         ImportReport::Series record;
         bool listed = false; // its times joined m_listedTimes
         ReadingTotals totals;
-        QString failure; // the first refusal of one of its readings
+        QStringList refusedReadings;
     };
-    void refuseReading(const ValueRow& row, const QString& reason);
     void rollBackSeries(Outcome outcome, QString reason); // a copy: the reason may live in m_open
     void record(const ImportReport::Series& series);
     void commitFinished();
