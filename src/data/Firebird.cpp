@@ -92,6 +92,8 @@ FbError::Kind kindOf(const std::vector<intptr_t>& codes) {
 bool FbError::concernsOneRow() const {
     if (m_kind == Kind::ConnectionLost)
         return false;
+    if (m_errorCodes.empty())
+        return true; // our own check of a value before it went to the database
     for (const intptr_t code : m_errorCodes) {
         switch (code) {
         case isc_arith_except:

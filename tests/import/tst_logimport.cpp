@@ -790,7 +790,7 @@ private slots:
                     "<3>Nr.: 1\t1%\n")
                 .split(u'@');
         const importer::ImportReport report = db.run(around[0] + huge + around[1]);
-        QVERIFY(!report.failed());
+        QVERIFY2(!report.failed(), qPrintable(report.error.left(300)));
         QCOMPARE(report.refusedCount(), 1);
         QCOMPARE(db.run(markedManual()).storedCount(), 1);
     }
