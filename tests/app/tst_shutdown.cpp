@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -161,6 +162,38 @@ private slots:
         QVERIFY(QFile::exists(layouts));
         const QString database = m_sandbox.filePath("data/quillbox/DATA.gdb");
         QCOMPARE(validationErrors(database), QString());
+    }
+
+    // A start-up message waiting for the user (here: the database is in use by another
+    // program) does not keep the program from ending on a signal.
+    void signalEndsTheProgramUnderAStartUpMessage() {
+        const QString database = m_sandbox.filePath("data/quillbox/DATA.gdb");
+        QDir().mkpath(QFileInfo(database).path());
+        QFile::remove(database);
+        QVERIFY(QFile::copy(support::Folders::programDir() + "/leer.gdb", database));
+        QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+        data::Connection holder; // the other program
+        holder.open(database, "sysdba", "any");
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(environment);
+        child.start(program(), {"/D:255", "-CONSOLEDEBUGOUT"});
+        QVERIFY(child.waitForStarted());
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("Started"),
+                                 60000);
+        QTest::qWait(2000); // the message is up
+        QVERIFY(child.state() == QProcess::Running);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QVERIFY(signalChild(child, SIGTERM));
+        QVERIFY(child.waitForFinished(15000));
+        qInfo("ended %lld ms after the signal", elapsed.elapsed());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        holder.close();
     }
 
     // --import ends at a series boundary and says what it stored; the exit code names the
