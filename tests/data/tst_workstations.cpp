@@ -10,7 +10,7 @@
 #include "app/MeasurementBrowser.h"
 #include "app/SeriesTreeModel.h"
 #include "data/DataModule.h"
-#include "output/SeriesDeletion.h"
+#include "series/SeriesDeletion.h"
 #include "support/Settings.h"
 
 #include <QApplication>
@@ -207,7 +207,7 @@ private slots:
         QTRY_COMPARE(browser.valueTable(ids[0])->model()->rowCount(), 4);
         ScriptedPrompts yes;
         yes.answers = {support::UserPrompts::Answer::Yes};
-        QCOMPARE(output::deleteSeries(a.dm, {ids[0]}), 1);
+        QCOMPARE(series::deleteSeries(a.dm, {ids[0]}), 1);
         QTRY_COMPARE_WITH_TIMEOUT(b.series().rowOfId(ids[0]), -1, kLiveMs);
         QVERIFY(!browser.valueTable(ids[0]));
         QCOMPARE(browser.seriesTree().rowCount(), 1);
@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(readings(), 4);
         ScriptedPrompts yes;
         yes.answers = {support::UserPrompts::Answer::Yes};
-        QVERIFY(output::deleteValue(a.dm, {ids[1], 2}));
+        QVERIFY(series::deleteValue(a.dm, {ids[1], 2}));
         QTRY_COMPARE_WITH_TIMEOUT(readings(), 3, kLiveMs);
         QVERIFY(b.series().isEditing());
         QCOMPARE(b.caption(ids[1]), QString("B edits"));
@@ -300,7 +300,7 @@ private slots:
         QSignalSpy lost(&b.series(), &data::SeriesModel::editLost);
         b.editCaption(ids[2], "B edits the last");
         yes.answers = {support::UserPrompts::Answer::Yes};
-        QCOMPARE(output::deleteSeries(a.dm, {ids[2]}), 1);
+        QCOMPARE(series::deleteSeries(a.dm, {ids[2]}), 1);
         QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, kLiveMs);
         QCOMPARE(lost.first().first().toInt(), ids[2]);
         QVERIFY(!b.series().isEditing());
