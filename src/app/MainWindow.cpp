@@ -56,6 +56,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace app {
 namespace {
 
@@ -498,6 +500,11 @@ QString MainWindow::statusPanelText(int panel) const {
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     startUp();
+    // An edit kept at the last end is offered over the window, its series in view.
+    if (std::exchange(m_offerKeptEdit, false))
+        QTimer::singleShot(0, this, [this] {
+            m_seriesOperations->offerKeptEdit(data::EditRecovery(editRecoveryFile()));
+        });
 }
 
 void MainWindow::startUp() {
@@ -596,10 +603,7 @@ bool MainWindow::openDatasets() {
     m_seriesOperations->setDataModule(&dm);
     dm.startListening();
     action("acRefresh")->setEnabled(true);
-    // After the first row is focused, so a kept edit can take the focus to its series.
-    QTimer::singleShot(0, this, [this] {
-        m_seriesOperations->offerKeptEdit(data::EditRecovery(editRecoveryFile()));
-    });
+    m_offerKeptEdit = true; // once the window shows
     return true;
 }
 

@@ -186,6 +186,7 @@ private:
     QTimer* m_deleteTimer;
     bool m_shown = false;
     bool m_endingFromOutside = false;
+    bool m_offerKeptEdit = false;
     std::unique_ptr<comm::ReaderOwner> m_readers; // holds m_currentReader
     std::unique_ptr<importer::MeasurementImport> m_import;
     importer::BackgroundImport* m_imports = nullptr;

@@ -127,6 +127,31 @@ class TestShutdown : public QObject {
         return errors.join(u'\n');
     }
 
+    // Starts the program's window (offscreen) and waits until it has been up for settleMs
+    // after "Started", which comes right before the database opens; the handlers follow it.
+    static void startWindow(QProcess& child, int settleMs) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(environment);
+        child.start(program(), {"/D:255", "-CONSOLEDEBUGOUT"});
+        QVERIFY(child.waitForStarted());
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("Started"),
+                                 60000);
+        QTest::qWait(settleMs);
+        QVERIFY(child.state() == QProcess::Running);
+    }
+
+    static void endsWithExitCodeZero(QProcess& child, int signalNumber) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QVERIFY(signalChild(child, signalNumber));
+        QVERIFY(child.waitForFinished(15000));
+        qInfo("ended %lld ms after the signal", elapsed.elapsed());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+
 private slots:
     // The window closes as a user's close does: exit code 0, layouts written, within 3 s.
     void windowClosesOnSignal_data() {
@@ -140,25 +165,8 @@ private slots:
         const QString layouts = m_sandbox.filePath("config/Verholt/QD7.ini");
         QFile::remove(layouts);
         QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        child.setProcessEnvironment(environment);
-        child.start(program(), {"/D:255", "-CONSOLEDEBUGOUT"});
-        QVERIFY(child.waitForStarted());
-        // "Started" comes right before the database opens; the handlers follow it.
-        QByteArray output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("Started"),
-                                 60000);
-        QTest::qWait(3000);
-        QVERIFY(child.state() == QProcess::Running);
-
-        QElapsedTimer elapsed;
-        elapsed.start();
-        QVERIFY(signalChild(child, signalNumber));
-        QVERIFY(child.waitForFinished(15000));
-        qInfo("closed %lld ms after the signal", elapsed.elapsed());
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
+        startWindow(child, 3000);
+        endsWithExitCodeZero(child, signalNumber);
         QVERIFY(QFile::exists(layouts));
         const QString database = m_sandbox.filePath("data/quillbox/DATA.gdb");
         QCOMPARE(validationErrors(database), QString());
@@ -176,23 +184,8 @@ private slots:
         holder.open(database, "sysdba", "any");
 
         QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        child.setProcessEnvironment(environment);
-        child.start(program(), {"/D:255", "-CONSOLEDEBUGOUT"});
-        QVERIFY(child.waitForStarted());
-        QByteArray output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("Started"),
-                                 60000);
-        QTest::qWait(2000); // the message is up
-        QVERIFY(child.state() == QProcess::Running);
-        QElapsedTimer elapsed;
-        elapsed.start();
-        QVERIFY(signalChild(child, SIGTERM));
-        QVERIFY(child.waitForFinished(15000));
-        qInfo("ended %lld ms after the signal", elapsed.elapsed());
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
+        startWindow(child, 2000); // the message is up by then
+        endsWithExitCodeZero(child, SIGTERM);
         holder.close();
     }
 
