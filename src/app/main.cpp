@@ -62,8 +62,10 @@ int main(int argc, char* argv[]) {
     QObject::connect(&shutdownSignals, &support::ShutdownSignals::received, &application,
                      [&window, &ended] {
                          ended = true;
-                         if (window)
+                         if (window) { // closed also while the splash is still up
                              window->endFromOutside();
+                             window->close();
+                         }
                          QApplication::closeAllWindows(); // a start-up message among them
                          QApplication::exit(0);
                      });
