@@ -217,6 +217,7 @@ bool DataModule::openDatabase(const QString& databaseName) {
     }
     runUpgradeSteps();
     aggregates().addToSchema();
+    seriesKeys().addToSchema();
     return true;
 }
 

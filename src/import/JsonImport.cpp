@@ -79,13 +79,7 @@ QString MeasurementImport::importJson(const QString& text, SeriesStore& store) {
         for (qsizetype i = 0; i < measurements.size(); ++i) {
             const QJsonObject element = measurements.at(i).toObject();
             const QDateTime dt = parseJsonDateTime(member(element, "datetime"));
-            if (store.isDuplicate(dt, dt)) {
-                store.reportDuplicate(dt, dt, i == 0);
-                continue;
-            }
-
             SeriesRow series;
-            series.measurementId = store.newMeasurementId();
             series.caption1 = member(element, "barcode");
             series.caption3 = member(element, "note");
             series.material = member(element, "calibration");
@@ -94,9 +88,16 @@ QString MeasurementImport::importJson(const QString& text, SeriesStore& store) {
             series.startTime = dt;
             series.endTime = dt;
             series.manlog = 1;
+            if (store.isDuplicate(series)) {
+                store.reportDuplicate(series);
+                continue;
+            }
+
+            series.measurementId = store.newMeasurementId();
             series.version = integerOrEmpty(member(element, "version"));
             series.resultGauged = integerOrEmpty(member(element, "result_gauged"));
-            store.appendSeries(series);
+            if (!store.appendSeries(series))
+                continue;
 
             ValueRow value;
             fillValueRow(element, dt, series.measurementId, value);
