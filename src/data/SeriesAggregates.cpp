@@ -1,6 +1,6 @@
 #include "data/SeriesAggregates.h"
 
-#include "data/TableCreation.h"
+#include "data/SchemaChange.h"
 #include "support/EventLog.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "data/SeriesKeys.h"
 
-#include "data/TableCreation.h"
+#include "data/SchemaChange.h"
 #include "support/EventLog.h"
 
 #include <QCryptographicHash>
@@ -63,33 +63,6 @@ bool isTaken(const FbError& error) {
     return error.hasCode(isc_unique_key_violation) || error.hasCode(isc_no_dup);
 }
 
-bool indexExists(Connection& connection, const char* name) {
-    Statement s(connection, "select count(*) from RDB$INDICES where RDB$INDEX_NAME = ?");
-    s.setString(0, QString::fromLatin1(name));
-    s.open();
-    const bool exists = s.next() && s.toInt(0) > 0;
-    s.close();
-    return exists;
-}
-
-bool grantedToPublic(Connection& connection) {
-    Statement s(connection, "select count(*) from RDB$USER_PRIVILEGES "
-                            "where RDB$RELATION_NAME = 'SERIESKEYS' and RDB$USER = 'PUBLIC'");
-    s.open();
-    const bool granted = s.next() && s.toInt(0) > 0;
-    s.close();
-    return granted;
-}
-
-bool triggerExists(Connection& connection, const char* name) {
-    Statement s(connection, "select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?");
-    s.setString(0, QString::fromLatin1(name));
-    s.open();
-    const bool exists = s.next() && s.toInt(0) > 0;
-    s.close();
-    return exists;
-}
-
 } // namespace
 
 std::int64_t SeriesIdentity::wallClockMsecs(const QDateTime& time) {
@@ -136,9 +109,19 @@ void SeriesKeys::addToSchema() {
     try {
         createTable(m_connection, QStringLiteral("SERIESKEYS"), QString::fromLatin1(kCreateTable));
         for (const auto& [present, sql] :
-             {std::pair{indexExists(m_connection, "SERIESKEYS_SERIES"), kCreateIndex},
-              std::pair{triggerExists(m_connection, "SERIESKEYS_FORGET"), kCreateTrigger},
-              std::pair{grantedToPublic(m_connection), kGrant}}) {
+             {std::pair{schemaHas(m_connection,
+                                  "select count(*) from RDB$INDICES where RDB$INDEX_NAME = ?",
+                                  "SERIESKEYS_SERIES"),
+                        kCreateIndex},
+              std::pair{schemaHas(m_connection,
+                                  "select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?",
+                                  "SERIESKEYS_FORGET"),
+                        kCreateTrigger},
+              std::pair{schemaHas(m_connection,
+                                  "select count(*) from RDB$USER_PRIVILEGES where "
+                                  "RDB$RELATION_NAME = 'SERIESKEYS' and RDB$USER = ?",
+                                  "PUBLIC"),
+                        kGrant}}) {
             if (present)
                 continue;
             m_connection.execute(QString::fromLatin1(sql));

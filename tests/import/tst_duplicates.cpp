@@ -149,11 +149,11 @@ private slots:
             << int(support::German) << "de_DE"
             << QStringList{"Messreihe ist bereits vorhanden und kann nicht in DB eingelesen "
                            "werden.\n\n"
-                           "SN 4711, P1, Beginn 05.03.2018 10:00:00\n"
-                           "SN 4711, K2, Beginn 05.03.2019 10:00:00",
+                           "SN 4711, P1, Beginn 05.03.18 10:00:00\n"
+                           "SN 4711, K2, Beginn 05.03.19 10:00:00",
                            "Messreihe ist bereits vorhanden und kann nicht in DB eingelesen "
                            "werden.\n\n"
-                           "SN \u2013, A, Beginn 05.03.2018 10:00:00"};
+                           "SN \u2013, A, Beginn 05.03.18 10:00:00"};
         QTest::newRow("French")
             << int(support::French) << "fr_FR"
             << QStringList{"Séries de mesures impossible à lire en DB\n\n"
@@ -223,7 +223,7 @@ private slots:
                   "STARTTIME, ENDTIME, MANLOG) values (3, '4712', 'P1', 'Buche', 'MS1', "
                   "'2018-03-05 10:00:00', '2018-03-05 10:00:30', 2)",
                   "insert into MEASUREMENT (MEASUREMENTID, SERIENNUMMER, CAPTION1, SORTE, SENSOR, "
-                  "STARTTIME, ENDTIME, MANLOG) values (4, '4711', '????', 'Buche', 'MS1', "
+                  "STARTTIME, ENDTIME, MANLOG) values (4, '4711', 'merged', 'Buche', 'MS1', "
                   "'2018-03-05 10:00:00', '2018-03-05 10:00:30', 0)",
                   "set generator GEN_MEASUREMENT_ID to 4"})
                 old.connection().execute(QString::fromLatin1(sql));
@@ -240,6 +240,35 @@ private slots:
         QCOMPARE(db.run(markedLog("4712")).storedCount(), 0); // the other instrument's
         QCOMPARE(db.run(markedLog("4711")).storedCount(), 1); // only merged so far
         QCOMPARE(db.series().mid(0, 4), before);
+    }
+
+    void fillWaitsForAnotherWorkstationsFill() {
+        ImportCase db(m_cases);
+        QCOMPARE(db.run(markedLog("4711") + markedLog("4711", "P1", "19.03.05")).storedCount(), 2);
+        QCOMPARE(db.run(legacyLog(2)).storedCount(), 1);
+        // Keys not filled yet, and another workstation is filling them right now.
+        db.dm.connection().execute("delete from SERIESKEYS");
+        db.dm.commit();
+        data::Connection other;
+        other.open(db.dm.login().databaseName, db.dm.login().user, db.dm.login().password);
+        other.execute("insert into SERIESKEYS (SERIESKEY, MEASUREMENTID) values ('filled', 0)");
+
+        data::DataModule second;
+        second.open(db.dm.login());
+        QCOMPARE(second.seriesKeys().fill(), 0); // waited for the other one, left it to it
+        QVERIFY(!second.seriesKeys().isFilled());
+        // Meanwhile the stored series are found all the same.
+        importer::MeasurementImport import(second);
+        import.openSeriesForImport();
+        QCOMPARE(import.importText(legacyLog(2)).storedCount(), 0);
+        QCOMPARE(import.importText(markedLog("4711", "P1", "19.03.05")).storedCount(), 0);
+        QCOMPARE(import.importText(markedLog("4712")).storedCount(), 1);
+
+        other.rollback(); // that workstation was killed: the next start fills them
+        QCOMPARE(second.seriesKeys().fill(), 3); // the new series claimed its own
+        QVERIFY(second.seriesKeys().isFilled());
+        QCOMPARE(second.seriesKeys().fill(), 0);
+        m_prompts.messages.clear();
     }
 
     void killedFirstOpeningIsCompletedByTheNext() {
@@ -272,6 +301,21 @@ private slots:
             QCOMPARE(child.exitCode(), 0);
         }
         const qint64 wholeMs = whole.elapsed();
+        // Every column of every table, in any order.
+        const auto schemaOf = [](data::Connection& connection) {
+            QStringList columns;
+            for (const char* table :
+                 {"MEASUREMENT", "MEASUREMENTVALUE", "CUSTOMER", "SERIESAGGREGATES", "SERIESKEYS"})
+                columns << tableColumns(connection, table);
+            columns.sort();
+            return columns;
+        };
+        QStringList schema;
+        {
+            data::Connection connection;
+            connection.open(cases().filePath("whole.gdb"), "SYSDBA", "");
+            schema = schemaOf(connection);
+        }
         constexpr int kPoints = 12;
         for (int point = 1; point <= kPoints; ++point) {
             const QString database = cases().filePath(QStringLiteral("killed%1.gdb").arg(point));
@@ -284,6 +328,7 @@ private slots:
             }
             data::DataModule dm;
             QVERIFY2(dm.openDatabase(database), qPrintable(database));
+            QCOMPARE(schemaOf(dm.connection()), schema);
             QVERIFY(dm.aggregates().isKept());
             QVERIFY(dm.seriesKeys().isFilled());
             importer::MeasurementImport import(dm);

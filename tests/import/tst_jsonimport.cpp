@@ -219,9 +219,9 @@ private slots:
                                   << "no array" << 0 << 1;
         QTest::newRow("an array, not an object") << "[\"measurements\"]"
                                                  << "not an object" << 0 << 1;
-        QTest::newRow("missing member in the second element")
+        QTest::newRow("missing member in the second element: no id drawn for it")
             << document({element(a), element(b, {{"note", QVariant()}}), element(c)}) << "\"note\""
-            << 1 << 3;
+            << 1 << 2;
         QTest::newRow("datetime naming no real date")
             << document({element(a), element("2018-02-30 10:00")}) << "not a valid date" << 1 << 2;
         QTest::newRow("datetime without a minute")

@@ -432,13 +432,13 @@ private slots:
         // Profile 1 hides the climate series; the duplicate test finds it all the same.
         QCOMPARE(db.run(climate).storedCount(), 0);
         m_prompts.messages.clear();
-        // A series stored without value rows does not block a later one with its times.
+        // A series stored without value rows is not listed either; its log is refused again.
         const QString bare =
             logText(markedAutoHeader("2", "18.04.05", "10:00:00", "10:00:30") + "<3>x\n");
         QCOMPARE(db.run(bare).storedCount(), 1);
         db.refreshLikeTheWindow();
-        QCOMPARE(db.run(bare).storedCount(), 1);
-        QVERIFY(m_prompts.messages.isEmpty());
+        QCOMPARE(db.dm.seriesModel().rowOfId(3), -1);
+        QCOMPARE(db.run(bare).storedCount(), 0);
     }
 
     void twoInstrumentsOverOnePeriodAreStored() {
@@ -516,7 +516,9 @@ private slots:
         QCOMPARE(count.toInt(0), kept.size());
         other.close();
 
-        QVERIFY(!db.run(legacyManual()).failed());
+        // A log stored by none of the cases.
+        QVERIFY(!db.run(QString(legacyManual()).replace("\t\t\t\tRkferenz", "\tnext\t\t\tRkferenz"))
+                     .failed());
         QCOMPARE(db.series().last().section(u'|', 0, 0).toInt(), nextId);
     }
 
