@@ -299,6 +299,11 @@ private slots:
         auto second = startImport(log, "second.txt");
         Workstation window(m_database);
         QVERIFY(window.opened);
+        // A workstation user: it may not change the schema.
+        QCOMPARE(window.dm.login().user, QString(FirebirdServer::kWorkstationUser));
+        QVERIFY_THROWS_EXCEPTION(data::FbError, window.dm.connection().execute(
+                                                    "alter table MEASUREMENT add X integer"));
+        window.dm.connection().rollback();
         importer::BackgroundImport background(window.dm);
         std::optional<importer::ImportReport> windowReport;
         connect(&background, &importer::BackgroundImport::finished, this,
