@@ -62,8 +62,20 @@ double referenceMs(Connection& connection) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-void measure(const char* where, const QString& databaseName, const QString& password,
-             int count) {
+// The time of the table, index, trigger and grant alone: the same steps on an empty database.
+double schemaOnlyMs(const QString& databaseName, const QString& password) {
+    Connection connection;
+    connection.open(databaseName, "SYSDBA", password);
+    SeriesKeys keys(connection);
+    QElapsedTimer timer;
+    timer.start();
+    keys.addToSchema();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void measure(const char* where, const QString& databaseName, const QString& emptyName,
+             const QString& password, int count) {
+    const double schema = schemaOnlyMs(emptyName, password);
     {
         Connection connection;
         connection.open(databaseName, "SYSDBA", password);
@@ -85,9 +97,10 @@ void measure(const char* where, const QString& databaseName, const QString& pass
     timer.start();
     keys.addToSchema(); // every later start
     const double again = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("%s, %d series: fill %.1f ms, reference %.1f ms, ratio %.2f; later starts "
+    std::printf("%s, %d series: schema and fill %.1f ms (of which the schema on an empty "
+                "database %.1f ms), reference %.1f ms, ratio of the fill %.2f; later starts "
                 "%.2f ms (filled: %s)\n",
-                where, count, fill, reference, fill / reference, again,
+                where, count, fill, schema, reference, (fill - schema) / reference, again,
                 keys.isFilled() ? "yes" : "no");
 }
 
@@ -100,10 +113,14 @@ int main(int argc, char* argv[]) {
     QTemporaryDir folder;
     useFolder(folder.path());
 
-    const QString embedded = folder.filePath("embedded.gdb");
-    QFile::copy(QStringLiteral(QUILLBOX_TEST_PROGRAM_DIR "/leer.gdb"), embedded);
-    QFile::setPermissions(embedded, QFile::ReadOwner | QFile::WriteOwner);
-    measure("embedded", embedded, QString(), count);
+    const auto copyTemplate = [&folder](const QString& name) {
+        const QString path = folder.filePath(name);
+        QFile::copy(QStringLiteral(QUILLBOX_TEST_PROGRAM_DIR "/leer.gdb"), path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    };
+    measure("embedded", copyTemplate("embedded.gdb"), copyTemplate("empty.gdb"), QString(),
+            count);
 
     FirebirdServer server(folder.filePath("server"));
     if (!server.start()) {
@@ -111,6 +128,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     measure("server (loopback)", server.databaseName(server.createDatabase("server.gdb")),
-            FirebirdServer::kPassword, count);
+            server.databaseName(server.createDatabase("empty.gdb")), FirebirdServer::kPassword,
+            count);
     return 0;
 }

@@ -128,9 +128,12 @@ private slots:
         QVERIFY(!window.gridArea()->isHidden());
         QVERIFY(!prompts.watchedShown.isEmpty());
         QVERIFY(!prompts.watchedShown.contains(false));
-        QVERIFY(prompts.messages.contains(
-            QStringLiteral("Messreihe ist bereits vorhanden und kann nicht in DB eingelesen "
-                           "werden.")));
+        QVERIFY(std::any_of(prompts.messages.cbegin(), prompts.messages.cend(),
+                            [](const QString& message) {
+                                return message.startsWith(
+                                    "Messreihe ist bereits vorhanden und kann nicht in DB "
+                                    "eingelesen werden.\n\nSN 4711, ");
+                            }));
         QVERIFY2(window.statusPanelText(0).startsWith(
                      "Übertragung: 1 Messreihen empfangen, 0 gespeichert, 1 abgelehnt (schon "
                      "vorhanden) – Import abgebrochen: "),
