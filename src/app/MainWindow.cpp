@@ -16,11 +16,11 @@
 #include "comm/ui/ConnectionDialog.h"
 #include "data/DataModule.h"
 #include "import/MeasurementImport.h"
-#include "output/ChartRows.h"
-#include "output/ui/GenerateProtocol.h"
-#include "output/ui/ReportPrinting.h"
-#include "output/ui/SeriesOperations.h"
-#include "output/ui/ShowChart.h"
+#include "chart/ChartRows.h"
+#include "protocol/ui/GenerateProtocol.h"
+#include "report/ui/ReportPrinting.h"
+#include "series/ui/SeriesOperations.h"
+#include "chart/ui/ShowChart.h"
 #include "support/Error.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
@@ -68,7 +68,7 @@ constexpr int kSettingsDelayMs = 2200;
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), m_actions(new MainActions(this)),
-      m_printing(new output::ReportPrinting(this)),
+      m_printing(new report::ReportPrinting(this)),
       m_buttonStyle(new VerholtStyle(QApplication::style()->name())),
       m_readers(std::make_unique<comm::ReaderOwner>(*this)) {
     m_buttonStyle->setParent(this);
@@ -211,7 +211,7 @@ MainWindow::MainWindow(QWidget* parent)
     QAction* protocol = m_actions->get("acGenerateProtocol");
     protocol->setEnabled(true);
     connect(protocol, &QAction::triggered, this, &MainWindow::generateProtocol);
-    m_seriesOperations = new output::ui::SeriesOperations(
+    m_seriesOperations = new series::SeriesOperations(
         [this](const QString& name) { return action(name); }, *this, this);
     retranslate();
 }
@@ -223,15 +223,15 @@ MainWindow::~MainWindow() {
 
 void MainWindow::showChart() {
     const auto rows = [this](int measurementid) {
-        return m_dataModule ? output::fetchChartSeries(m_dataModule->connection(), measurementid)
-                            : output::ChartSeriesData{measurementid, {}};
+        return m_dataModule ? chart::fetchChartSeries(m_dataModule->connection(), measurementid)
+                            : chart::ChartSeriesData{measurementid, {}};
     };
     // After the chart the browser is back on the series the user was on.
-    output::ui::ChartBrowserSteps browser;
+    chart::ChartBrowserSteps browser;
     browser.bookmark = [this] { return QVariant(currentSeriesId()); };
     browser.restore = [this](const QVariant& bookmark) { focusSeries(bookmark.toInt()); };
     try {
-        output::ui::showChart(this, currentSeriesId(), selectedSeriesIds(), rows, browser);
+        chart::showChart(this, currentSeriesId(), selectedSeriesIds(), rows, browser);
     } catch (const support::Error& error) {
         support::writeLog(error.text(), false);
         support::prompts().message(windowTitle(), error.text(),
@@ -253,7 +253,7 @@ void MainWindow::refreshFromDatabase() {
 
 void MainWindow::generateProtocol() {
     if (m_dataModule)
-        output::ui::generateProtocol(*m_dataModule, currentSeriesId(),
+        protocol::generateProtocol(*m_dataModule, currentSeriesId(),
                                      [this](int measurementId) { focusSeries(measurementId); });
 }
 
@@ -379,7 +379,7 @@ void MainWindow::chooseIndustry() {
     applyProfileColumns(currentProfile());
 }
 
-output::ValueRowKey MainWindow::currentValueRow() const {
+series::ValueRowKey MainWindow::currentValueRow() const {
     const std::optional<data::ValueRow> row = m_browser->currentValueRow();
     if (!row)
         return {};
@@ -396,7 +396,7 @@ void MainWindow::openCaptionEditor() {
     if (row < 0)
         return;
     const GridView& master = m_browser->masterView();
-    output::ui::openEditorWithTextSelected(
+    series::openEditorWithTextSelected(
         *m_browser->tree(),
         m_browser->seriesTree().index(row, master.section(master.indexOf("CAPTION1"))));
 }

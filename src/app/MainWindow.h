@@ -2,7 +2,7 @@
 
 #include "comm/ReaderClient.h"
 #include "import/ImportReport.h"
-#include "output/SeriesBrowser.h"
+#include "series/SeriesBrowser.h"
 
 #include <QMainWindow>
 
@@ -27,10 +27,10 @@ namespace importer {
 class BackgroundImport;
 class MeasurementImport;
 }
-namespace output {
+namespace report {
 class ReportPrinting;
 }
-namespace output::ui {
+namespace series {
 class SeriesOperations;
 }
 namespace support {
@@ -47,7 +47,7 @@ class VerholtStyle;
 
 // The main window: command tabs with the action buttons, industry picture, ruler strip,
 // measurement browser, received-text pane and a three-panel status bar.
-class MainWindow : public QMainWindow, public comm::ReaderClient, public output::SeriesBrowser {
+class MainWindow : public QMainWindow, public comm::ReaderClient, public series::SeriesBrowser {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
@@ -66,12 +66,12 @@ public:
     // selection order. 0 / empty while no series is selected.
     int currentSeriesId() const override;
     QList<int> selectedSeriesIds() const override;
-    // The browser's side of the series operations (see output::SeriesBrowser).
-    output::ValueRowKey currentValueRow() const override;
+    // The browser's side of the series operations (see series::SeriesBrowser).
+    series::ValueRowKey currentValueRow() const override;
     void focusSeries(int measurementId) override;
     void openCaptionEditor() override;
     // Merge, clipboard, edit mode, deleting, business partners.
-    output::ui::SeriesOperations& seriesOperations() const { return *m_seriesOperations; }
+    series::SeriesOperations& seriesOperations() const { return *m_seriesOperations; }
 
     // Industry profiles: the profile in force (the data module's currentProfile), its column
     // set, the profile of a sensor, the picture of the profile.
@@ -121,7 +121,7 @@ public:
     // that was lost; a failure is shown.
     void refreshFromDatabase();
     // Report printing and designing behind acPrint and acPrintLayout.
-    output::ReportPrinting& printing() const { return *m_printing; }
+    report::ReportPrinting& printing() const { return *m_printing; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -154,8 +154,8 @@ private:
     void showTransferSummary(const importer::ImportReport& report);
 
     MainActions* m_actions;
-    output::ReportPrinting* m_printing;
-    output::ui::SeriesOperations* m_seriesOperations = nullptr;
+    report::ReportPrinting* m_printing;
+    series::SeriesOperations* m_seriesOperations = nullptr;
     data::DataModule* m_dataModule = nullptr;
     VerholtStyle* m_buttonStyle; // the "Verholt" look of every button
     QTabWidget* m_tabs;

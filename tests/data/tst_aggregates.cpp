@@ -2,8 +2,8 @@
 
 #include "ScriptedPrompts.h"
 #include "data/SeriesAggregates.h"
-#include "output/SeriesDeletion.h"
-#include "output/SeriesMerge.h"
+#include "series/SeriesDeletion.h"
+#include "series/SeriesMerge.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -148,11 +148,11 @@ private slots:
         else if (operation == "json import")
             db.run(jsonLog());
         else if (operation == "merge")
-            QCOMPARE(output::mergeSeries(db.dm, ids).outcome, output::MergeOutcome::Merged);
+            QCOMPARE(series::mergeSeries(db.dm, ids).outcome, series::MergeOutcome::Merged);
         else if (operation == "delete series")
-            QCOMPARE(output::deleteSeries(db.dm, {ids.first()}), 1);
+            QCOMPARE(series::deleteSeries(db.dm, {ids.first()}), 1);
         else if (operation == "delete reading")
-            QVERIFY(output::deleteValue(db.dm, {ids.last(), 1}));
+            QVERIFY(series::deleteValue(db.dm, {ids.last(), 1}));
         else if (operation == "edit reading") {
             db.dm.filterValues(ids.first());
             data::ValueRow row = db.dm.valueModel().row(1);

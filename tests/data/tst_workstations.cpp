@@ -13,7 +13,7 @@
 #include "app/SeriesTreeModel.h"
 #include "data/DataModule.h"
 #include "import/BackgroundImport.h"
-#include "output/SeriesDeletion.h"
+#include "series/SeriesDeletion.h"
 #include "support/Settings.h"
 #include "support/Windows1252.h"
 
@@ -223,7 +223,7 @@ private slots:
         QTRY_COMPARE(browser.valueTable(ids[0])->model()->rowCount(), 4);
         ScriptedPrompts yes;
         yes.answers = {support::UserPrompts::Answer::Yes};
-        QCOMPARE(output::deleteSeries(a.dm, {ids[0]}), 1);
+        QCOMPARE(series::deleteSeries(a.dm, {ids[0]}), 1);
         QTRY_COMPARE_WITH_TIMEOUT(b.series().rowOfId(ids[0]), -1, kLiveMs);
         QVERIFY(!browser.valueTable(ids[0]));
         QCOMPARE(browser.seriesTree().rowCount(), 1);

@@ -4,7 +4,7 @@
 // killed at any moment.
 #include "ImportTestSupport.h"
 
-#include "output/SeriesMerge.h"
+#include "series/SeriesMerge.h"
 #include "support/Language.h"
 #include "support/Windows1252.h"
 
@@ -189,8 +189,8 @@ private slots:
         QCOMPARE(db.run(markedLog("4711", "P1", "19.03.05")).storedCount(), 1);
         // The merged series (same serial number, the sources' times) is not refused against
         // its sources, and takes no key of its own.
-        const output::MergeResult merged = output::mergeSeries(db.dm, {1, 2});
-        QCOMPARE(merged.outcome, output::MergeOutcome::Merged);
+        const series::MergeResult merged = series::mergeSeries(db.dm, {1, 2});
+        QCOMPARE(merged.outcome, series::MergeOutcome::Merged);
         QCOMPARE(countOf(db, "select count(*) from SERIESKEYS where MEASUREMENTID > 0"), 2);
 
         // A deleted series frees its log; the merged series does not hold it.
