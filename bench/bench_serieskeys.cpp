@@ -62,20 +62,31 @@ double referenceMs(Connection& connection) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// The time of the table, index, trigger and grant alone: the same steps on an empty database.
-double schemaOnlyMs(const QString& databaseName, const QString& password) {
+bool filled(const QString& databaseName, const QString& password) {
+    Connection connection;
+    connection.open(databaseName, "SYSDBA", password);
+    return SeriesKeys(connection).isFilled();
+}
+
+// The milliseconds of each of `runs` calls of addToSchema on a fresh attachment.
+QList<double> addToSchemaMs(const QString& databaseName, const QString& password, int runs) {
     Connection connection;
     connection.open(databaseName, "SYSDBA", password);
     SeriesKeys keys(connection);
+    QList<double> times;
     QElapsedTimer timer;
-    timer.start();
-    keys.addToSchema();
-    return double(timer.nsecsElapsed()) / 1e6;
+    for (int run = 0; run < runs; ++run) {
+        timer.start();
+        keys.addToSchema();
+        times << double(timer.nsecsElapsed()) / 1e6;
+    }
+    return times;
 }
 
 void measure(const char* where, const QString& databaseName, const QString& emptyName,
              const QString& password, int count) {
-    const double schema = schemaOnlyMs(emptyName, password);
+    // The table, index, trigger and grant alone: the same steps on an empty database.
+    const double schema = addToSchemaMs(emptyName, password, 1).first();
     {
         Connection connection;
         connection.open(databaseName, "SYSDBA", password);
@@ -87,21 +98,15 @@ void measure(const char* where, const QString& databaseName, const QString& empt
         connection.open(databaseName, "SYSDBA", password);
         reference = referenceMs(connection);
     }
-    Connection connection;
-    connection.open(databaseName, "SYSDBA", password);
-    SeriesKeys keys(connection);
-    QElapsedTimer timer;
-    timer.start();
-    keys.addToSchema();
-    const double fill = double(timer.nsecsElapsed()) / 1e6;
-    timer.start();
-    keys.addToSchema(); // every later start
-    const double again = double(timer.nsecsElapsed()) / 1e6;
+    // The first start fills the keys; every later one finds them filled.
+    const QList<double> times = addToSchemaMs(databaseName, password, 2);
+    const double fill = times[0];
+    const double again = times[1];
     std::printf("%s, %d series: schema and fill %.1f ms (of which the schema on an empty "
                 "database %.1f ms), reference %.1f ms, ratio of the fill %.2f; later starts "
                 "%.2f ms (filled: %s)\n",
                 where, count, fill, schema, reference, (fill - schema) / reference, again,
-                keys.isFilled() ? "yes" : "no");
+                filled(databaseName, password) ? "yes" : "no");
 }
 
 } // namespace
