@@ -139,6 +139,9 @@ const char* const kUpgradeSteps[] = {
     "add caption1 varchar(32),\n"
     "add caption2 varchar(32),\n"
     "add caption3 varchar(32)",
+    // 15 a reading without a temperature keeps it empty
+    "alter table measurementvalue\n"
+    "alter MTEMP drop not null",
 };
 
 } // namespace

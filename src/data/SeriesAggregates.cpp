@@ -11,17 +11,18 @@ namespace {
 // The aggregates in Series order (AVGVAL ... AVGVOC, then AVGPOS) and how each is computed.
 struct AggregateColumn {
     const char* name;
-    const char* expression;
+    const char* function;
+    const char* column;
 };
 
 constexpr AggregateColumn kAggregates[] = {
-    {"AVGVAL", "avg(MVAL)"},          {"MINVAL", "min(MVAL)"},
-    {"MAXVAL", "max(MVAL)"},          {"AVGTEMP", "avg(MTEMP)"},
-    {"AVGBULK", "avg(BULK)"},         {"AVGATRO", "avg(ATRO)"},
-    {"AVGWEIGHT", "avg(WEIGHT)"},     {"AVGCO2", "avg(CO2)"},
-    {"AVGHEKTOLITER", "avg(HEKTOLITER)"}, {"AVGTAUPUNKT", "avg(TAUPUNKT)"},
-    {"AVGLUFTDRUCK", "avg(LUFTDRUCK)"}, {"AVGVOC", "avg(VOC)"},
-    {"AVGPOS", "count(POS)"},
+    {"AVGVAL", "avg", "MVAL"},           {"MINVAL", "min", "MVAL"},
+    {"MAXVAL", "max", "MVAL"},           {"AVGTEMP", "avg", "MTEMP"},
+    {"AVGBULK", "avg", "BULK"},          {"AVGATRO", "avg", "ATRO"},
+    {"AVGWEIGHT", "avg", "WEIGHT"},      {"AVGCO2", "avg", "CO2"},
+    {"AVGHEKTOLITER", "avg", "HEKTOLITER"}, {"AVGTAUPUNKT", "avg", "TAUPUNKT"},
+    {"AVGLUFTDRUCK", "avg", "LUFTDRUCK"}, {"AVGVOC", "avg", "VOC"},
+    {"AVGPOS", "count", "POS"},
 };
 constexpr int kCount = int(std::size(kAggregates));
 static_assert(kCount == SeriesAggregates::kLast - SeriesAggregates::kFirst + 1);
@@ -33,10 +34,19 @@ QString names(const QString& suffix = {}) {
     return list.join(", ");
 }
 
+// The number aggregates leave out values that are not finite or so large that a sum could
+// overflow: an older version or another program may have stored such values, and the engine
+// fails the whole statement ("Floating-point overflow") over them.
 QString computeSql() {
     QStringList list;
-    for (const AggregateColumn& column : kAggregates)
-        list << QLatin1String(column.expression);
+    for (const AggregateColumn& aggregate : kAggregates) {
+        const QLatin1String column(aggregate.column);
+        const QString argument =
+            column == QLatin1String("POS")
+                ? QString(column)
+                : QStringLiteral("case when %1 between -1e290 and 1e290 then %1 end").arg(column);
+        list << QLatin1String(aggregate.function) + u'(' + argument + u')';
+    }
     return QStringLiteral("select %1 from MEASUREMENTVALUE where MEASUREMENTID = ?")
         .arg(list.join(", "));
 }

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace importer {
 
@@ -14,6 +15,7 @@ struct ImportReport {
         QDateTime end;
         QString sensor;
         QString refusal; // why a series was not stored; empty for a duplicate
+        QStringList refusedReadings; // readings left out of a stored series, each with its reason
         QString serialNumber;
         QString caption; // CAPTION1
     };

@@ -128,6 +128,13 @@ data::SeriesIdentity identityOf(const SeriesRow& row) {
 
 } // namespace
 
+bool endsImport(const std::exception& error) {
+    if (dynamic_cast<const ImportCancelled*>(&error))
+        return true;
+    const auto* fbError = dynamic_cast<const data::FbError*>(&error);
+    return fbError && (fbError->isConnectionLost() || fbError->isConflict());
+}
+
 AutoLogTimes::AutoLogTimes(QDateTime start, qint64 durationMs, int count)
     : m_start(std::move(start)), m_durationMs(durationMs), m_count(count) {}
 
@@ -236,26 +243,41 @@ void SeriesStore::insertValueRow(const ValueRow& row) {
     statement->execute();
 }
 
-void SeriesStore::saveValueRow(const ValueRow& row, bool guarded) {
+void SeriesStore::saveValueRow(const ValueRow& row) {
     throwIfCancelled();
-    if (!guarded) {
+    try {
         insertValueRow(row);
-    } else {
-        try {
-            insertValueRow(row);
-        } catch (const std::exception& e) {
-            const QString text = QString::fromUtf8(e.what());
-            support::writeLog(QStringLiteral("in save ") + text);
-            if (m_open && m_open->failure.isEmpty())
-                m_open->failure = QStringLiteral("reading %1: %2").arg(row.pos).arg(text);
-            return;
-        }
+    } catch (const std::exception& e) {
+        const QString text = QString::fromUtf8(e.what());
+        support::writeLog(QStringLiteral("in save ") + text);
+        refuseReading(QStringLiteral("reading %1: %2").arg(row.pos).arg(text));
+        return;
     }
     if (m_open)
         ++m_open->readings;
     // A long series shows that it goes on.
     if (++m_progress.readingsDone % 4096 == 0)
         reportProgress();
+}
+
+void SeriesStore::refuseReading(const QString& reason) {
+    support::writeLog(QStringLiteral("Reading not stored: ") + reason);
+    if (m_open)
+        m_open->refusedReadings.append(reason);
+}
+
+void SeriesStore::refuseSeries(const QDateTime& start, const QDateTime& end,
+                               const QString& reason) {
+    if (m_open) {
+        rollBackSeries(reason);
+        return;
+    }
+    m_report.series.append({0, start, end, QString(), reason, {}});
+    support::writeLog(QStringLiteral("Series %1 - %2 not stored: %3")
+                          .arg(support::formatDateTime(start), support::formatDateTime(end),
+                               reason));
+    ++m_progress.seriesDone;
+    reportProgress();
 }
 
 void SeriesStore::expect(int series, qint64 readings) {
@@ -277,11 +299,12 @@ void SeriesStore::throwIfCancelled() const {
 void SeriesStore::finishSeries() {
     if (!m_open)
         return;
-    if (!m_open->failure.isEmpty()) {
-        rollBackSeries(m_open->failure);
+    if (m_open->readings == 0) {
+        rollBackSeries(QStringLiteral("no readings"));
         return;
     }
     const int id = m_open->id;
+    m_report.series[m_open->reportIndex].refusedReadings = m_open->refusedReadings;
     m_open.reset();
     m_dm.aggregates().refresh({id});
     m_dm.commit();
@@ -311,9 +334,10 @@ void SeriesStore::rollBackSeries(QString reason) {
         ImportReport::Series& reported = m_report.series[series.reportIndex];
         reported.measurementId = 0;
         reported.refusal = reason;
+        reported.refusedReadings = series.refusedReadings;
     } else {
         m_report.series.append({0, series.start, series.end, series.sensor, reason,
-                                series.serialNumber, series.caption});
+                                series.refusedReadings, series.serialNumber, series.caption});
     }
     support::writeLog(QStringLiteral("Series %1 - %2 not stored: %3")
                           .arg(support::formatDateTime(series.start),
@@ -348,7 +372,7 @@ bool SeriesStore::isDuplicate(const SeriesRow& row) {
 
 void SeriesStore::reportDuplicate(const SeriesRow& row) {
     m_report.series.append(
-        {0, row.startTime, row.endTime, row.sensor, {}, row.serialNumber, row.caption1});
+        {0, row.startTime, row.endTime, row.sensor, {}, {}, row.serialNumber, row.caption1});
     support::writeLog(QStringLiteral("Series %1 - %2 not stored: already stored")
                           .arg(support::formatDateTime(row.startTime),
                                support::formatDateTime(row.endTime)));
@@ -389,7 +413,7 @@ bool SeriesStore::appendSeries(const SeriesRow& row) {
     }
     // Its value rows follow; their aggregates are this import's to update.
     m_dm.aggregates().claimWrites();
-    m_report.series.append({row.measurementId, row.startTime, row.endTime, row.sensor, {},
+    m_report.series.append({row.measurementId, row.startTime, row.endTime, row.sensor, {}, {},
                             row.serialNumber, row.caption1});
     m_open->reportIndex = m_report.series.size() - 1;
     return true;

@@ -26,6 +26,10 @@ public:
     ImportCancelled() : support::Error(QStringLiteral("The import was cancelled")) {}
 };
 
+// Whether an error ends the whole import rather than refusing the series or reading at hand:
+// a cancel, or a database that is lost or held by another workstation.
+bool endsImport(const std::exception& error);
+
 // The start and end of a stored series and its new id; id 0 when the series was refused as
 // a duplicate.
 struct StoredSeries {
@@ -55,10 +59,11 @@ private:
 // (data::SeriesKeys), whatever the series list shows; its key is claimed in the series' own
 // transaction, so of two workstations storing the same log at once only one stores it.
 //
-// Each series is stored whole or not at all: its header opens a savepoint, finishSeries()
-// commits it when every reading was stored, or rolls it back and reports it as refused when
-// the database refused one of them; abandonSeries() rolls back the series of an import that
-// an error or a cancel ended. So a kill at any moment loses at most the series in progress.
+// Each series is committed whole or not at all: its header opens a savepoint, finishSeries()
+// commits it with the readings that were stored (the refused ones are reported with it), or
+// rolls it back and reports it as refused when none was; abandonSeries() rolls back the
+// series of an import that an error or a cancel ended. So a kill at any moment loses at most
+// the series in progress.
 class SeriesStore {
 public:
     SeriesStore(data::DataModule& dm, ImportState& state, UnitConversionTable units,
@@ -78,9 +83,13 @@ public:
     // The sort name through the unit conversion table.
     QString convertValue(const QString& sourceValue) const;
 
-    // A guarded save logs a refused row and goes on (the series will be refused); an unguarded
-    // one raises. Both raise ImportCancelled once the import was cancelled.
-    void saveValueRow(const ValueRow& row, bool guarded);
+    // A row the database refuses is logged and reported with its series, which goes on.
+    // Raises ImportCancelled once the import was cancelled.
+    void saveValueRow(const ValueRow& row);
+    // A reading of the series in progress that was not stored, with the reason.
+    void refuseReading(const QString& reason);
+    // The series in progress, or the one whose header could not be stored, is not stored.
+    void refuseSeries(const QDateTime& start, const QDateTime& end, const QString& reason);
 
     // The counts the progress goes against.
     void expect(int series, qint64 readings);
@@ -117,7 +126,7 @@ private:
         QString caption;
         qsizetype reportIndex = -1; // its line in the report, once the row is inserted
         qint64 readings = 0;
-        QString failure; // the first refusal of one of its readings
+        QStringList refusedReadings;
     };
     void rollBackSeries(QString reason); // a copy: the reason may live in m_open; empty: duplicate
     void throwIfCancelled() const;

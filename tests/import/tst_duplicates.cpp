@@ -271,6 +271,27 @@ private slots:
         m_prompts.messages.clear();
     }
 
+    void logBeingStoredElsewhereIsRefusedAfterTheLockTimeOut() {
+        ImportCase db(m_cases);
+        // Another workstation is storing the same log and has not committed yet.
+        data::DataModule other;
+        other.open(db.dm.login());
+        data::SeriesIdentity identity;
+        identity.serialNumber = "4711";
+        identity.start = data::SeriesIdentity::wallClockMsecs(
+            QDateTime(QDate(2018, 3, 5), QTime(10, 0), Qt::UTC));
+        identity.end = identity.start + 30000;
+        QCOMPARE(other.seriesKeys().claim(999, identity), data::SeriesKeys::Claim::Claimed);
+
+        const importer::ImportReport waited = db.run(markedLog("4711"));
+        QCOMPARE(waited.storedCount(), 0);
+        QCOMPARE(waited.series.value(0).refusal, data::DataModule::conflictText());
+        QVERIFY(m_prompts.messages.isEmpty()); // not told it is stored: it may not be
+
+        other.connection().rollback(); // that import did not store it after all
+        QCOMPARE(db.run(markedLog("4711")).storedCount(), 1);
+    }
+
     void killedFirstOpeningIsCompletedByTheNext() {
         // `quillbox --import` on a new database, killed at points spread over the time an
         // uninterrupted run takes; the next opening completes the schema and imports.
