@@ -51,7 +51,6 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -66,8 +65,6 @@ constexpr int kButtonSize = 64;
 constexpr int kMemoHeight = 202;
 constexpr int kPictureRightOffset = 142;
 constexpr int kStatusWidths[] = {400, 150, 120};
-// Before the settings dialog: long enough for a terminated serial reader to release its port.
-constexpr int kSettingsDelayMs = 2200;
 // The industry profile the user chose last (1..6), kept across starts.
 const QString kGeneral = QStringLiteral("GENERAL");
 const QString kChosenProfile = QStringLiteral("INDUSTRYPROFILE");
@@ -484,13 +481,19 @@ void MainWindow::wireCommunication() {
     connect(settings, &QAction::triggered, this, &MainWindow::editConnectionSettings);
 }
 
+// The dialog opens once the reader has ended and released its port; the window goes on
+// meanwhile, with the action off so that it is not asked twice.
 void MainWindow::editConnectionSettings() {
+    QAction* settings = action("acSettings");
+    settings->setEnabled(false);
     m_readers->terminateReader();
-    QThread::msleep(kSettingsDelayMs);
-    comm::ConnectionDialog form(this);
-    form.exec();
-    // Cancelled too: the reader ended for the port list starts again, as it was.
-    startReader();
+    m_readers->afterReaderEnded([this, settings] {
+        settings->setEnabled(true);
+        comm::ConnectionDialog form(this);
+        form.exec();
+        // Cancelled too: the reader ended for the port list starts again, as it was.
+        startReader();
+    });
 }
 
 QString MainWindow::statusPanelText(int panel) const {

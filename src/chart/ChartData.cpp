@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace chart {
@@ -12,12 +13,19 @@ namespace {
 
 // Rows come ordered by POS; their times are normally ascending too, but a merged or edited
 // series may not be. The curves must be in ascending X order, so sort the rare exception.
-void sortByX(ChartCurves& curves) {
+void sortByX(QList<QPointF>& curve) {
     const auto byX = [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); };
-    if (std::is_sorted(curves.moisture.cbegin(), curves.moisture.cend(), byX))
+    if (!std::is_sorted(curve.cbegin(), curve.cend(), byX))
+        std::stable_sort(curve.begin(), curve.end(), byX);
+}
+
+// A reading without the value (empty in the database) has no point on the curve.
+void addPoint(QList<QPointF>& curve, ValueRange& range, double x, double value) {
+    if (std::isnan(value))
         return;
-    std::stable_sort(curves.moisture.begin(), curves.moisture.end(), byX);
-    std::stable_sort(curves.temperature.begin(), curves.temperature.end(), byX);
+    range = curve.isEmpty() ? ValueRange{value, value}
+                            : ValueRange{std::min(range.min, value), std::max(range.max, value)};
+    curve.append(QPointF(x, value));
 }
 
 // Msecs since the epoch of a date-time. For local time QDateTime asks the C library on every
@@ -54,24 +62,20 @@ ChartCurves buildCurves(const ChartSeriesData& data, ChartXAxis axis) {
     const qsizetype count = data.rows.size();
     if (count == 0)
         return curves;
-    curves.moisture.resize(count);
-    curves.temperature.resize(count);
-    const ChartRow& first = data.rows.first();
-    curves.moistureRange = {first.mval, first.mval};
-    curves.temperatureRange = {first.mtemp, first.mtemp};
+    curves.moisture.reserve(count);
+    curves.temperature.reserve(count);
     EpochMsecs epochMsecs;
     for (qsizetype i = 0; i < count; ++i) {
         const ChartRow& row = data.rows[i];
         const double x = axis == ChartXAxis::Time ? epochMsecs(row.mdate) : double(row.pos);
-        curves.moisture[i] = QPointF(x, row.mval);
-        curves.temperature[i] = QPointF(x, row.mtemp);
-        curves.moistureRange.min = std::min(curves.moistureRange.min, row.mval);
-        curves.moistureRange.max = std::max(curves.moistureRange.max, row.mval);
-        curves.temperatureRange.min = std::min(curves.temperatureRange.min, row.mtemp);
-        curves.temperatureRange.max = std::max(curves.temperatureRange.max, row.mtemp);
+        addPoint(curves.moisture, curves.moistureRange, x, row.mval);
+        addPoint(curves.temperature, curves.temperatureRange, x, row.mtemp);
+        curves.xRange = i == 0 ? ValueRange{x, x}
+                               : ValueRange{std::min(curves.xRange.min, x),
+                                            std::max(curves.xRange.max, x)};
     }
-    sortByX(curves);
-    curves.xRange = {curves.moisture.first().x(), curves.moisture.last().x()};
+    sortByX(curves.moisture);
+    sortByX(curves.temperature);
     if (axis == ChartXAxis::Time)
         curves.breaks = curveBreaks(curves.moisture);
     return curves;
@@ -186,12 +190,16 @@ QString chartCsv(const ChartSeriesData& data) {
             return text;
         return '"' + QString(text).replace('"', "\"\"") + '"';
     };
+    const auto number = [&locale](double value) {
+        return std::isnan(value) ? QString()
+                                 : locale.toString(value, 'g', QLocale::FloatingPointShortest);
+    };
     for (const ChartRow& row : data.rows) {
         lines << QStringList{QString::number(row.pos),
                              field(locale.toString(row.mdate, dateTimeFormat)),
-                             field(locale.toString(row.mval, 'g', QLocale::FloatingPointShortest)),
+                             field(number(row.mval)),
                              field(row.unit),
-                             field(locale.toString(row.mtemp, 'g', QLocale::FloatingPointShortest)),
+                             field(number(row.mtemp)),
                              field(row.unittemp)}
                      .join(separator);
     }

@@ -11,9 +11,9 @@ namespace chart {
 struct ChartRow {
     QDateTime mdate;
     int pos = 0;
-    double mval = 0;
+    double mval = 0; // NaN where the reading has none
     QString unit;
-    double mtemp = 0;
+    double mtemp = 0; // NaN where the reading has none
     QString unittemp;
 };
 
@@ -44,7 +44,7 @@ struct ChartCurves {
     ValueRange xRange;
     // X values at which the line starts again after a pause in the readings (time axis only).
     QList<double> breaks;
-    bool isEmpty() const { return moisture.isEmpty(); }
+    bool isEmpty() const { return moisture.isEmpty() && temperature.isEmpty(); }
 };
 
 ChartCurves buildCurves(const ChartSeriesData& data, ChartXAxis axis);

@@ -12,9 +12,12 @@ ChartSeriesData fetchChartSeries(data::Connection& connection, int measurementid
     query.setInt(0, measurementid);
     query.open();
     ChartSeriesData data{measurementid, {}};
+    const auto number = [&query](int column) {
+        return query.isNull(column) ? qQNaN() : query.toDouble(column);
+    };
     while (query.next()) {
-        data.rows.append({query.toDateTime(1), query.toInt(0), query.toDouble(2), query.toString(3),
-                          query.toDouble(4), query.toString(5)});
+        data.rows.append({query.toDateTime(1), query.toInt(0), number(2), query.toString(3),
+                          number(4), query.toString(5)});
     }
     query.close();
     return data;

@@ -191,12 +191,17 @@ void ExcelProtocol::writeFiles(int currentRow) {
     QStringList channel1;
     for (const data::ValueRow& value : m_module.valuesByDate(id)) {
         const QString time = support::formatDateTime(value.toDateTime(MValue::MDATE)) + '|';
-        const double mval = value.toDouble(MValue::MVAL);
-        moisture.add(mval);
-        channel0 << time + floatToPointStr(mval);
-        const double mtemp = value.toDouble(MValue::MTEMP);
-        temperature.add(mtemp);
-        channel1 << time + floatToPointStr(mtemp);
+        // A reading without the value (empty in the database) has no line in its channel.
+        if (!value.isNull(MValue::MVAL)) {
+            const double mval = value.toDouble(MValue::MVAL);
+            moisture.add(mval);
+            channel0 << time + floatToPointStr(mval);
+        }
+        if (!value.isNull(MValue::MTEMP)) {
+            const double mtemp = value.toDouble(MValue::MTEMP);
+            temperature.add(mtemp);
+            channel1 << time + floatToPointStr(mtemp);
+        }
     }
     saveLines(m_dataPath + QLatin1String(kChannel0File), channel0);
     saveLines(m_dataPath + QLatin1String(kChannel1File), channel1);

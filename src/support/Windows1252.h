@@ -12,4 +12,8 @@ namespace support {
 QByteArray toWindows1252(QStringView text);
 QString fromWindows1252(QByteArrayView bytes);
 
+// UTF-8, as JSON is written; a byte that does not belong to a valid UTF-8 sequence (an
+// instrument's 8-bit text) is read as Windows-1252.
+QString fromUtf8OrWindows1252(QByteArrayView bytes);
+
 } // namespace support

@@ -80,6 +80,16 @@ private slots:
                  QStringList({QString::fromUtf8("Zeile eins 27.8øC"), "zwei und drei\n"}));
     }
 
+    // A NUL byte the instrument did not mean stays in its own line (which the import refuses);
+    // every line after it arrives.
+    void nulByteStaysInItsLine() {
+        m_line.write(QByteArray("header line\r\nreading one\r\nread\0ing two\r\nreading three\r\n",
+                                55));
+        QCOMPARE(handedOver().split(QStringLiteral("\r\n")),
+                 (QStringList{"header line", "reading one", QString("read") + QChar(0) + "ing two",
+                              "reading three", ""}));
+    }
+
     void checksumBlocksAreAnswered_data() {
         QTest::addColumn<QByteArrayList>("sent");
         QTest::addColumn<QByteArray>("answers");
