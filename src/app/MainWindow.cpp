@@ -48,7 +48,6 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -61,8 +60,6 @@ constexpr int kButtonSize = 64;
 constexpr int kMemoHeight = 202;
 constexpr int kPictureRightOffset = 142;
 constexpr int kStatusWidths[] = {400, 150, 120};
-// Before the settings dialog: long enough for a terminated serial reader to release its port.
-constexpr int kSettingsDelayMs = 2200;
 
 } // namespace
 
@@ -458,12 +455,18 @@ void MainWindow::wireCommunication() {
     connect(settings, &QAction::triggered, this, &MainWindow::editConnectionSettings);
 }
 
+// The dialog opens once the reader has ended and released its port; the window goes on
+// meanwhile, with the action off so that it is not asked twice.
 void MainWindow::editConnectionSettings() {
+    QAction* settings = action("acSettings");
+    settings->setEnabled(false);
     m_readers->terminateReader();
-    QThread::msleep(kSettingsDelayMs);
-    comm::ConnectionDialog form(this);
-    if (form.exec() == QDialog::Accepted)
-        startReader();
+    m_readers->afterReaderEnded([this, settings] {
+        settings->setEnabled(true);
+        comm::ConnectionDialog form(this);
+        if (form.exec() == QDialog::Accepted)
+            startReader();
+    });
 }
 
 QString MainWindow::statusPanelText(int panel) const {

@@ -1,5 +1,6 @@
 #include "data/DataModule.h"
 
+#include "data/SchemaChange.h"
 #include "data/SensorProfiles.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <algorithm>
 
 #include <ibase.h> // isc_already_opened
 
@@ -220,27 +223,38 @@ bool DataModule::openDatabase(const QString& databaseName) {
     }
     runUpgradeSteps();
     aggregates().addToSchema();
+    seriesKeys().addToSchema();
     return true;
 }
 
 void DataModule::runUpgradeSteps() {
     m_appliedSteps.clear();
+    // Each step is committed by itself, so a step that fails at its commit (another workstation
+    // uses the table: next start) takes no other step with it.
     int number = 0;
     for (const char* step : kUpgradeSteps) {
         ++number;
         try {
-            m_connection.execute(QString::fromLatin1(step));
+            applySchemaChange(m_connection, QString::fromLatin1(step));
             m_appliedSteps.append(number);
         } catch (const support::Error&) {
             // Already there (or not applicable): the next step runs.
         }
     }
-    try {
-        m_connection.commit();
-    } catch (const support::Error& error) {
-        support::writeLog(error.text()); // another workstation uses the tables: next start
-        m_connection.rollback();
+    // A kill while a step was committed can leave only some of its columns, after which the
+    // step itself always fails: the missing ones are added one by one.
+    number = 0;
+    for (const char* step : kUpgradeSteps) {
+        ++number;
+        try {
+            if (completeAddedColumns(m_connection, QString::fromLatin1(step)) &&
+                !m_appliedSteps.contains(number))
+                m_appliedSteps.append(number);
+        } catch (const support::Error& error) {
+            support::writeLog(error.text());
+        }
     }
+    std::sort(m_appliedSteps.begin(), m_appliedSteps.end());
 }
 
 void DataModule::reconnect() {

@@ -145,7 +145,7 @@ int runHeadlessImport(const QStringList& arguments, QTextStream& out, QTextStrea
         return 2; // the message went to err
     try {
         dm.reconnect(); // commits the upgrade steps, as the window's start-up does
-        // The duplicate test searches the series of the newest series' profile.
+        // The profile of the newest series' sensor, as the window's start-up sets it.
         dm.setCurrentProfile(
             data::DataModule::profileOfSensor(dm.newestSensor().value_or(QString())));
     } catch (const std::exception& e) {

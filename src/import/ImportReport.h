@@ -16,6 +16,8 @@ struct ImportReport {
         QString sensor;
         QString refusal; // why a series was not stored; empty for a duplicate
         QStringList refusedReadings; // readings left out of a stored series, each with its reason
+        QString serialNumber;
+        QString caption; // CAPTION1
     };
 
     bool imported = false; // false: the text was too short to be looked at
@@ -27,6 +29,9 @@ struct ImportReport {
     bool failed() const { return !error.isEmpty(); }
     int storedCount() const;
     int refusedCount() const;
+    // The duplicate message for every series refused as already stored, each named by serial
+    // number, caption and start; empty when there was none.
+    QString duplicateMessage() const;
 };
 
 } // namespace importer

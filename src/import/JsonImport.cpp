@@ -111,15 +111,16 @@ QString MeasurementImport::importJson(const QString& text, SeriesStore& store) {
         try {
             const QJsonObject element = measurements.at(i).toObject();
             dt = parseJsonDateTime(member(element, "datetime"));
-            if (store.isDuplicate(dt, dt)) {
-                store.reportDuplicate(dt, dt, i == 0);
+            SeriesRow series = seriesRow(element, dt);
+            if (store.isDuplicate(series)) {
+                store.reportDuplicate(series);
                 continue;
             }
-            SeriesRow series = seriesRow(element, dt);
             ValueRow value = valueRow(element, dt);
             series.measurementId = store.newMeasurementId();
             value.measurementId = series.measurementId;
-            store.appendSeries(series);
+            if (!store.appendSeries(series))
+                continue;
             store.saveValueRow(value);
             store.finishSeries();
             support::writeLog(series.material);

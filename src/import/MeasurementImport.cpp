@@ -9,6 +9,7 @@
 #include "import/UnitConversionTable.h"
 #include "support/EventLog.h"
 #include "support/Language.h"
+#include "support/UserPrompts.h"
 
 #include <algorithm>
 
@@ -96,6 +97,9 @@ ImportReport MeasurementImport::importText(const QString& text, ImportControl* c
     } catch (const std::exception& e) {
         logged(e);
     }
+    // One message names every series of the transfer that was already stored.
+    if (const QString duplicates = report.duplicateMessage(); !duplicates.isEmpty())
+        support::prompts().message(QString(), duplicates, support::UserPrompts::Icon::Error);
     return report;
 }
 

@@ -221,8 +221,9 @@ private slots:
                 form->reject();
         });
         answer.start(50);
+        // The dialog opens once the reader has ended; the window goes on meanwhile.
         window.action("acSettings")->trigger();
-        QVERIFY(shown);
+        QTRY_VERIFY_WITH_TIMEOUT(shown, 10000);
         QVERIFY(!first || first->isFinished()); // terminated before the dialog
         if (ok) {
             QVERIFY(window.readers().readingThread() != first);

@@ -1,6 +1,8 @@
 // Several workstations on one Firebird server: a server process of the test's own on a free
 // loopback port, data modules as workstations in this process, and `quillbox --import`
-// processes (or this test program itself) as workstations beside them.
+// processes (or this test program itself) as workstations beside them. The workstations log in
+// as the user of the README's server section, with only the rights workstation-user.sql grants;
+// SYSDBA only prepares each database and looks at what was stored.
 #include "DataTestSupport.h"
 #include "FirebirdServer.h"
 #include "ScriptedPrompts.h"
@@ -10,8 +12,10 @@
 #include "app/MeasurementBrowser.h"
 #include "app/SeriesTreeModel.h"
 #include "data/DataModule.h"
+#include "import/BackgroundImport.h"
 #include "series/SeriesDeletion.h"
 #include "support/Settings.h"
+#include "support/Windows1252.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,6 +28,7 @@
 #include <QThread>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -148,8 +153,19 @@ private slots:
 
     void init() {
         m_cases.next();
-        m_database = m_server->databaseName(m_server->createDatabase(
-            QStringLiteral("DATA%1.gdb").arg(QDir(m_cases.path()).dirName())));
+        const QString path = m_server->createDatabase(
+            QStringLiteral("DATA%1.gdb").arg(QDir(m_cases.path()).dirName()));
+        m_database = m_server->databaseName(path);
+        // The administrator's part: a first start as SYSDBA completes the schema, then the
+        // workstation user gets its rights.
+        {
+            RecordingPrompts prompts;
+            data::DataModule owner;
+            QVERIFY(owner.openDatabase(m_database));
+        }
+        QVERIFY2(m_server->grantWorkstationUser(path), qPrintable(m_server->error()));
+        support::Settings::writeString("GENERAL", "USER", FirebirdServer::kWorkstationUser);
+        support::Settings::writeString("GENERAL", "PASSWD", FirebirdServer::kWorkstationPassword);
     }
 
     void importElsewhereAppearsWithoutRefresh() {
@@ -274,10 +290,50 @@ private slots:
         QCOMPARE(countOf(m_database, "select count(*) from MEASUREMENTVALUE"), 40 * 30);
     }
 
+    void sameLogsFromThreeWorkstationsAreStoredOnce() {
+        // Two `--import` processes and a window's background import of the same 20 logs at
+        // once: each log is stored by one of them and refused by the other two.
+        RecordingPrompts prompts;
+        const QByteArray log = seriesLog(0, 20, 30);
+        auto first = startImport(log, "first.txt");
+        auto second = startImport(log, "second.txt");
+        Workstation window(m_database);
+        QVERIFY(window.opened);
+        // A workstation user: it may not change the schema.
+        QCOMPARE(window.dm.login().user, QString(FirebirdServer::kWorkstationUser));
+        QVERIFY_THROWS_EXCEPTION(data::FbError, window.dm.connection().execute(
+                                                    "alter table MEASUREMENT add X integer"));
+        window.dm.connection().rollback();
+        importer::BackgroundImport background(window.dm);
+        std::optional<importer::ImportReport> windowReport;
+        connect(&background, &importer::BackgroundImport::finished, this,
+                [&windowReport](const importer::ImportReport& report) { windowReport = report; });
+        background.enqueue(support::fromWindows1252(log));
+        QVERIFY(first->waitForFinished(180000));
+        QVERIFY(second->waitForFinished(180000));
+        QTRY_VERIFY_WITH_TIMEOUT(windowReport.has_value(), 180000);
+
+        int stored = windowReport->storedCount();
+        for (QProcess* process : {first.get(), second.get()}) {
+            QCOMPARE(process->exitCode(), 0);
+            // The summary line: "<n> series stored, <m> refused".
+            const QStringList lines =
+                QString::fromLocal8Bit(process->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+            QVERIFY(!lines.isEmpty());
+            stored += lines.last().section(' ', 0, 0).toInt();
+        }
+        QCOMPARE(stored, 20);
+        QCOMPARE(storedIds().size(), 20);
+        QCOMPARE(countOf(m_database, "select count(*) from MEASUREMENTVALUE"), 20 * 30);
+        QCOMPARE(countOf(m_database, "select count(*) from SERIESKEYS where MEASUREMENTID > 0"),
+                 20);
+        QCOMPARE(countOf(m_database, "select count(*) from SERIESAGGREGATES where STALE = 0"), 20);
+    }
+
     void wrongPasswordIsRefusedWithTheServersText() {
         support::Settings::writeString("GENERAL", "PASSWD", "not the password");
         const Run b = import(seriesLog(0, 1, 2), "b.txt");
-        support::Settings::writeString("GENERAL", "PASSWD", FirebirdServer::kPassword);
+        support::Settings::writeString("GENERAL", "PASSWD", FirebirdServer::kWorkstationPassword);
         QCOMPARE(b.exitCode, 2);
         QVERIFY2(b.err.contains("Your user name and password are not defined"), qPrintable(b.err));
     }

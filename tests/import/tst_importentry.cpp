@@ -156,9 +156,12 @@ private slots:
         QVERIFY(!window.gridArea()->isHidden());
         QVERIFY(!prompts.watchedShown.isEmpty());
         QVERIFY(!prompts.watchedShown.contains(false));
-        QVERIFY(prompts.messages.contains(
-            QStringLiteral("Messreihe ist bereits vorhanden und kann nicht in DB eingelesen "
-                           "werden.")));
+        QVERIFY(std::any_of(prompts.messages.cbegin(), prompts.messages.cend(),
+                            [](const QString& message) {
+                                return message.startsWith(
+                                    "Messreihe ist bereits vorhanden und kann nicht in DB "
+                                    "eingelesen werden.\n\nSN 4711, ");
+                            }));
         // The series in month 13 is refused on its own; the import runs to its end.
         QVERIFY2(window.statusPanelText(0).startsWith(
                      "Übertragung: 2 Messreihen empfangen, 0 gespeichert, 2 abgelehnt"),

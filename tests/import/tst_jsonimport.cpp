@@ -101,15 +101,15 @@ private slots:
             << QStringList{valueRow(1, "2018-03-05 14:22"), valueRow(2, "2018-03-05 14:30"),
                            valueRow(3, "2018-03-05 14:40")}
             << 1;
-        QTest::newRow("second already stored: no message")
+        QTest::newRow("second already stored: one message")
             << document({element(b)}) << document({element(a), element(b), element(c)})
             << QStringList{seriesRow(1, b), seriesRow(2, a), seriesRow(3, c)}
             << QStringList{valueRow(1, "2018-03-05 14:30"), valueRow(2, "2018-03-05 14:22"),
                            valueRow(3, "2018-03-05 14:40")}
-            << 0;
+            << 1;
         QTest::newRow("the same measurement twice in one document")
             << QString() << document({element(a), element(a)}) << QStringList{seriesRow(1, a)}
-            << QStringList{valueRow(1, "2018-03-05 14:22")} << 0;
+            << QStringList{valueRow(1, "2018-03-05 14:22")} << 1;
         QTest::newRow("empty array")
             << QString() << document({}) << QStringList{} << QStringList{} << 0;
         QTest::newRow("datetime without seconds")
@@ -171,7 +171,10 @@ private slots:
         QVERIFY2(!report.failed(), qPrintable(report.error));
         QCOMPARE(db.series(true), series);
         QCOMPARE(db.values(kFurther), values);
-        QCOMPARE(m_prompts.messages, QStringList(messages, kDuplicate));
+        QCOMPARE(m_prompts.messages.size(), messages);
+        for (const QString& message : std::as_const(m_prompts.messages))
+            QVERIFY2(message.startsWith(kDuplicate + "\n\nSN 98765, 4006381333931, "),
+                     qPrintable(message));
     }
 
     // Numbers are read with a decimal point whatever the regional settings; a decimal comma
