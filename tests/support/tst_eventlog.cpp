@@ -146,6 +146,18 @@ private slots:
         QVERIFY(QFile::exists(dir + "Log201805.log"));
     }
 
+    // A received text may hold line breaks; they never start a line of their own, so no text
+    // can make a line look like another entry.
+    void lineBreaksInsideATextStayInItsLine() {
+        EventLog log(argsWithLogPath());
+        log.setClock([] { return QDateTime(QDate(2018, 7, 1), QTime(12, 0)); });
+        log.addLine("Weizen\r\n01.07.2018 12:00:00;forged\rCR\nLF");
+        log.addLine("next");
+        const QStringList expected{"Weizen\\r\\n01.07.2018 12:00:00;forged\\rCR\\nLF", "next"};
+        QCOMPARE(fileLines(m_sandbox.path() + "/log/Log201807.log"), expected);
+        QCOMPARE(log.currentEvents().mid(log.currentEvents().size() - 2), expected);
+    }
+
     void systemFailureFlagIsSticky() {
         EventLog log(argsWithLogPath());
         QVERIFY(!log.isSystemFailure());
