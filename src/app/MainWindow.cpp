@@ -9,12 +9,14 @@
 #include "app/LanguageMenu.h"
 #include "app/MainActions.h"
 #include "app/MeasurementBrowser.h"
+#include "app/ProfileFilterHint.h"
 #include "app/SeriesTreeModel.h"
 #include "app/VerholtStyle.h"
 #include "comm/ReaderOwner.h"
 #include "comm/RemoteCommands.h"
 #include "comm/ui/ConnectionDialog.h"
 #include "data/DataModule.h"
+#include "data/EditRecovery.h"
 #include "import/MeasurementImport.h"
 #include "chart/ChartRows.h"
 #include "protocol/ui/GenerateProtocol.h"
@@ -25,6 +27,7 @@
 #include "support/EventLog.h"
 #include "support/Folders.h"
 #include "support/IniFile.h"
+#include "support/Settings.h"
 #include "support/Language.h"
 #include "support/UserPrompts.h"
 #include "support/VersionInfo.h"
@@ -52,6 +55,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace app {
 namespace {
 
@@ -60,6 +65,9 @@ constexpr int kButtonSize = 64;
 constexpr int kMemoHeight = 202;
 constexpr int kPictureRightOffset = 142;
 constexpr int kStatusWidths[] = {400, 150, 120};
+// The industry profile the user chose last (1..6), kept across starts.
+const QString kGeneral = QStringLiteral("GENERAL");
+const QString kChosenProfile = QStringLiteral("INDUSTRYPROFILE");
 
 } // namespace
 
@@ -151,6 +159,8 @@ MainWindow::MainWindow(QWidget* parent)
     m_importStatus = new QLabel(this);
     m_importStatus->setObjectName(QStringLiteral("ImportStatus"));
     statusBar()->addWidget(m_importStatus, 1);
+    m_profileHint = new ProfileFilterHint(this);
+    statusBar()->addPermanentWidget(m_profileHint);
 
     m_deleteTimer = new QTimer(this);
     m_deleteTimer->setObjectName("deletetimer");
@@ -185,7 +195,6 @@ MainWindow::MainWindow(QWidget* parent)
             [this] { m_printing->printReport(m_dataModule, currentSeriesId()); });
     connect(action("acPrintLayout"), &QAction::triggered, this,
             [this] { m_printing->designReportLayout(m_dataModule, currentSeriesId()); });
-    action("acPrint")->setEnabled(true);
     action("acPrintLayout")->setEnabled(true);
 
     wireCommunication();
@@ -200,16 +209,18 @@ MainWindow::MainWindow(QWidget* parent)
     connectLanguageActions(*m_actions);
     HelpMenu::connectActions(*m_actions, this);
     QAction* showGraph = m_actions->get("acShowGraph");
-    showGraph->setEnabled(true);
     connect(showGraph, &QAction::triggered, this, &MainWindow::showChart);
     QAction* refresh = action("acRefresh");
     addAction(refresh); // F5 from anywhere in the window
     connect(refresh, &QAction::triggered, this, &MainWindow::refreshFromDatabase);
     QAction* protocol = m_actions->get("acGenerateProtocol");
-    protocol->setEnabled(true);
     connect(protocol, &QAction::triggered, this, &MainWindow::generateProtocol);
     m_seriesOperations = new series::SeriesOperations(
         [this](const QString& name) { return action(name); }, *this, this);
+    // Chart, protocol, print, copy, edit, merge and delete are enabled when they can act.
+    m_seriesOperations->followBrowser();
+    connect(m_browser, &MeasurementBrowser::positionChanged, m_seriesOperations,
+            &series::SeriesOperations::updateActionStates);
     retranslate();
 }
 
@@ -372,6 +383,9 @@ void MainWindow::chooseIndustry() {
         chosen = form.exec();
     }
     setCurrentProfile(chosen);
+    support::Settings::writeInteger(kGeneral, kChosenProfile, chosen);
+    if (m_dataModule)
+        m_dataModule->seriesModel().setFiltered(true); // the chosen profile's series
     showProfilePicture();
     applyProfileColumns(currentProfile());
 }
@@ -396,6 +410,18 @@ void MainWindow::openCaptionEditor() {
     series::openEditorWithTextSelected(
         *m_browser->tree(),
         m_browser->seriesTree().index(row, master.section(master.indexOf("CAPTION1"))));
+}
+
+void MainWindow::commitOpenEditor() {
+    m_browser->commitOpenEditor();
+}
+
+void MainWindow::endFromOutside() {
+    m_endingFromOutside = true;
+}
+
+QString MainWindow::editRecoveryFile() {
+    return QFileInfo(support::mainFormLayoutFile()).path() + "/unsaved-edit.json";
 }
 
 void MainWindow::showReaderStatus(const QString& line) {
@@ -464,8 +490,9 @@ void MainWindow::editConnectionSettings() {
     m_readers->afterReaderEnded([this, settings] {
         settings->setEnabled(true);
         comm::ConnectionDialog form(this);
-        if (form.exec() == QDialog::Accepted)
-            startReader();
+        form.exec();
+        // Cancelled too: the reader ended for the port list starts again, as it was.
+        startReader();
     });
 }
 
@@ -475,6 +502,15 @@ QString MainWindow::statusPanelText(int panel) const {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    startUp();
+    // An edit kept at the last end is offered over the window, its series in view.
+    if (std::exchange(m_offerKeptEdit, false))
+        QTimer::singleShot(0, this, [this] {
+            m_seriesOperations->offerKeptEdit(data::EditRecovery(editRecoveryFile()));
+        });
+}
+
+void MainWindow::startUp() {
     if (m_shown)
         return;
     m_shown = true;
@@ -516,8 +552,7 @@ void MainWindow::showSteps() {
     for (const char* name : {"CAPTION1", "CAPTION2", "CAPTION3"})
         master.setReadOnly(master.indexOf(QString::fromLatin1(name)), true);
     m_browser->focusFirstRow();
-    for (const char* name : {"acDeleteMeasurement", "acDeleteMPoint", "acMergeMeasurements", "acEdit"})
-        action(name)->setEnabled(true);
+    m_seriesOperations->updateActionStates();
 
     const QString programDir = support::Folders::programDir();
     // A missing ruler picture is only logged: it must not cost the language, the header colour
@@ -557,12 +592,21 @@ bool MainWindow::openDatasets() {
         series.completeAggregates(series.allSeries().last().toInt(data::Series::MEASUREMENTID));
     if (!series.allSeries().isEmpty())
         setProfileFromSensor(series.allSeries().last().toString(data::Series::SENSOR));
+    // A profile the user chose stays chosen across starts.
+    if (const int chosen = support::Settings::readInteger(kGeneral, kChosenProfile, 0);
+        chosen > 0 && !industryPicturePath(chosen).isEmpty()) {
+        setCurrentProfile(chosen);
+        showProfilePicture();
+        applyProfileColumns(chosen);
+    }
     series.setFiltered(true);
+    m_profileHint->setModel(&series);
     dm.customers().open();
     dm.suppliers().open();
     m_seriesOperations->setDataModule(&dm);
     dm.startListening();
     action("acRefresh")->setEnabled(true);
+    m_offerKeptEdit = true; // once the window shows
     return true;
 }
 
@@ -603,6 +647,13 @@ void MainWindow::placeIndustryPicture() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // An unsaved edit: the user decides (and may stay), unless nobody can be asked.
+    if (m_endingFromOutside) {
+        m_seriesOperations->keepPendingEdit(data::EditRecovery(editRecoveryFile()));
+    } else if (!m_seriesOperations->settlePendingEdit()) {
+        event->ignore();
+        return;
+    }
     stopImports();
     // A transfer that arrived but waits for its hand-over is imported now, on this thread, not
     // lost.

@@ -42,6 +42,7 @@ namespace app {
 
 class MainActions;
 class MeasurementBrowser;
+class ProfileFilterHint;
 
 class VerholtStyle;
 
@@ -52,6 +53,11 @@ class MainWindow : public QMainWindow, public comm::ReaderClient, public series:
 public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    // The show handler's work (database, datasets, profile, reader, layout) ahead of showing:
+    // the program runs it while the splash is up, so the list is there when the window shows.
+    // Showing runs it when it has not run yet; it runs once.
+    void startUp();
 
     MainActions& actions() const { return *m_actions; }
     QAction* action(const QString& name) const;
@@ -70,6 +76,12 @@ public:
     series::ValueRowKey currentValueRow() const override;
     void focusSeries(int measurementId) override;
     void openCaptionEditor() override;
+    void commitOpenEditor() override;
+    // The program is being ended from outside (a signal at logout or shutdown): closing asks
+    // nothing, an unsaved edit goes into the recovery file instead (offered at the next start).
+    void endFromOutside();
+    // Where an unsaved edit is kept when the program is ended from outside.
+    static QString editRecoveryFile();
     // Merge, clipboard, edit mode, deleting, business partners.
     series::SeriesOperations& seriesOperations() const { return *m_seriesOperations; }
 
@@ -173,10 +185,13 @@ private:
     QString m_connectionFailure; // why the connection last failed, until data arrive again
     QTimer* m_deleteTimer;
     bool m_shown = false;
+    bool m_endingFromOutside = false;
+    bool m_offerKeptEdit = false;
     std::unique_ptr<comm::ReaderOwner> m_readers; // holds m_currentReader
     std::unique_ptr<importer::MeasurementImport> m_import;
     importer::BackgroundImport* m_imports = nullptr;
     QLabel* m_importStatus;
+    ProfileFilterHint* m_profileHint;
     QTimer* m_committedSeriesTimer; // gathers the series committed meanwhile into one refresh
 };
 

@@ -7,6 +7,7 @@
 #include "support/IniFile.h"
 #include "support/Language.h"
 #include "support/Settings.h"
+#include "support/ShutdownSignals.h"
 #include "support/UserPrompts.h"
 
 #include <QDir>
@@ -205,8 +206,10 @@ bool DataModule::openDatabase(const QString& databaseName) {
                 : support::Settings::readString(kGeneral, "DATABASENAME", defaultDatabasePath());
         support::writeLog(folder);
         m_connection.open(m_databaseName, m_user, m_password);
+        support::ShutdownSignals::installActive(); // over the engine's handlers
         m_connection.startTransaction();
     } catch (const support::Error& error) {
+        support::ShutdownSignals::installActive();
         try {
             m_connection.close();
         } catch (const support::Error&) {

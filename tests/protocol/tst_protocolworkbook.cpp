@@ -304,9 +304,9 @@ void TestProtocolWorkbook::mainWindowAction() {
     app::MainWindow window;
     window.setDataModule(&m_fixture.module());
     QAction* action = window.action("acGenerateProtocol");
-    QVERIFY(action->isEnabled());
+    QVERIFY(!action->isEnabled()); // no current series in the browser
     OpenedFiles opened;
-    action->trigger(); // no current series in the browser: nothing happens
+    action->trigger(); // nothing happens
     QVERIFY(opened.paths.isEmpty());
     QVERIFY(m_fixture.prompts().messages.isEmpty());
     QVERIFY(!QDir(m_fixture.dataFolder()).exists());
