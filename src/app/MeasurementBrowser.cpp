@@ -228,6 +228,7 @@ MeasurementBrowser::MeasurementBrowser(MainActions& actions, QWidget* parent)
     header->setSortIndicator(m_master->section(m_master->indexOf("CAPTION1")), Qt::AscendingOrder);
     m_detail->header()->setSortIndicator(m_detail->indexOf("POS"), Qt::AscendingOrder);
     m_tree->setSortingEnabled(true);
+    m_master->fitCaptions(); // the designed widths, where the captions of this language need more
     // A restored layout brings its own sorting.
     connect(m_master, &GridView::restored, this, [this] {
         m_tree->sortByColumn(m_tree->header()->sortIndicatorSection(),
@@ -494,6 +495,7 @@ void MeasurementBrowser::changeEvent(QEvent* event) {
         for (const int id : std::as_const(m_expanded))
             if (QTableView* table = valueTable(id))
                 static_cast<ValueTableModel*>(table->model())->retranslate();
+        m_master->fitCaptions();
     }
     QWidget::changeEvent(event);
 }

@@ -221,8 +221,10 @@ private slots:
             QVERIFY2(!text.contains("build/"), qPrintable(guide));
             for (auto it = quoted.globalMatch(text); it.hasNext();) {
                 const QRegularExpressionMatch match = it.next();
+                // A caption may wrap in the Markdown text.
                 const QString caption =
-                    match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+                    (match.captured(1).isEmpty() ? match.captured(2) : match.captured(1))
+                        .simplified();
                 QVERIFY2(shown[language].contains(caption),
                          qPrintable(guide + ": " + caption));
             }
