@@ -11,6 +11,11 @@ namespace {
 // The exit code of a command line that cannot be carried out.
 constexpr int kUsageExitCode = 2;
 
+QCommandLineOption hidden(QCommandLineOption option) {
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    return option;
+}
+
 struct Options {
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Show this help and exit.")};
@@ -28,6 +33,17 @@ struct Options {
                                 QStringLiteral("PATH")};
 
     void addTo(QCommandLineParser& parser) const {
+        // "-platform xcb" and the other options Qt's own application object takes stay
+        // accepted, and "-h" is no cluster of letters.
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                 "style", "stylesheet", "session", "display", "geometry",
+                                 "qwindowgeometry", "qwindowtitle", "qwindowicon", "name",
+                                 "title"})
+            parser.addOption(hidden(QCommandLineOption(QString::fromLatin1(name), QString(),
+                                                       QStringLiteral("value"))));
+        for (const char* name : {"reverse", "widgetcount", "nograb", "dograb", "sync"})
+            parser.addOption(hidden(QCommandLineOption(QString::fromLatin1(name))));
         parser.setApplicationDescription(
             QStringLiteral("Quillbox receives, stores and shows the logs of vantor moisture "
                            "meters."));

@@ -58,6 +58,9 @@ private slots:
             << QStringList{"-CONSOLEDEBUGOUT", "--import", "a.txt", "/D:1"} << Mode::Import
             << QStringList{"a.txt"} << ""
             << "";
+        QTest::newRow("Qt's own options pass")
+            << QStringList{"-platform", "offscreen", "-reverse", "a.txt"} << Mode::Window
+            << QStringList{"a.txt"} << "" << "";
         QTest::newRow("unknown long switch")
             << QStringList{"--frobnicate"} << Mode::Error << QStringList{} << ""
             << "'frobnicate'";
@@ -68,7 +71,7 @@ private slots:
             << QStringList{"--import"} << Mode::Error << QStringList{} << ""
             << "--import";
         QTest::newRow("--database without --import")
-            << QStringList{"--database", "d.gdb"} << Mode::Error << QStringList{} << ""
+            << QStringList{"--database", "d.gdb"} << Mode::Error << QStringList{} << "d.gdb"
             << "--database";
     }
     void parse() {

@@ -99,7 +99,7 @@ private slots:
                     dialog->reject();
                 } else {
                     dialog->selectFile(file);
-                    dialog->accept();
+                    QMetaObject::invokeMethod(dialog, "accept"); // protected in QFileDialog
                 }
             });
         };

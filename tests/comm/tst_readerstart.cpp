@@ -199,8 +199,9 @@ private slots:
         QVERIFY(pair.start());
         store("PORT", pair.programEnd());
         QTRY_VERIFY_WITH_TIMEOUT(owner.readingThread(), 10000);
-        QCOMPARE(portLines().size(), before + 3);
-        QVERIFY(portLines().last().endsWith(" opened"));
+        const QStringList lines = portLines().mid(before);
+        QCOMPARE(lines.filter(" not opened: ").size(), 2);
+        QCOMPARE(lines.filter(pair.programEnd() + " opened").size(), 1);
     }
 
     void everyHandOverStartsTheNextReader() {

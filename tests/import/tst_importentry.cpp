@@ -95,7 +95,11 @@ class TestImportEntry : public QObject {
     }
 
 private slots:
-    void initTestCase() { support::getEventLog().setLineMemory(1 << 20); }
+    void initTestCase() {
+        support::getEventLog().setLineMemory(1 << 20);
+        // The catalogue answers tr() from the start, as in the program (German counts too).
+        support::setActiveLanguage(support::German);
+    }
 
     void handOverImportsAndRefreshes() {
         ImportCase db(m_cases);

@@ -416,6 +416,7 @@ void TestProtocolWorkbook::existingWorkbookIsReplacedOnlyWhenAsked() {
         file.write("edited by the user");
     }
     RecordingPrompts& prompts = m_fixture.prompts();
+    const qsizetype before = prompts.offers.size();
     prompts.choice = choice;
     prompts.saveFile = saveAs.isEmpty() ? QString() : root + saveAs;
     OpenedFiles opened;
@@ -424,17 +425,18 @@ void TestProtocolWorkbook::existingWorkbookIsReplacedOnlyWhenAsked() {
     prompts.choice = 0;
     prompts.saveFile.clear();
 
-    QVERIFY(prompts.offers.first().contains(QDir::toNativeSeparators(existing)));
+    const QStringList offers = prompts.offers.mid(before);
+    QVERIFY(!offers.isEmpty() && offers.first().contains(QDir::toNativeSeparators(existing)));
     QFile kept(existing);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll() == "edited by the user",
              savedAs != "documents/Quillbox/Messprotokoll_1.xlsx");
     if (!savedAs.isEmpty()) {
         QVERIFY(archiveIsSound(root + savedAs));
-        QCOMPARE(prompts.offers.size(), 2); // then: saved, open it?
+        QCOMPARE(offers.size(), 2); // then: saved, open it?
         QCOMPARE(output::protocolFolder(), QFileInfo(root + savedAs).absolutePath());
     } else {
-        QCOMPARE(prompts.offers.size(), 1);
+        QCOMPARE(offers.size(), 1);
         QVERIFY(opened.paths.isEmpty());
     }
     QVERIFY(QDir(m_fixture.dataFolder()).entryList({"*.xlsx*"}).isEmpty());
