@@ -99,10 +99,25 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         app::IndustryDialog industries(&window);
         industries.show();
-        // The German source texts of every caption and hint.
+        // The German source texts of every caption and hint; a hint names the action's keys
+        // after it.
+        const auto keysOf = [](const QAction* each) {
+            return each->shortcut().isEmpty()
+                       ? QString()
+                       : " (" + each->shortcut().toString(QKeySequence::NativeText) + ")";
+        };
+        // The table key of a German text: itself, or the key whose German text it is (an
+        // English source text with a German translation).
+        const auto keyOf = [](const QString& germanText) {
+            const support::TranslationCatalogue& catalogue = support::translations();
+            for (const QString& key : catalogue.keys("MainActions"))
+                if (catalogue.text("MainActions", key, support::German) == germanText)
+                    return key;
+            return germanText;
+        };
         QHash<QAction*, QPair<QString, QString>> german;
         for (QAction* each : window.actions().all())
-            german.insert(each, {each->text(), each->toolTip()});
+            german.insert(each, {each->text(), each->toolTip().chopped(keysOf(each).size())});
         if (language == support::German) {
             window.action("acSetLanguageToEnglish")->trigger();
             languageSwitched();
@@ -132,7 +147,7 @@ private slots:
             QVERIFY2(!support::translate("MainActions", caption).isNull(),
                      qPrintable(each->objectName() + " has no table entry"));
             QCOMPARE(each->text(), support::translate("MainActions", caption));
-            QCOMPARE(each->toolTip(), support::translate("MainActions", hint));
+            QCOMPARE(each->toolTip(), support::translate("MainActions", keyOf(hint)) + keysOf(each));
         }
     }
 

@@ -44,8 +44,8 @@ private slots:
                          " (" + each.keys.toString(QKeySequence::NativeText) + ")"),
                      qPrintable(action->toolTip()));
         }
-        QVERIFY(window.actions().contains(window.action("acPrint")));
-        QVERIFY(window.actions().contains(window.action("acCopyMeasurementToClipboard")));
+        QVERIFY(window.QWidget::actions().contains(window.action("acPrint")));
+        QVERIFY(window.QWidget::actions().contains(window.action("acCopyMeasurementToClipboard")));
         QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
         QTRY_VERIFY(!window.isVisible());
     }
