@@ -158,16 +158,23 @@ MainWindow::MainWindow(QWidget* parent)
 
     setCentralWidget(central);
 
+    // The panels have their designed widths where the screen offers them; on a narrow (or
+    // scaled) screen each gives way and cuts its text rather than run into its neighbour.
+    const int screenWidth = QGuiApplication::primaryScreen()
+                                ? QGuiApplication::primaryScreen()->availableGeometry().width()
+                                : kStatusWidths[0] * 4;
     for (int i = 0; i < 3; ++i) {
         m_statusPanels[i] = new QLabel(this);
         m_statusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        m_statusPanels[i]->setFixedWidth(kStatusWidths[i]);
+        m_statusPanels[i]->setMinimumWidth(std::min(kStatusWidths[i], screenWidth / 8));
+        m_statusPanels[i]->setMaximumWidth(kStatusWidths[i]);
         statusBar()->addWidget(m_statusPanels[i]);
     }
     // The first panel grows for the summary after a transfer.
-    m_statusPanels[0]->setMinimumWidth(kStatusWidths[0]);
+    m_statusPanels[0]->setMinimumWidth(std::min(kStatusWidths[0], screenWidth / 4));
     m_statusPanels[0]->setMaximumWidth(QWIDGETSIZE_MAX);
     m_connectionPanel = new QLabel(this);
+    m_connectionPanel->setMinimumWidth(1);
     m_connectionPanel->setObjectName(QStringLiteral("ConnectionPanel"));
     statusBar()->insertWidget(1, m_connectionPanel, 1);
     m_statusPanels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -175,6 +182,7 @@ MainWindow::MainWindow(QWidget* parent)
     m_statusPanels[2]->setText(QStringLiteral("Quillbox by Verholt"));
     m_importStatus = new QLabel(this);
     m_importStatus->setObjectName(QStringLiteral("ImportStatus"));
+    m_importStatus->setMinimumWidth(1);
     statusBar()->addWidget(m_importStatus, 1);
 
     m_deleteTimer = new QTimer(this);

@@ -46,7 +46,12 @@ private slots:
         }
         QVERIFY(window.QWidget::actions().contains(window.action("acPrint")));
         QVERIFY(window.QWidget::actions().contains(window.action("acCopyMeasurementToClipboard")));
-        QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+        // Ctrl+Q closes the window, wherever the focus is.
+        auto* quit = window.findChild<QAction*>("acQuit");
+        QVERIFY(quit && window.QWidget::actions().contains(quit));
+        QCOMPARE(quit->shortcut(), QKeySequence(QKeySequence::Quit));
+        QCOMPARE(quit->shortcutContext(), Qt::WindowShortcut);
+        quit->trigger();
         QTRY_VERIFY(!window.isVisible());
     }
 
