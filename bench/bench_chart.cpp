@@ -10,8 +10,8 @@
 // Usage: bench_chart [values=100000] [repeats=5]
 
 #include "data/DataModule.h"
-#include "output/ChartRows.h"
-#include "output/ui/ChartWindow.h"
+#include "chart/ChartRows.h"
+#include "chart/ui/ChartWindow.h"
 #include "support/Folders.h"
 
 #include <QAction>
@@ -126,7 +126,7 @@ int main(int argc, char* argv[]) {
         module.commit();
 
         watch.restart();
-        const qsizetype chartRows = output::fetchChartSeries(connection, id).rows.size();
+        const qsizetype chartRows = chart::fetchChartSeries(connection, id).rows.size();
         watch.stopInto(fetchChart.wall, fetchChart.cpu);
         module.commit();
         if (rows != values || chartRows != values) {
@@ -136,9 +136,9 @@ int main(int argc, char* argv[]) {
         }
 
         watch.restart();
-        output::ui::ChartWindow form(
+        chart::ChartWindow form(
             [&connection](int measurementid) {
-                return output::fetchChartSeries(connection, measurementid);
+                return chart::fetchChartSeries(connection, measurementid);
             },
             id);
         form.resize(1000, 680);

@@ -78,6 +78,8 @@ support::UserPrompts::Answer DialogPrompts::ask(const QString& caption, const QS
         buttons |= QMessageBox::Cancel;
     QMessageBox box(boxIcon(icon), captionFor(caption, icon), text, buttons,
                     QApplication::activeWindow());
+    // Enter answers Yes, as the platform's own question boxes do (deleting is confirmed so).
+    box.setDefaultButton(QMessageBox::Yes);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;
@@ -86,6 +88,24 @@ support::UserPrompts::Answer DialogPrompts::ask(const QString& caption, const QS
     default:
         return Answer::No;
     }
+}
+
+support::UserPrompts::Answer DialogPrompts::askToSave(const QString& caption,
+                                                      const QString& text) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QPushButton* save = box.addButton(support::dialogText(QStringLiteral("Save")),
+                                      QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(support::dialogText(QStringLiteral("Discard")),
+                                         QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(support::dialogText(QStringLiteral("Cancel")),
+                                        QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        return Answer::Yes;
+    return box.clickedButton() == discard ? Answer::No : Answer::Cancel;
 }
 
 int DialogPrompts::choose(const QString& caption, const QString& text, const QStringList& choices) {

@@ -19,6 +19,7 @@ public:
     void message(const QString& caption, const QString& text, Icon icon) override;
     Answer ask(const QString& caption, const QString& text, Icon icon,
                bool withCancel = false) override;
+    Answer askToSave(const QString& caption, const QString& text) override;
     int choose(const QString& caption, const QString& text, const QStringList& choices) override;
     QString chooseOpenFile(const QString& caption, const QString& folder,
                            const QString& filter) override;

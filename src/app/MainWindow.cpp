@@ -9,6 +9,7 @@
 #include "app/LanguageMenu.h"
 #include "app/MainActions.h"
 #include "app/MeasurementBrowser.h"
+#include "app/ProfileFilterHint.h"
 #include "app/SeriesTreeModel.h"
 #include "app/VerholtStyle.h"
 #include "comm/ReaderOwner.h"
@@ -16,16 +17,18 @@
 #include "comm/ui/ConnectionDialog.h"
 #include "data/DataModule.h"
 #include "data/Firebird.h"
+#include "data/EditRecovery.h"
 #include "import/MeasurementImport.h"
-#include "output/ChartRows.h"
-#include "output/ui/GenerateProtocol.h"
-#include "output/ui/ReportPrinting.h"
-#include "output/ui/SeriesOperations.h"
-#include "output/ui/ShowChart.h"
+#include "chart/ChartRows.h"
+#include "protocol/ui/GenerateProtocol.h"
+#include "report/ui/ReportPrinting.h"
+#include "series/ui/SeriesOperations.h"
+#include "chart/ui/ShowChart.h"
 #include "support/Error.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
 #include "support/IniFile.h"
+#include "support/Settings.h"
 #include "support/Language.h"
 #include "support/UserPrompts.h"
 #include "support/VersionInfo.h"
@@ -52,10 +55,11 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace app {
 namespace {
@@ -83,14 +87,15 @@ constexpr int kPictureRightOffset = 142;
 // at scale 1; Qt scales it with the screen).
 constexpr int kTitleBarAllowance = 40;
 constexpr int kStatusWidths[] = {400, 150, 120};
-// Before the settings dialog: long enough for a terminated serial reader to release its port.
-constexpr int kSettingsDelayMs = 2200;
+// The industry profile the user chose last (1..6), kept across starts.
+const QString kGeneral = QStringLiteral("GENERAL");
+const QString kChosenProfile = QStringLiteral("INDUSTRYPROFILE");
 
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), m_actions(new MainActions(this)),
-      m_printing(new output::ReportPrinting(this)),
+      m_printing(new report::ReportPrinting(this)),
       m_buttonStyle(new VerholtStyle(QApplication::style()->name())),
       m_readers(std::make_unique<comm::ReaderOwner>(*this)) {
     m_buttonStyle->setParent(this);
@@ -184,6 +189,8 @@ MainWindow::MainWindow(QWidget* parent)
     m_importStatus->setObjectName(QStringLiteral("ImportStatus"));
     m_importStatus->setMinimumWidth(1);
     statusBar()->addWidget(m_importStatus, 1);
+    m_profileHint = new ProfileFilterHint(this);
+    statusBar()->addPermanentWidget(m_profileHint);
 
     m_deleteTimer = new QTimer(this);
     m_deleteTimer->setObjectName("deletetimer");
@@ -218,7 +225,6 @@ MainWindow::MainWindow(QWidget* parent)
             [this] { m_printing->printReport(m_dataModule, currentSeriesId()); });
     connect(action("acPrintLayout"), &QAction::triggered, this,
             [this] { m_printing->designReportLayout(m_dataModule, currentSeriesId()); });
-    action("acPrint")->setEnabled(true);
     action("acPrintLayout")->setEnabled(true);
 
     wireCommunication();
@@ -238,7 +244,6 @@ MainWindow::MainWindow(QWidget* parent)
     connectLanguageActions(*m_actions);
     HelpMenu::connectActions(*m_actions, this);
     QAction* showGraph = m_actions->get("acShowGraph");
-    showGraph->setEnabled(true);
     connect(showGraph, &QAction::triggered, this, &MainWindow::showChart);
     // The shortcuts of the desktop from anywhere in the window, whichever tab is open: F5, Ctrl+P,
     // Ctrl+C on the series (a text field's own copy comes first), Ctrl+Q.
@@ -252,10 +257,13 @@ MainWindow::MainWindow(QWidget* parent)
     QAction* refresh = action("acRefresh");
     connect(refresh, &QAction::triggered, this, &MainWindow::refreshFromDatabase);
     QAction* protocol = m_actions->get("acGenerateProtocol");
-    protocol->setEnabled(true);
     connect(protocol, &QAction::triggered, this, &MainWindow::generateProtocol);
-    m_seriesOperations = new output::ui::SeriesOperations(
+    m_seriesOperations = new series::SeriesOperations(
         [this](const QString& name) { return action(name); }, *this, this);
+    // Chart, protocol, print, copy, edit, merge and delete are enabled when they can act.
+    m_seriesOperations->followBrowser();
+    connect(m_browser, &MeasurementBrowser::positionChanged, m_seriesOperations,
+            &series::SeriesOperations::updateActionStates);
     retranslate();
 }
 
@@ -266,15 +274,15 @@ MainWindow::~MainWindow() {
 
 void MainWindow::showChart() {
     const auto rows = [this](int measurementid) {
-        return m_dataModule ? output::fetchChartSeries(m_dataModule->connection(), measurementid)
-                            : output::ChartSeriesData{measurementid, {}};
+        return m_dataModule ? chart::fetchChartSeries(m_dataModule->connection(), measurementid)
+                            : chart::ChartSeriesData{measurementid, {}};
     };
     // After the chart the browser is back on the series the user was on.
-    output::ui::ChartBrowserSteps browser;
+    chart::ChartBrowserSteps browser;
     browser.bookmark = [this] { return QVariant(currentSeriesId()); };
     browser.restore = [this](const QVariant& bookmark) { focusSeries(bookmark.toInt()); };
     try {
-        output::ui::showChart(this, currentSeriesId(), selectedSeriesIds(), rows, browser);
+        chart::showChart(this, currentSeriesId(), selectedSeriesIds(), rows, browser);
     } catch (const support::Error& error) {
         support::writeLog(error.text(), false);
         support::prompts().message(kProductName, error.text(), support::UserPrompts::Icon::Error);
@@ -295,7 +303,7 @@ void MainWindow::refreshFromDatabase() {
 
 void MainWindow::generateProtocol() {
     if (m_dataModule)
-        output::ui::generateProtocol(*m_dataModule, currentSeriesId(),
+        protocol::generateProtocol(*m_dataModule, currentSeriesId(),
                                      [this](int measurementId) { focusSeries(measurementId); });
 }
 
@@ -427,11 +435,14 @@ void MainWindow::chooseIndustry() {
         chosen = form.exec();
     }
     setCurrentProfile(chosen);
+    support::Settings::writeInteger(kGeneral, kChosenProfile, chosen);
+    if (m_dataModule)
+        m_dataModule->seriesModel().setFiltered(true); // the chosen profile's series
     showProfilePicture();
     applyProfileColumns(currentProfile());
 }
 
-output::ValueRowKey MainWindow::currentValueRow() const {
+series::ValueRowKey MainWindow::currentValueRow() const {
     const std::optional<data::ValueRow> row = m_browser->currentValueRow();
     if (!row)
         return {};
@@ -448,9 +459,21 @@ void MainWindow::openCaptionEditor() {
     if (row < 0)
         return;
     const GridView& master = m_browser->masterView();
-    output::ui::openEditorWithTextSelected(
+    series::openEditorWithTextSelected(
         *m_browser->tree(),
         m_browser->seriesTree().index(row, master.section(master.indexOf("CAPTION1"))));
+}
+
+void MainWindow::commitOpenEditor() {
+    m_browser->commitOpenEditor();
+}
+
+void MainWindow::endFromOutside() {
+    m_endingFromOutside = true;
+}
+
+QString MainWindow::editRecoveryFile() {
+    return QFileInfo(support::mainFormLayoutFile()).path() + "/unsaved-edit.json";
 }
 
 void MainWindow::showReaderStatus(const QString& received) {
@@ -520,12 +543,19 @@ void MainWindow::wireCommunication() {
     connect(settings, &QAction::triggered, this, &MainWindow::editConnectionSettings);
 }
 
+// The dialog opens once the reader has ended and released its port; the window goes on
+// meanwhile, with the action off so that it is not asked twice.
 void MainWindow::editConnectionSettings() {
+    QAction* settings = action("acSettings");
+    settings->setEnabled(false);
     m_readers->terminateReader();
-    QThread::msleep(kSettingsDelayMs);
-    comm::ConnectionDialog form(this);
-    if (form.exec() == QDialog::Accepted)
+    m_readers->afterReaderEnded([this, settings] {
+        settings->setEnabled(true);
+        comm::ConnectionDialog form(this);
+        form.exec();
+        // Cancelled too: the reader ended for the port list starts again, as it was.
         startReader();
+    });
 }
 
 QString MainWindow::statusPanelText(int panel) const {
@@ -534,6 +564,15 @@ QString MainWindow::statusPanelText(int panel) const {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    startUp();
+    // An edit kept at the last end is offered over the window, its series in view.
+    if (std::exchange(m_offerKeptEdit, false))
+        QTimer::singleShot(0, this, [this] {
+            m_seriesOperations->offerKeptEdit(data::EditRecovery(editRecoveryFile()));
+        });
+}
+
+void MainWindow::startUp() {
     if (m_shown)
         return;
     m_shown = true;
@@ -575,8 +614,7 @@ void MainWindow::showSteps() {
     for (const char* name : {"CAPTION1", "CAPTION2", "CAPTION3"})
         master.setReadOnly(master.indexOf(QString::fromLatin1(name)), true);
     m_browser->focusFirstRow();
-    for (const char* name : {"acDeleteMeasurement", "acDeleteMPoint", "acMergeMeasurements", "acEdit"})
-        action(name)->setEnabled(true);
+    m_seriesOperations->updateActionStates();
 
     const QString programDir = support::Folders::programDir();
     // A missing ruler picture is only logged: it must not cost the language, the header colour
@@ -617,12 +655,21 @@ bool MainWindow::openDatasets() {
         series.completeAggregates(series.allSeries().last().toInt(data::Series::MEASUREMENTID));
     if (!series.allSeries().isEmpty())
         setProfileFromSensor(series.allSeries().last().toString(data::Series::SENSOR));
+    // A profile the user chose stays chosen across starts.
+    if (const int chosen = support::Settings::readInteger(kGeneral, kChosenProfile, 0);
+        chosen > 0 && !industryPicturePath(chosen).isEmpty()) {
+        setCurrentProfile(chosen);
+        showProfilePicture();
+        applyProfileColumns(chosen);
+    }
     series.setFiltered(true);
+    m_profileHint->setModel(&series);
     dm.customers().open();
     dm.suppliers().open();
     m_seriesOperations->setDataModule(&dm);
     dm.startListening();
     action("acRefresh")->setEnabled(true);
+    m_offerKeptEdit = true; // once the window shows
     return true;
 }
 
@@ -664,6 +711,13 @@ void MainWindow::placeIndustryPicture() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // An unsaved edit: the user decides (and may stay), unless nobody can be asked.
+    if (m_endingFromOutside) {
+        m_seriesOperations->keepPendingEdit(data::EditRecovery(editRecoveryFile()));
+    } else if (!m_seriesOperations->settlePendingEdit()) {
+        event->ignore();
+        return;
+    }
     stopImports();
     // A transfer that arrived but waits for its hand-over is imported now, on this thread, not
     // lost.

@@ -2,7 +2,7 @@
 
 #include "comm/ReaderClient.h"
 #include "import/ImportReport.h"
-#include "output/SeriesBrowser.h"
+#include "series/SeriesBrowser.h"
 
 #include <QMainWindow>
 
@@ -29,10 +29,10 @@ namespace importer {
 class BackgroundImport;
 class MeasurementImport;
 }
-namespace output {
+namespace report {
 class ReportPrinting;
 }
-namespace output::ui {
+namespace series {
 class SeriesOperations;
 }
 namespace support {
@@ -44,16 +44,22 @@ namespace app {
 
 class MainActions;
 class MeasurementBrowser;
+class ProfileFilterHint;
 
 class VerholtStyle;
 
 // The main window: command tabs with the action buttons, industry picture, ruler strip,
 // measurement browser, received-text pane and a three-panel status bar.
-class MainWindow : public QMainWindow, public comm::ReaderClient, public output::SeriesBrowser {
+class MainWindow : public QMainWindow, public comm::ReaderClient, public series::SeriesBrowser {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    // The show handler's work (database, datasets, profile, reader, layout) ahead of showing:
+    // the program runs it while the splash is up, so the list is there when the window shows.
+    // Showing runs it when it has not run yet; it runs once.
+    void startUp();
 
     MainActions& actions() const { return *m_actions; }
     QAction* action(const QString& name) const;
@@ -68,12 +74,18 @@ public:
     // selection order. 0 / empty while no series is selected.
     int currentSeriesId() const override;
     QList<int> selectedSeriesIds() const override;
-    // The browser's side of the series operations (see output::SeriesBrowser).
-    output::ValueRowKey currentValueRow() const override;
+    // The browser's side of the series operations (see series::SeriesBrowser).
+    series::ValueRowKey currentValueRow() const override;
     void focusSeries(int measurementId) override;
     void openCaptionEditor() override;
+    void commitOpenEditor() override;
+    // The program is being ended from outside (a signal at logout or shutdown): closing asks
+    // nothing, an unsaved edit goes into the recovery file instead (offered at the next start).
+    void endFromOutside();
+    // Where an unsaved edit is kept when the program is ended from outside.
+    static QString editRecoveryFile();
     // Merge, clipboard, edit mode, deleting, business partners.
-    output::ui::SeriesOperations& seriesOperations() const { return *m_seriesOperations; }
+    series::SeriesOperations& seriesOperations() const { return *m_seriesOperations; }
 
     // Industry profiles: the profile in force (the data module's currentProfile), its column
     // set, the profile of a sensor, the picture of the profile.
@@ -126,7 +138,7 @@ public:
     // that was lost; a failure is shown.
     void refreshFromDatabase();
     // Report printing and designing behind acPrint and acPrintLayout.
-    output::ReportPrinting& printing() const { return *m_printing; }
+    report::ReportPrinting& printing() const { return *m_printing; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -164,8 +176,8 @@ private:
     void showStatusText(std::function<QString()> text);
 
     MainActions* m_actions;
-    output::ReportPrinting* m_printing;
-    output::ui::SeriesOperations* m_seriesOperations = nullptr;
+    report::ReportPrinting* m_printing;
+    series::SeriesOperations* m_seriesOperations = nullptr;
     data::DataModule* m_dataModule = nullptr;
     VerholtStyle* m_buttonStyle; // the "Verholt" look of every button
     QTabWidget* m_tabs;
@@ -186,10 +198,13 @@ private:
     std::optional<comm::ReaderState> m_connectionState; // the one the connection panel shows
     QTimer* m_deleteTimer;
     bool m_shown = false;
+    bool m_endingFromOutside = false;
+    bool m_offerKeptEdit = false;
     std::unique_ptr<comm::ReaderOwner> m_readers; // holds m_currentReader
     std::unique_ptr<importer::MeasurementImport> m_import;
     importer::BackgroundImport* m_imports = nullptr;
     QLabel* m_importStatus;
+    ProfileFilterHint* m_profileHint;
     QTimer* m_committedSeriesTimer; // gathers the series committed meanwhile into one refresh
 };
 

@@ -105,8 +105,13 @@ void MainWindow::importReceivedText(const QString& text) {
 void MainWindow::showCommittedSeries() {
     try {
         m_dataModule->commit();
-        if (m_dataModule->seriesModel().isOpen())
-            m_dataModule->seriesModel().loadNewSeries();
+        data::SeriesModel& series = m_dataModule->seriesModel();
+        if (series.isOpen())
+            series.loadNewSeries();
+        // The first series of an empty database bring their profile with them, so they are
+        // listed as they commit rather than when the import ends.
+        if (series.isOpen() && currentProfile() == 0 && !series.allSeries().isEmpty())
+            setProfileFromSensor(series.allSeries().last().toString(data::Series::SENSOR));
     } catch (const std::exception& e) {
         support::writeLog(QString::fromUtf8(e.what()));
     }

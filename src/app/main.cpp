@@ -73,10 +73,18 @@ int main(int argc, char* argv[]) {
     // SIGTERM, SIGINT and SIGHUP close the program as closing the window does; one that comes
     // during the start waits for the event loop.
     support::ShutdownSignals shutdownSignals;
-    QObject::connect(&shutdownSignals, &support::ShutdownSignals::received, &application, [] {
-        QApplication::closeAllWindows();
-        QApplication::exit(0);
-    });
+    app::MainWindow* window = nullptr;
+    bool ended = false;
+    QObject::connect(&shutdownSignals, &support::ShutdownSignals::received, &application,
+                     [&window, &ended] {
+                         ended = true;
+                         if (window) { // closed also while the splash is still up
+                             window->endFromOutside();
+                             window->close();
+                         }
+                         QApplication::closeAllWindows(); // a start-up message among them
+                         QApplication::exit(0);
+                     });
 
     app::SplashScreen splash;
     splash.show();
@@ -85,17 +93,24 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Loading Program..."));
 
     app::MainWindow mainWindow;
+    window = &mainWindow;
     mainWindow.setDataModule(&dataModule);
     if (QFile::exists(icon))
         QApplication::setWindowIcon(mainWindow.windowIcon());
 
+    // The database opens and the list loads while the splash is up: the window shows filled.
+    // The engine installs its signal handlers with the first attachment; ours go back over
+    // them at once.
+    dataModule.setCurrentProfile(0); // until the newest series sets it
+    mainWindow.startUp();
     splash.hide();
     splash.showModalUntilDue();
     QApplication::setApplicationDisplayName(QString());
-    dataModule.setCurrentProfile(0);
 
-    mainWindow.show(); // opens the database: the engine installs its signal handlers
-    shutdownSignals.install();                   // ours go back over them
-    mainWindow.importFiles(commandLine.files);   // quillbox FILE...: as if chosen in the window
+    shutdownSignals.install();
+    if (ended) // a signal during the start (under a start-up message or the splash)
+        return 0;
+    mainWindow.show();
+    mainWindow.importFiles(commandLine.files); // quillbox FILE...: as if chosen in the window
     return QApplication::exec();
 }

@@ -7,6 +7,9 @@
 
 #include <QSerialPort>
 
+#include <memory>
+#include <utility>
+
 namespace comm {
 
 ReaderOwner::ReaderOwner(ReaderClient& client) : m_client(client) {
@@ -42,16 +45,47 @@ void ReaderOwner::retire(SerialReader* reader) {
 
 void ReaderOwner::terminateReader() {
     m_retry.stop();
+    m_startDue = false;
+    ++m_startRequests;
     if (m_currentReader)
         retire(m_currentReader);
 }
 
+void ReaderOwner::afterReaderEnded(const std::function<void()>& then) {
+    SerialReader* ending = m_currentReader;
+    if (!ending) {
+        then();
+        return;
+    }
+    auto called = std::make_shared<bool>(false);
+    auto once = [called, then] {
+        if (std::exchange(*called, true))
+            return;
+        then();
+    };
+    // Connected before looking, so that an end in between is not missed.
+    QObject::connect(ending, &QThread::finished, &m_waits, once);
+    QTimer::singleShot(kEndBoundMs, &m_waits, once);
+    if (ending->isFinished())
+        once();
+}
+
 void ReaderOwner::startReader() {
-    const bool restarting = m_currentReader != nullptr;
-    const QStringList unsent = restarting ? m_currentReader->takeCommands() : QStringList();
+    if (m_currentReader)
+        m_unsent += m_currentReader->takeCommands();
     terminateReader();
-    if (restarting) // the old reader's port is released before the new one opens it
-        QThread::msleep(kRestartDelayMs);
+    m_startDue = true;
+    const int request = m_startRequests;
+    // The old reader's port is released before the new one opens it.
+    afterReaderEnded([this, request] {
+        if (m_startDue && request == m_startRequests)
+            startWaiting();
+    });
+}
+
+void ReaderOwner::startWaiting() {
+    m_startDue = false;
+    const QStringList unsent = std::exchange(m_unsent, {});
     if (startConfigured(unsent))
         return;
     if (!unsent.isEmpty())
@@ -103,6 +137,10 @@ void ReaderOwner::notePortFailure(const QString& port, const QString& failure) {
 }
 
 bool ReaderOwner::sendRemoteCommand(const QString& command) {
+    if (m_startDue) {
+        m_unsent.append(command);
+        return true;
+    }
     if (!m_currentReader || m_currentReader->isInterruptionRequested() ||
         m_currentReader->isFinished())
         return false;

@@ -4,8 +4,11 @@
 #include "comm/TcpReader.h"
 
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QTimer>
+
+#include <functional>
 
 namespace comm {
 
@@ -19,7 +22,8 @@ class ReaderClient;
 // Replaced readers delete themselves once they have ended.
 class ReaderOwner {
 public:
-    static constexpr int kRestartDelayMs = 200;
+    // How long a replaced reader is waited for before the next step goes ahead without it.
+    static constexpr int kEndBoundMs = 2200;
     static constexpr int kRetryMs = 3000;
 
     explicit ReaderOwner(ReaderClient& client);
@@ -28,13 +32,20 @@ public:
     ReaderOwner(const ReaderOwner&) = delete;
     ReaderOwner& operator=(const ReaderOwner&) = delete;
 
-    // Asks the current reader to terminate, waits 200 ms and starts a reader of the configured
-    // kind. When the serial port cannot be opened no reader runs, the previous (terminated)
-    // reader stays the current one, the client is told why, and the port is tried again.
+    // Asks the current reader to terminate and, once it has ended (its port released), starts
+    // a reader of the configured kind; at once when no reader runs. When the serial port
+    // cannot be opened no reader runs, the previous (terminated) reader stays the current one,
+    // the client is told why, and the port is tried again.
     void startReader();
-    // Asks the current reader to terminate without starting another.
+    // Asks the current reader to terminate without starting another; a start still waiting for
+    // the old reader's end is dropped.
     void terminateReader();
-    // Queues a remote command on the current reader. False when no reader runs to send it.
+    // Calls `then` on this thread once the current reader has ended, at once when none runs,
+    // and after kEndBoundMs when it has not ended by then. The window never waits meanwhile:
+    // the reader may itself be waiting for a call on the window's thread.
+    void afterReaderEnded(const std::function<void()>& then);
+    // Queues a remote command on the current reader, or for the reader about to start. False
+    // when no reader runs to send it.
     bool sendRemoteCommand(const QString& command);
     // For closing the program: ends the current reader and returns what it had received but
     // not handed over (see SerialReader::takeUndelivered).
@@ -53,6 +64,7 @@ private:
     // Logs a serial port failure unless it is the one logged last; an empty failure (the port
     // opened, or the connection is TCP) ends the failure, logged as such when there was one.
     void notePortFailure(const QString& port, const QString& failure);
+    void startWaiting();
 
     ReaderClient& m_client;
     QPointer<SerialReader> m_currentReader;
@@ -61,6 +73,10 @@ private:
     TcpTiming m_tcpTiming;
     QTimer m_retry;
     QString m_loggedFailure; // port and failure last logged; empty while none lasts
+    QStringList m_unsent;      // commands for the reader to start next
+    bool m_startDue = false;   // a start waits for the previous reader's end
+    int m_startRequests = 0;   // a waiting start runs only when no later request replaced it
+    QObject m_waits;           // context of the calls waiting for a reader's end
 };
 
 } // namespace comm

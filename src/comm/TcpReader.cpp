@@ -105,7 +105,8 @@ void TcpReader::exchange(QTcpSocket& socket, const QString& command) {
         return;
     }
     const QByteArray greeting = receive(socket, length, m_timing.greetingTextMs);
-    writeLog("Connected \"" + support::fromWindows1252(greeting.left(kLoggedGreeting)) + '"');
+    writeLog("Connected \"" + support::fromUtf8OrWindows1252(greeting.left(kLoggedGreeting)) +
+             '"');
 
     if (command == QLatin1String("&L")) {
         m_lastRequest = kLastRequest;
@@ -138,7 +139,7 @@ void TcpReader::receiveReply(QTcpSocket& socket) {
         } else {
             const QByteArray bytes = receive(socket, length, m_timing.replyTextMs);
             if (bytes.size() == qsizetype(length))
-                reply = support::fromWindows1252(bytes);
+                reply = support::fromUtf8OrWindows1252(bytes); // a JSON document
             else // a cut reply would only fail in the import: hand over nothing instead
                 writeLog(QStringLiteral("reply incomplete, %1 of %2 bytes received")
                              .arg(bytes.size())

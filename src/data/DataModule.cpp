@@ -1,15 +1,19 @@
 #include "data/DataModule.h"
 
+#include "data/SchemaChange.h"
 #include "data/SensorProfiles.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
 #include "support/IniFile.h"
 #include "support/Language.h"
 #include "support/Settings.h"
+#include "support/ShutdownSignals.h"
 #include "support/UserPrompts.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <algorithm>
 
 #include <ibase.h> // isc_already_opened
 
@@ -136,6 +140,9 @@ const char* const kUpgradeSteps[] = {
     "add caption1 varchar(32),\n"
     "add caption2 varchar(32),\n"
     "add caption3 varchar(32)",
+    // 15 a reading without a temperature keeps it empty
+    "alter table measurementvalue\n"
+    "alter MTEMP drop not null",
 };
 
 } // namespace
@@ -211,8 +218,10 @@ bool DataModule::openDatabase(const QString& databaseName) {
             support::Settings::readInteger(kGeneral, "DEBUG", 0));
         support::writeLog(folder);
         m_connection.open(m_databaseName, m_user, m_password);
+        support::ShutdownSignals::installActive(); // over the engine's handlers
         m_connection.startTransaction();
     } catch (const support::Error& error) {
+        support::ShutdownSignals::installActive();
         try {
             m_connection.close();
         } catch (const support::Error&) {
@@ -229,27 +238,38 @@ bool DataModule::openDatabase(const QString& databaseName) {
     }
     runUpgradeSteps();
     aggregates().addToSchema();
+    seriesKeys().addToSchema();
     return true;
 }
 
 void DataModule::runUpgradeSteps() {
     m_appliedSteps.clear();
+    // Each step is committed by itself, so a step that fails at its commit (another workstation
+    // uses the table: next start) takes no other step with it.
     int number = 0;
     for (const char* step : kUpgradeSteps) {
         ++number;
         try {
-            m_connection.execute(QString::fromLatin1(step));
+            applySchemaChange(m_connection, QString::fromLatin1(step));
             m_appliedSteps.append(number);
         } catch (const support::Error&) {
             // Already there (or not applicable): the next step runs.
         }
     }
-    try {
-        m_connection.commit();
-    } catch (const support::Error& error) {
-        support::writeLog(error.text()); // another workstation uses the tables: next start
-        m_connection.rollback();
+    // A kill while a step was committed can leave only some of its columns, after which the
+    // step itself always fails: the missing ones are added one by one.
+    number = 0;
+    for (const char* step : kUpgradeSteps) {
+        ++number;
+        try {
+            if (completeAddedColumns(m_connection, QString::fromLatin1(step)) &&
+                !m_appliedSteps.contains(number))
+                m_appliedSteps.append(number);
+        } catch (const support::Error& error) {
+            support::writeLog(error.text());
+        }
     }
+    std::sort(m_appliedSteps.begin(), m_appliedSteps.end());
 }
 
 void DataModule::reconnect() {

@@ -51,7 +51,8 @@ public:
     // it as DATA.gdb, unless a data.gdb (any letter case) is already there.
     void copyDatabase();
     // copyDatabase, settings (DEBUG, USER, PASSWD, DATABASENAME), connect, transaction, the
-    // fourteen upgrade steps, then the table of series aggregates where it is missing. A
+    // fourteen upgrade steps, then the tables of series aggregates and of series keys where they
+    // are missing (SeriesAggregates, SeriesKeys). A
     // failure to connect is shown through support::prompts() as strERR_DB_OPEN followed by
     // Firebird's text; the result is then false and the connection
     // stays closed. Upgrade steps never fail it. A non-empty databaseName replaces the setting
@@ -71,6 +72,7 @@ public:
     Connection& connection() { return m_connection; }
     MeasurementStore& store() { return m_store; }
     SeriesAggregates& aggregates() { return m_store.aggregates(); }
+    SeriesKeys& seriesKeys() { return m_store.keys(); }
     // Fills in the aggregates the series model lacks, between events.
     AggregateBuilder& aggregateBuilder() { return m_aggregateBuilder; }
 

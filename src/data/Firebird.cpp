@@ -805,7 +805,17 @@ const unsigned char* Statement::cell(int column, const FbField*& field) const {
     const Prepared& p = *m_prepared;
     field = &p.out.at(column);
     const unsigned char* buffer = p.outBuffer.data();
-    return load<short>(buffer, field->nullOffset) != 0 ? nullptr : buffer + field->offset;
+    if (load<short>(buffer, field->nullOffset) != 0)
+        return nullptr;
+    const unsigned char* at = buffer + field->offset;
+    // A number that is not finite (an older version or another program may have stored one)
+    // reads as empty: nothing the program shows, sums or draws is infinite or undefined.
+    if ((field->type == SQL_DOUBLE || field->type == SQL_D_FLOAT) &&
+        !std::isfinite(load<double>(at, 0)))
+        return nullptr;
+    if (field->type == SQL_FLOAT && !std::isfinite(load<float>(at, 0)))
+        return nullptr;
+    return at;
 }
 
 bool Statement::isNull(int column) const {

@@ -1,5 +1,6 @@
 #include "data/SeriesAggregates.h"
 
+#include "data/SchemaChange.h"
 #include "support/EventLog.h"
 
 #include <QStringList>
@@ -10,17 +11,18 @@ namespace {
 // The aggregates in Series order (AVGVAL ... AVGVOC, then AVGPOS) and how each is computed.
 struct AggregateColumn {
     const char* name;
-    const char* expression;
+    const char* function;
+    const char* column;
 };
 
 constexpr AggregateColumn kAggregates[] = {
-    {"AVGVAL", "avg(MVAL)"},          {"MINVAL", "min(MVAL)"},
-    {"MAXVAL", "max(MVAL)"},          {"AVGTEMP", "avg(MTEMP)"},
-    {"AVGBULK", "avg(BULK)"},         {"AVGATRO", "avg(ATRO)"},
-    {"AVGWEIGHT", "avg(WEIGHT)"},     {"AVGCO2", "avg(CO2)"},
-    {"AVGHEKTOLITER", "avg(HEKTOLITER)"}, {"AVGTAUPUNKT", "avg(TAUPUNKT)"},
-    {"AVGLUFTDRUCK", "avg(LUFTDRUCK)"}, {"AVGVOC", "avg(VOC)"},
-    {"AVGPOS", "count(POS)"},
+    {"AVGVAL", "avg", "MVAL"},           {"MINVAL", "min", "MVAL"},
+    {"MAXVAL", "max", "MVAL"},           {"AVGTEMP", "avg", "MTEMP"},
+    {"AVGBULK", "avg", "BULK"},          {"AVGATRO", "avg", "ATRO"},
+    {"AVGWEIGHT", "avg", "WEIGHT"},      {"AVGCO2", "avg", "CO2"},
+    {"AVGHEKTOLITER", "avg", "HEKTOLITER"}, {"AVGTAUPUNKT", "avg", "TAUPUNKT"},
+    {"AVGLUFTDRUCK", "avg", "LUFTDRUCK"}, {"AVGVOC", "avg", "VOC"},
+    {"AVGPOS", "count", "POS"},
 };
 constexpr int kCount = int(std::size(kAggregates));
 static_assert(kCount == SeriesAggregates::kLast - SeriesAggregates::kFirst + 1);
@@ -32,10 +34,19 @@ QString names(const QString& suffix = {}) {
     return list.join(", ");
 }
 
+// The number aggregates leave out values that are not finite or so large that a sum could
+// overflow: an older version or another program may have stored such values, and the engine
+// fails the whole statement ("Floating-point overflow") over them.
 QString computeSql() {
     QStringList list;
-    for (const AggregateColumn& column : kAggregates)
-        list << QLatin1String(column.expression);
+    for (const AggregateColumn& aggregate : kAggregates) {
+        const QLatin1String column(aggregate.column);
+        const QString argument =
+            column == QLatin1String("POS")
+                ? QString(column)
+                : QStringLiteral("case when %1 between -1e290 and 1e290 then %1 end").arg(column);
+        list << QLatin1String(aggregate.function) + u'(' + argument + u')';
+    }
     return QStringLiteral("select %1 from MEASUREMENTVALUE where MEASUREMENTID = ?")
         .arg(list.join(", "));
 }
@@ -92,7 +103,10 @@ struct SeriesAggregates::Statements {
                   "where RDB$RELATION_NAME = 'SERIESAGGREGATES') + "
                   "(select count(*) from RDB$TRIGGERS "
                   "where RDB$TRIGGER_NAME = 'SERIESAGGREGATES_STALE' "
-                  "and coalesce(RDB$TRIGGER_INACTIVE, 0) = 0) from RDB$DATABASE"),
+                  "and coalesce(RDB$TRIGGER_INACTIVE, 0) = 0) + "
+                  "iif(exists(select 1 from RDB$USER_PRIVILEGES "
+                  "where RDB$RELATION_NAME = 'SERIESAGGREGATES' and RDB$USER = 'PUBLIC'), 1, 0) "
+                  "from RDB$DATABASE"),
           claim(c, "execute block as begin "
                    "rdb$set_context('USER_TRANSACTION', 'SERIESAGGREGATES', 'KEPT'); end"),
           compute(c, computeSql()),
@@ -121,9 +135,16 @@ void SeriesAggregates::addToSchema() {
     if (isKept())
         return;
     // Each statement is committed at once (the trigger needs the committed table), the upgrade
-    // steps before them first.
+    // steps before them first. Each is skipped where done, so a start after a kill at any
+    // moment completes what an earlier one began.
     m_connection.commit();
-    for (const char* sql : {kCreateTable, kCreateTrigger, kGrant}) {
+    try {
+        createTable(m_connection, QStringLiteral("SERIESAGGREGATES"),
+                    QString::fromLatin1(kCreateTable));
+    } catch (const FbError& error) {
+        support::writeLog(QStringLiteral("SERIESAGGREGATES: ") + error.text());
+    }
+    for (const char* sql : {kCreateTrigger, kGrant}) {
         try {
             m_connection.execute(QString::fromLatin1(sql));
             m_connection.commit();
@@ -139,7 +160,7 @@ bool SeriesAggregates::isKept() {
     if (!m_kept) {
         Statement& s = m_statements->kept;
         s.open();
-        m_kept = s.next() && s.toInt(0) == 2;
+        m_kept = s.next() && s.toInt(0) == 3; // table, trigger and grant
         s.close();
     }
     return *m_kept;

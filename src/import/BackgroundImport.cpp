@@ -37,8 +37,8 @@ struct BackgroundImport::Job {
     int profile = 0;
 };
 
-// Everything the import needs on the worker thread: its own data module (attachment, series
-// list for the duplicate test) and the import state kept between imports.
+// Everything the import needs on the worker thread: its own data module (attachment,
+// series list) and the import state kept between imports.
 class BackgroundImport::Worker {
 public:
     explicit Worker(QObject* owner) : m_prompts(owner) {

@@ -85,10 +85,16 @@ void printSeries(const ImportReport& report, QTextStream& out) {
         if (series.measurementId != 0)
             out << "stored " << series.measurementId << ' ' << timeText(series.start) << " - "
                 << timeText(series.end) << ' ' << series.sensor << Qt::endl;
-        else
-            out << "refused " << timeText(series.start) << " - " << timeText(series.end) << " ("
+        for (const QString& reading : series.refusedReadings)
+            out << "  reading refused (" << reading << ')' << Qt::endl;
+        if (series.measurementId == 0) {
+            out << "refused ";
+            if (series.start.isValid()) // a header that could not be read has no times
+                out << timeText(series.start) << " - " << timeText(series.end) << ' ';
+            out << '('
                 << (series.refusal.isEmpty() ? QStringLiteral("already stored") : series.refusal)
                 << ')' << Qt::endl;
+        }
     }
 }
 
@@ -111,7 +117,9 @@ QString readLogFile(const QString& path, qint64 limit) {
     }
     if (file.error() != QFileDevice::NoError)
         throw support::Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    return support::fromWindows1252(bytes);
+    // A JSON document is UTF-8; an instrument's log text is Windows-1252.
+    return bytes.contains("\"measurements\"") ? support::fromUtf8OrWindows1252(bytes)
+                                               : support::fromWindows1252(bytes);
 }
 
 int runHeadlessImport(const QStringList& files, const QString& database, QTextStream& out,
@@ -141,7 +149,7 @@ int runHeadlessImport(const QStringList& files, const QString& database, QTextSt
         return 2; // the message went to err
     try {
         dm.reconnect(); // commits the upgrade steps, as the window's start-up does
-        // The duplicate test searches the series of the newest series' profile.
+        // The profile of the newest series' sensor, as the window's start-up sets it.
         dm.setCurrentProfile(
             data::DataModule::profileOfSensor(dm.newestSensor().value_or(QString())));
     } catch (const std::exception& e) {

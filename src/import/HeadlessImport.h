@@ -11,8 +11,9 @@ namespace importer {
 // Far above any instrument's log; a file beyond it is not one.
 inline constexpr qint64 kMaxLogFileSize = 256 * 1024 * 1024;
 
-// A saved instrument log (log text or JSON document) as the import receives it: the bytes
-// decoded as Windows-1252, like the instrument's own transfer. Raises support::Error when the
+// A saved instrument log (log text or JSON document) as the import receives it: log text
+// decoded as Windows-1252, like the instrument's own transfer, a JSON document as UTF-8 (bytes
+// that are no UTF-8 as Windows-1252), like the network instrument's reply. Raises support::Error when the
 // file cannot be read or holds more than limit bytes (also a pipe or a device, read as far as
 // the limit).
 QString readLogFile(const QString& path, qint64 limit = kMaxLogFileSize);

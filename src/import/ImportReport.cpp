@@ -1,5 +1,10 @@
 #include "import/ImportReport.h"
 
+#include "support/Language.h"
+#include "support/RegionalFormat.h"
+
+#include <QStringList>
+
 #include <algorithm>
 
 namespace importer {
@@ -11,6 +16,22 @@ int ImportReport::storedCount() const {
 
 int ImportReport::refusedCount() const {
     return int(series.size()) - storedCount();
+}
+
+QString ImportReport::duplicateMessage() const {
+    const auto orDash = [](const QString& text) {
+        return text.isEmpty() ? QStringLiteral("\u2013") : text;
+    };
+    QStringList lines;
+    for (const Series& s : series)
+        if (s.measurementId == 0 && s.refusal.isEmpty())
+            lines << support::namedString(QStringLiteral("strcoduplicateseries"))
+                         .arg(orDash(s.serialNumber), orDash(s.caption),
+                              support::formatDateTime(s.start));
+    if (lines.isEmpty())
+        return {};
+    return support::namedString(QStringLiteral("strcomessunghere")) + QStringLiteral("\n\n") +
+           lines.join(u'\n');
 }
 
 } // namespace importer

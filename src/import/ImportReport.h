@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace importer {
 
@@ -14,6 +15,9 @@ struct ImportReport {
         QDateTime end;
         QString sensor;
         QString refusal; // why a series was not stored; empty for a duplicate
+        QStringList refusedReadings; // readings left out of a stored series, each with its reason
+        QString serialNumber;
+        QString caption; // CAPTION1
     };
 
     bool imported = false; // false: the text was too short to be looked at
@@ -25,6 +29,9 @@ struct ImportReport {
     bool failed() const { return !error.isEmpty(); }
     int storedCount() const;
     int refusedCount() const;
+    // The duplicate message for every series refused as already stored, each named by serial
+    // number, caption and start; empty when there was none.
+    QString duplicateMessage() const;
 };
 
 } // namespace importer

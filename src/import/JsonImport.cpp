@@ -35,7 +35,7 @@ QJsonArray measurementsOf(const QString& text) {
                 .arg(text.size())
                 .arg(kMaxJsonDocumentSize));
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(toUsAscii(text), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
         throw support::Error(QStringLiteral("Not a JSON document: %1 at offset %2")
                                  .arg(error.errorString())
@@ -48,72 +48,87 @@ QJsonArray measurementsOf(const QString& text) {
     return measurements.toArray();
 }
 
-// The value columns in their order; an error stops the filling, and the row keeps what was
-// set before it.
-void fillValueRow(const QJsonObject& element, const QDateTime& dt, int id, ValueRow& row) {
-    try {
-        row.barcode = member(element, "barcode");
-        row.mdate = makeLogDateTime(dt.date(), QTime(dt.time().hour(), dt.time().minute()));
-        row.pos = 1;
-        row.mval = parseRegionalNumber(member(element, "moisture"));
-        row.mtemp = parseRegionalNumber(member(element, "temperature"));
-        row.measurementId = id;
-        row.hektoliter = parseRegionalNumber(member(element, "hl_weight"));
-        row.hektoliterUnit = member(element, "hl_weight_unit");
-        row.unitTemp = member(element, "temp_unit");
-        // The degree sign did not survive the ASCII conversion; the C tells what it was.
-        if (row.unitTemp.contains(u'C'))
-            row.unitTemp = QStringLiteral("\u00B0 C");
-        row.unit = member(element, "moisture_unit");
-    } catch (const std::exception& e) {
-        support::writeLog(QString::fromUtf8(e.what()));
-    }
+// The series row of an element; raises support::Error for a member that is missing or not
+// of its form.
+SeriesRow seriesRow(const QJsonObject& element, const QDateTime& dt) {
+    SeriesRow series;
+    series.caption1 = member(element, "barcode");
+    series.caption3 = member(element, "note");
+    series.material = member(element, "calibration");
+    series.sensor = member(element, "device");
+    series.serialNumber = member(element, "serial_number");
+    series.startTime = dt;
+    series.endTime = dt;
+    series.manlog = 1;
+    series.version = integerOrEmpty(member(element, "version"));
+    series.resultGauged = integerOrEmpty(member(element, "result_gauged"));
+    return series;
+}
+
+// A value member the element may lack: missing, null and empty are all no value.
+std::optional<double> optionalNumber(const QJsonObject& element, const char* name) {
+    return jsonNumber(element.value(QLatin1String(name)), QString::fromLatin1(name));
+}
+
+QString optionalText(const QJsonObject& element, const char* name) {
+    return jsonText(element.value(QLatin1String(name)), QString::fromLatin1(name));
+}
+
+// The one reading of an element, each column as sent; the moisture is required.
+ValueRow valueRow(const QJsonObject& element, const QDateTime& dt) {
+    ValueRow row;
+    row.barcode = member(element, "barcode");
+    row.mdate = makeLogDateTime(dt.date(), QTime(dt.time().hour(), dt.time().minute()));
+    row.pos = 1;
+    row.mval = optionalNumber(element, "moisture");
+    if (!row.mval)
+        throw support::Error(QStringLiteral("The measurement has no moisture value"));
+    row.mtemp = optionalNumber(element, "temperature");
+    row.hektoliter = optionalNumber(element, "hl_weight");
+    row.hektoliterUnit = optionalText(element, "hl_weight_unit");
+    row.unitTemp = optionalText(element, "temp_unit");
+    // Instruments write the degree sign in several ways; the C tells what it is.
+    if (row.unitTemp.contains(u'C'))
+        row.unitTemp = QStringLiteral("\u00B0 C");
+    row.unit = optionalText(element, "moisture_unit");
+    return row;
 }
 
 } // namespace
 
 QString MeasurementImport::importJson(const QString& text, SeriesStore& store) {
+    QJsonArray measurements;
     try {
-        const QJsonArray measurements = measurementsOf(text);
-        store.expect(int(measurements.size()), measurements.size());
-        for (qsizetype i = 0; i < measurements.size(); ++i) {
+        measurements = measurementsOf(text);
+    } catch (const support::Error& e) {
+        support::writeLog(e.text());
+        return e.text();
+    }
+    store.expect(int(measurements.size()), measurements.size());
+    // An element that cannot be read or stored is refused with its reason; the next is tried.
+    for (qsizetype i = 0; i < measurements.size(); ++i) {
+        QDateTime dt;
+        try {
             const QJsonObject element = measurements.at(i).toObject();
-            const QDateTime dt = parseJsonDateTime(member(element, "datetime"));
-            if (store.isDuplicate(dt, dt)) {
-                store.reportDuplicate(dt, dt, i == 0);
+            dt = parseJsonDateTime(member(element, "datetime"));
+            SeriesRow series = seriesRow(element, dt);
+            if (store.isDuplicate(series)) {
+                store.reportDuplicate(series);
                 continue;
             }
-
-            SeriesRow series;
+            ValueRow value = valueRow(element, dt);
             series.measurementId = store.newMeasurementId();
-            series.caption1 = member(element, "barcode");
-            series.caption3 = member(element, "note");
-            series.material = member(element, "calibration");
-            series.sensor = member(element, "device");
-            series.serialNumber = member(element, "serial_number");
-            series.startTime = dt;
-            series.endTime = dt;
-            series.manlog = 1;
-            series.version = integerOrEmpty(member(element, "version"));
-            series.resultGauged = integerOrEmpty(member(element, "result_gauged"));
-            store.appendSeries(series);
-
-            ValueRow value;
-            fillValueRow(element, dt, series.measurementId, value);
-            // Both are required of every value row; an error above may have left them unset.
-            if (value.measurementId == 0 || !value.mval)
-                throw support::Error(
-                    QStringLiteral("The value row cannot be saved without MEASUREMENTID and MVAL"));
-            store.saveValueRow(value, false);
+            value.measurementId = series.measurementId;
+            if (!store.appendSeries(series))
+                continue;
+            store.saveValueRow(value);
             store.finishSeries();
             support::writeLog(series.material);
+        } catch (const std::exception& e) {
+            if (endsImport(e))
+                throw;
+            store.refuseSeries(dt, dt, QString::fromUtf8(e.what()));
         }
-    } catch (const ImportCancelled&) {
-        throw;
-    } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
-        support::writeLog(message);
-        return message;
     }
     return {};
 }

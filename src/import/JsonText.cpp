@@ -6,24 +6,9 @@
 
 #include <QLocale>
 
-namespace importer {
+#include <cmath>
 
-QByteArray toUsAscii(QStringView text) {
-    QByteArray ascii;
-    ascii.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.unicode() < 0x80) {
-            ascii.append(char(c.unicode()));
-            continue;
-        }
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i; // one character, one replacement
-        const QString base = c.decomposition();
-        ascii.append(!base.isEmpty() && base[0].unicode() < 0x80 ? char(base[0].unicode()) : '?');
-    }
-    return ascii;
-}
+namespace importer {
 
 QString jsonText(const QJsonValue& value, QStringView name) {
     switch (value.type()) {
@@ -38,6 +23,7 @@ QString jsonText(const QJsonValue& value, QStringView name) {
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Null:
+    case QJsonValue::Undefined: // a member the element lacks
         return {};
     default:
         throw support::Error(
@@ -45,21 +31,39 @@ QString jsonText(const QJsonValue& value, QStringView name) {
     }
 }
 
-double parseRegionalNumber(const QString& text) {
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = locale.toDouble(text, &ok);
-    if (!ok)
-        throw support::Error(u'\'' + text.left(60) + QStringLiteral("' is not a valid number"));
-    return value;
+std::optional<double> jsonNumber(const QJsonValue& value, QStringView name) {
+    const auto refused = [&name](const QString& why) {
+        return support::Error(QStringLiteral("The member \"%1\" %2").arg(name.toString(), why));
+    };
+    double number = 0;
+    if (value.isDouble()) {
+        number = value.toDouble();
+    } else if (value.isNull() || value.isUndefined() ||
+               (value.isString() && value.toString().isEmpty())) {
+        return std::nullopt;
+    } else if (value.isString()) {
+        const QString text = value.toString();
+        QLocale point = QLocale::c();
+        point.setNumberOptions(QLocale::RejectGroupSeparator);
+        bool ok = false;
+        number = point.toDouble(text, &ok);
+        if (!ok && text.count(u',') == 1 && !text.contains(u'.'))
+            number = point.toDouble(QString(text).replace(u',', u'.'), &ok);
+        if (!ok)
+            throw refused(u'\'' + text.left(60) + QStringLiteral("' is not a number"));
+    } else {
+        throw refused(QStringLiteral("is not a number"));
+    }
+    if (!(std::fabs(number) <= kMaxMagnitude)) // also false for infinite and undefined values
+        throw refused(QStringLiteral("is out of range"));
+    return number;
 }
 
 QDateTime parseJsonDateTime(QStringView text) {
-    const QDate date(parseIntegerText(text.mid(0, 4)), parseIntegerText(text.mid(5, 2)),
-                     parseIntegerText(text.mid(8, 2)));
-    const int hour = parseIntegerText(text.mid(11, 2));
-    const int minute = parseIntegerText(text.mid(14, 2));
+    const QDate date(parseDateComponent(text.mid(0, 4)), parseDateComponent(text.mid(5, 2)),
+                     parseDateComponent(text.mid(8, 2)));
+    const int hour = parseDateComponent(text.mid(11, 2));
+    const int minute = parseDateComponent(text.mid(14, 2));
     const int second = text.size() >= 18 ? integerText(text.mid(17, 2)).value_or(0) : 0;
     if (!date.isValid() || !QTime::isValid(hour, minute, second))
         throw support::Error(u'\'' + text.left(60).toString() +

@@ -5,6 +5,8 @@
 #include "import/SeriesStore.h"
 #include "support/Error.h"
 
+#include <QSet>
+
 #include <optional>
 
 namespace importer {
@@ -18,6 +20,14 @@ qsizetype fieldCount(QStringView text) {
     if (text.isEmpty())
         return 0;
     return text.count(u'\t') + 1 - (text.endsWith(u'\t') ? 1 : 0);
+}
+
+// The fields a header storing reads; a control character among them refuses the series.
+const QStringList& checkedHeader(const QStringList& fields) {
+    for (const QString& field : fields)
+        if (hasControlCharacter(field))
+            throw support::Error(QStringLiteral("The header line holds a control character"));
+    return fields;
 }
 
 } // namespace
@@ -43,12 +53,6 @@ public:
     const QString& countLabel() const { return m_countLabel; }
     const QString& lineLabel() const { return m_lineLabel; }
 
-    // Legacy headers carry no serial number; the following header of a chain is prepared as
-    // the dispatch prepares the first only in the marked and column formats.
-    virtual bool hasSerialNumber() const { return true; }
-    // Legacy value rows that the database refuses end the import; the others are skipped.
-    virtual bool guardsValueRows() const { return true; }
-
     // Reads and stores the header at the front. nullopt: no header of this reader, nothing
     // consumed. Otherwise the stored series (id 0: refused as a duplicate), with the header
     // lines consumed as the format does.
@@ -73,16 +77,12 @@ public:
     LegacyFormat(int kind, QString countLabel)
         : SeriesFormat(kind, std::move(countLabel), QStringLiteral("inmanlog: ")) {}
 
-    bool hasSerialNumber() const override { return false; }
-    bool guardsValueRows() const override { return false; }
-
     std::optional<StoredSeries> readHeader(LineList& lines, SeriesStore& store) override {
         const QStringList fields = splitLogFields(lines.first());
         if (fields.size() != 11)
             return std::nullopt;
-        const StoredSeries stored = store.storeLegacyHeader(fields, kind());
         lines.removeFirst();
-        return stored;
+        return store.storeLegacyHeader(checkedHeader(fields), kind());
     }
     QStringView valuePart(const QString& line, int) const override { return line; }
     bool acceptsValueFields(qsizetype count) const override {
@@ -113,7 +113,7 @@ public:
             if (count != 11 && count != 12)
                 return std::nullopt;
             // A refused automatic header stays in the list; the dispatch drops it.
-            const StoredSeries stored = store.storeMarkedHeader(fields, kind());
+            const StoredSeries stored = store.storeMarkedHeader(checkedHeader(fields), kind());
             if (stored.id != 0)
                 lines.removeFirst();
             return stored;
@@ -122,6 +122,7 @@ public:
             return std::nullopt;
         m_longLayout = count == 17;
         lines.removeFirst();
+        checkedHeader(fields);
         return m_longLayout ? store.storeLongHeader(fields, kind())
                             : store.storeMarkedHeader(fields, kind());
     }
@@ -175,9 +176,12 @@ public:
 
     std::optional<StoredSeries> readHeader(LineList& lines, SeriesStore& store) override {
         const QString header = lines.first();
-        if (!QStringView(header).mid(1).contains(kSerialEnd))
+        const QStringView text = QStringView(header).mid(1);
+        const qsizetype split = text.indexOf(kSerialEnd);
+        if (split < 0)
             return std::nullopt;
         lines.removeFirst();
+        checkedHeader(splitLogFields(text.mid(split + 1))); // part B, which is stored
         const StoredSeries stored = store.storeColumnHeader(header, kind());
         if (stored.id == 0)
             return stored;
@@ -195,11 +199,9 @@ public:
     bool acceptsValueFields(qsizetype count) const override {
         return count >= (automatic() ? 3 : 4) && count <= 9;
     }
-    // A column header has as many tab fields as a value line. It carries the 0x01 separator
-    // (which no value line does) and begins with 0x05, so either marks the next series.
-    bool endsValueLines(const QString& line) const override {
-        return line.contains(kSerialEnd) || line.startsWith(kColumnMark);
-    }
+    // A column header has as many tab fields as a value line, but carries the 0x01 separator,
+    // which no value line does. (A first value line may begin with 0x05.)
+    bool endsValueLines(const QString& line) const override { return line.contains(kSerialEnd); }
     void fillRow(const QStringList& fields, ValueRow& row) const override {
         qsizetype first = 1;
         qsizetype last = 6;
@@ -252,83 +254,106 @@ private:
 
 LogReaders::LogReaders(SeriesStore& store) : m_store(store) {}
 
-void LogReaders::readLegacyManualLog(LineList& lines) {
+bool LogReaders::readLegacyManualLog(LineList& lines) {
     LegacyFormat format(kManualLog, QStringLiteral("olcount: "));
-    readChain(lines, format);
+    return readSeries(lines, format);
 }
 
-void LogReaders::readLegacyAutoLog(LineList& lines) {
+bool LogReaders::readLegacyAutoLog(LineList& lines) {
     LegacyFormat format(kAutomaticLog, QStringLiteral("olmancount: "));
-    readChain(lines, format);
+    return readSeries(lines, format);
 }
 
-void LogReaders::readMarkedManualLog(LineList& lines) {
+bool LogReaders::readMarkedManualLog(LineList& lines) {
     MarkedFormat format(kManualLog, QStringLiteral("olcount: "), QStringLiteral("inmanlog: "),
                         m_store.units());
-    readChain(lines, format);
+    return readSeries(lines, format);
 }
 
-void LogReaders::readMarkedAutoLog(LineList& lines) {
+bool LogReaders::readMarkedAutoLog(LineList& lines) {
     MarkedFormat format(kAutomaticLog, QStringLiteral("olmancount: "),
                         QStringLiteral("inhautolog: "), m_store.units());
-    readChain(lines, format);
+    return readSeries(lines, format);
 }
 
-void LogReaders::readColumnManualLog(LineList& lines) {
+bool LogReaders::readColumnManualLog(LineList& lines) {
     ColumnFormat format(kManualLog, m_store.state(), m_store.units());
-    readChain(lines, format);
+    return readSeries(lines, format);
 }
 
-void LogReaders::readColumnAutoLog(LineList& lines) {
+bool LogReaders::readColumnAutoLog(LineList& lines) {
     ColumnFormat format(kAutomaticLog, m_store.state(), m_store.units());
-    readChain(lines, format);
+    return readSeries(lines, format);
 }
 
-void LogReaders::readChain(LineList& lines, SeriesFormat& format) {
-    for (;;) {
-        const std::optional<StoredSeries> stored = format.readHeader(lines, m_store);
-        if (!stored || stored->id == 0)
-            return; // not a header of this reader, or refused: the chain goes on unfinished
+bool LogReaders::readSeries(LineList& lines, SeriesFormat& format) {
+    const qsizetype before = lines.size();
+    std::optional<StoredSeries> stored;
+    try {
+        stored = format.readHeader(lines, m_store);
+    } catch (const std::exception& e) {
+        if (endsImport(e))
+            throw;
+        m_store.refuseSeries({}, {}, QString::fromUtf8(e.what()));
+        return lines.size() != before;
+    }
+    // Not a header of this reader, or a duplicate: its value lines drop out in the dispatch.
+    if (stored && stored->id != 0) {
+        readValueLines(lines, format, *stored);
+        m_store.finishSeries();
+    }
+    return lines.size() != before;
+}
 
-        // The value lines of the series: counted first, so that an automatic log knows the
-        // times of its rows before they are saved.
-        qsizetype count = 0;
-        while (count < lines.size() && !format.endsValueLines(lines.at(count)) &&
-               format.acceptsValueFields(fieldCount(format.valuePart(lines.at(count), int(count)))))
-            ++count;
+void LogReaders::readValueLines(LineList& lines, SeriesFormat& format,
+                                const StoredSeries& stored) {
+    // Counted first, so that an automatic log knows the times of its rows before they are saved.
+    qsizetype count = 0;
+    while (count < lines.size() && !format.endsValueLines(lines.at(count)) &&
+           format.acceptsValueFields(fieldCount(format.valuePart(lines.at(count), int(count)))))
+        ++count;
+    if (tracing())
+        trace(format.countLabel() +
+              QString::number(lines.isEmpty() ? 0 : fieldCount(format.valuePart(lines.first(), 0))));
+    std::optional<AutoLogTimes> times;
+    if (format.automatic())
+        times = m_store.spreadAutoLogTimes(int(count), stored.start.msecsTo(stored.end),
+                                           stored.start);
+
+    QSet<int> positions;
+    for (int row = 0; row < count; ++row) {
+        const QStringView part = format.valuePart(lines.first(), row);
+        const QStringList fields = splitLogFields(part);
         if (tracing())
-            trace(format.countLabel() +
-                  QString::number(
-                      lines.isEmpty() ? 0 : fieldCount(format.valuePart(lines.first(), 0))));
-        std::optional<AutoLogTimes> times;
-        if (format.automatic())
-            times = m_store.spreadAutoLogTimes(int(count), stored->start.msecsTo(stored->end),
-                                               stored->start);
-
-        for (int row = 0; row < count; ++row) {
-            const QStringList fields = splitLogFields(format.valuePart(lines.first(), row));
-            if (tracing())
-                trace(fieldsTrace(format.lineLabel(), fields));
-            ValueRow value;
-            value.measurementId = stored->id;
-            format.fillRow(fields, value);
+            trace(fieldsTrace(format.lineLabel(), fields));
+        ValueRow value;
+        value.measurementId = stored.id;
+        QString refusal;
+        if (hasControlCharacter(part)) {
+            refusal = QStringLiteral("it holds a control character");
+        } else {
+            try {
+                format.fillRow(fields, value);
+            } catch (const support::Error& e) {
+                refusal = e.text();
+            }
+        }
+        if (refusal.isEmpty() && positions.contains(value.pos))
+            refusal = QStringLiteral("position %1 is repeated").arg(value.pos);
+        if (refusal.isEmpty() && !value.mval)
+            refusal = QStringLiteral("it has no moisture value");
+        if (!refusal.isEmpty()) {
+            m_store.refuseReading(QStringLiteral("value line %1: %2").arg(row + 1).arg(refusal));
+        } else {
+            positions.insert(value.pos);
             if (times) {
                 value.mdate = times->timeOf(row);
                 if (tracing())
                     trace(QString::number(row));
             }
-            m_store.saveValueRow(value, format.guardsValueRows());
-            lines.removeFirst();
+            m_store.saveValueRow(value);
         }
-        m_store.finishSeries();
-
-        if (lines.size() >= 2 && lines.first().size() > 10) {
-            if (format.hasSerialNumber())
-                takeSerialNumber(lines, m_store.state());
-            continue;
-        }
-        m_store.endChain();
-        return;
+        lines.removeFirst();
     }
 }
 

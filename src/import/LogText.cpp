@@ -4,6 +4,8 @@
 #include "import/UnitConversionTable.h"
 #include "support/Error.h"
 
+#include <cmath>
+
 namespace importer {
 namespace {
 
@@ -20,15 +22,56 @@ bool isBlank(QChar c) {
     return c.unicode() <= 0x20;
 }
 
+bool isAsciiDigit(QStringView text, qsizetype at) {
+    return at < text.size() && text[at] >= u'0' && text[at] <= u'9';
+}
+
+// Whether the text after a number text carries the number on in a form the grammar does not
+// know: an exponent, a decimal comma, a sign, or a word for an infinite or undefined number.
+bool continuesNumber(QStringView rest) {
+    if (rest.isEmpty())
+        return false;
+    const QChar c = rest[0];
+    if (c == u',' || c == u'+')
+        return isAsciiDigit(rest, 1) || (c == u'+' && rest.size() > 1 && rest[1] == u'.');
+    if (c == u'e' || c == u'E')
+        return isAsciiDigit(rest, 1) ||
+               (rest.size() > 1 && (rest[1] == u'+' || rest[1] == u'-') && isAsciiDigit(rest, 2));
+    return rest.startsWith(u"inf", Qt::CaseInsensitive) ||
+           rest.startsWith(u"nan", Qt::CaseInsensitive);
+}
+
+// The number text at the start of a measured text and what follows it.
+struct NumberAndRest {
+    std::optional<double> value;
+    QStringView rest;
+};
+
+NumberAndRest splitNumber(QStringView text) {
+    const auto isNumberChar = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+    };
+    qsizetype end = 0;
+    while (end < text.size() && isNumberChar(text[end]))
+        ++end;
+    const QStringView rest = text.mid(end);
+    if (continuesNumber(rest))
+        throw support::Error(quoted(text) + QStringLiteral(" is not a valid floating point value"));
+    return {parseNumberText(text.left(end)), rest};
+}
+
 } // namespace
 
-QStringView textBeforeNul(QStringView text) {
-    const qsizetype nul = text.indexOf(QChar(0));
-    return nul < 0 ? text : text.left(nul);
+bool hasControlCharacter(QStringView text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t') || (u >= 0x7F && u <= 0x9F))
+            return true;
+    }
+    return false;
 }
 
 QStringList splitLogLines(QStringView text) {
-    text = textBeforeNul(text);
     QStringList lines;
     const qsizetype size = text.size();
     qsizetype start = 0;
@@ -110,9 +153,9 @@ int parseIntegerText(QStringView text) {
     return *value;
 }
 
-double parseNumberText(QStringView text) {
+std::optional<double> parseNumberText(QStringView text) {
     if (text.isEmpty())
-        return 0;
+        return std::nullopt;
     // One pass checks the form and gathers the digits; every value line has two numbers.
     const bool negative = text[0] == u'-';
     quint64 mantissa = 0;
@@ -142,7 +185,17 @@ double parseNumberText(QStringView text) {
         const double value = double(mantissa) / kPowersOfTen[fractionDigits];
         return negative ? -value : value;
     }
-    return text.toDouble();
+    const double value = text.toDouble();
+    if (!(std::fabs(value) <= kMaxMagnitude)) // also false for an infinite value
+        throw support::Error(quoted(text) + QStringLiteral(" is out of range"));
+    return value;
+}
+
+int parseDateComponent(QStringView text) {
+    // A sign would make "-1.01.01" the year 1999.
+    if (text.startsWith(u'-') || text.startsWith(u'+'))
+        throw support::Error(quoted(text) + QStringLiteral(" is not a valid date or time"));
+    return parseIntegerText(text);
 }
 
 int parsePositionText(QStringView field, int firstChar) {
@@ -159,11 +212,11 @@ QDateTime parseLogDateTime(QStringView date, QStringView time) {
     }
     const QStringView d(dateText);
     const QStringView t(timeText);
-    const QDate day(2000 + parseIntegerText(d.mid(0, 2)), parseIntegerText(d.mid(3, 2)),
-                    parseIntegerText(d.mid(6, 2)));
-    const int hour = parseIntegerText(t.mid(0, 2));
-    const int minute = parseIntegerText(t.mid(3, 2));
-    const int second = parseIntegerText(t.mid(6, 2));
+    const QDate day(2000 + parseDateComponent(d.mid(0, 2)), parseDateComponent(d.mid(3, 2)),
+                    parseDateComponent(d.mid(6, 2)));
+    const int hour = parseDateComponent(t.mid(0, 2));
+    const int minute = parseDateComponent(t.mid(3, 2));
+    const int second = parseDateComponent(t.mid(6, 2));
     if (!day.isValid())
         throw support::Error(quoted(d) + QStringLiteral(" is not a valid date"));
     if (!QTime::isValid(hour, minute, second))
@@ -172,16 +225,11 @@ QDateTime parseLogDateTime(QStringView date, QStringView time) {
 }
 
 MeasuredValue splitValueAndUnit(QStringView text, const UnitConversionTable& units) {
-    const auto isNumberChar = [](QChar c) {
-        return (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
-    };
-    qsizetype unitStart = 0;
-    while (unitStart < text.size() && isNumberChar(text[unitStart]))
-        ++unitStart;
+    const NumberAndRest split = splitNumber(text);
     MeasuredValue result;
-    result.value = parseNumberText(text.left(unitStart));
-    if (unitStart < text.size()) {
-        const QStringView unit = text.mid(unitStart, 100);
+    result.value = split.value;
+    if (!split.rest.isEmpty()) {
+        const QStringView unit = split.rest.left(100);
         result.unit = units.lookup(unit).value_or(unit.toString());
     }
     return result;
@@ -193,17 +241,22 @@ QString withDegreeSign(QString unit) {
 
 LegacyMeasurement parseLegacyMeasurement(QStringView field) {
     const qsizetype percent = field.indexOf(u'%');
-    const QStringView before = percent < 0 ? QStringView() : field.left(percent);
-    const QStringView after = percent < 0 ? field.left(100) : field.mid(percent + 1, 100);
-    QString temperature = trimBlanks(after);
-    temperature.chop(2); // the two unit characters, "øC"
-    return {parseNumberText(trimBlanks(before)), parseNumberText(temperature)};
+    LegacyMeasurement result;
+    if (percent >= 0)
+        result.moisture = parseNumberText(trimBlanks(field.left(percent)));
+    // The temperature's unit characters ("øC") are not stored: every legacy row gets "° C".
+    result.temperature = splitNumber(trimBlanks(field.mid(percent + 1))).value;
+    return result;
 }
 
 CombinedMeasurement parseCombinedMeasurement(QStringView field, const UnitConversionTable& units) {
     const QString trimmed = trimBlanks(field);
-    const SpaceCut cut = cutAtFirstSpace(trimmed, 100);
     CombinedMeasurement result;
+    if (!trimmed.contains(u' ')) {
+        result.moisture = splitValueAndUnit(trimmed, units);
+        return result;
+    }
+    const SpaceCut cut = cutAtFirstSpace(trimmed, 100);
     result.moisture = splitValueAndUnit(trimBlanks(cut.before), units);
     result.temperature = splitValueAndUnit(trimBlanks(cut.after), units);
     result.temperature.unit = withDegreeSign(result.temperature.unit);

@@ -16,11 +16,13 @@ inline constexpr QChar kManualMark = QChar(0x02); // first value / column name l
 inline constexpr QChar kAutoMark = QChar(0x03);   // first value / column name line, automatic log
 inline constexpr QChar kColumnMark = QChar(0x05); // anywhere in the text: column format
 
-// The text up to its first NUL character; the instrument's text ends there.
-QStringView textBeforeNul(QStringView text);
-
-// Lines split at CR LF, lone CR and lone LF; a break at the very end adds no empty line.
+// Lines split at CR LF, lone CR and lone LF; a break at the very end adds no empty line. Other
+// control characters (a NUL among them) stay in their line, which a reader then refuses.
 QStringList splitLogLines(QStringView text);
+
+// Whether a text holds a control character that no field of the log text carries: any code
+// below 32 except the tab, DEL, and the C1 codes (bytes that Windows-1252 leaves undefined).
+bool hasControlCharacter(QStringView text);
 
 // Fields cut at every tab; the one empty field after a final tab is dropped, an empty text
 // has no fields.
@@ -45,9 +47,16 @@ int parseIntegerText(QStringView text);
 // The same without raising: nullopt when the text is not an integer text.
 std::optional<int> integerText(QStringView text);
 
-// A number text: optional "-", digits with "." as the decimal point; empty reads as 0.
-// Anything else raises support::Error.
-double parseNumberText(QStringView text);
+// Magnitudes above this are refused: no instrument measures them, and sums over any number of
+// readings stay finite.
+inline constexpr double kMaxMagnitude = 1e15;
+
+// A number text: optional "-", digits with "." as the decimal point; empty is no number.
+// Anything else, and a number beyond kMaxMagnitude, raises support::Error.
+std::optional<double> parseNumberText(QStringView text);
+
+// A component of a date or time: an integer text without a sign; raises support::Error.
+int parseDateComponent(QStringView text);
 
 // The running number of a reading: the text from character `firstChar` (counted from 1) on,
 // at most 100 characters, trimmed, must be an integer text.
@@ -59,9 +68,11 @@ int parsePositionText(QStringView field, int firstChar);
 QDateTime parseLogDateTime(QStringView date, QStringView time);
 
 // A number text directly followed by its unit ("27.8øC"); the unit goes through the unit
-// conversion table.
+// conversion table. Without a number text the value is empty ("%" alone). A unit that carries
+// on the number ("1e308%", "1.234,5%", "inf%", "nan") raises support::Error: the text holds a
+// number that is not a number text.
 struct MeasuredValue {
-    double value = 0;
+    std::optional<double> value;
     QString unit;
 };
 MeasuredValue splitValueAndUnit(QStringView text, const UnitConversionTable& units);
@@ -69,14 +80,17 @@ MeasuredValue splitValueAndUnit(QStringView text, const UnitConversionTable& uni
 // Every "ø" (the instrument's degree sign) replaced by "°".
 QString withDegreeSign(QString unit);
 
-// Moisture and temperature of a legacy value line ("79.8%  27.8øC"), units not stored.
+// Moisture and temperature of a legacy value line ("79.8%  27.8øC"), units not stored. The
+// moisture is the number before the first "%"; the temperature the number after it, its unit
+// characters dropped. A field without "%" holds only the temperature.
 struct LegacyMeasurement {
-    double moisture = 0;
-    double temperature = 0;
+    std::optional<double> moisture;
+    std::optional<double> temperature;
 };
 LegacyMeasurement parseLegacyMeasurement(QStringView field);
 
-// Moisture and temperature with units, separated by a space ("12.4% 27.8øC").
+// Moisture and temperature with units, separated by a space ("12.4% 27.8øC"). A field without
+// a space holds only the moisture.
 struct CombinedMeasurement {
     MeasuredValue moisture;
     MeasuredValue temperature; // unit with "°" in place of "ø"

@@ -9,6 +9,7 @@
 #include "import/UnitConversionTable.h"
 #include "support/EventLog.h"
 #include "support/Language.h"
+#include "support/UserPrompts.h"
 
 #include <algorithm>
 
@@ -27,6 +28,35 @@ int countHeaderLines(const QStringList& lines) {
         const qsizetype tabs = line.count(u'\t');
         return line.contains(kSerialEnd) || tabs == 10 || (tabs == 11 && line.endsWith(u'\t'));
     }));
+}
+
+// The reader of the series whose header is the first line, chosen for every header by its
+// own format and kind: line 1 begins with 0x02 (manual) or 0x03 (automatic) in the marked
+// and column formats, whose headers differ by the second 0x01 of the column format; a legacy
+// series has line 1 of 5 (manual) or 2 (automatic) fields.
+struct Reader {
+    bool (LogReaders::*read)(LineList&) = nullptr;
+    bool marked = false; // marked or column: the header carries the serial number
+};
+
+Reader readerFor(const QString& header, const QString& second) {
+    const bool manual = beginsWith(second, kManualMark);
+    if (manual || beginsWith(second, kAutoMark)) {
+        const qsizetype firstEnd = header.indexOf(kSerialEnd);
+        const bool column = firstEnd >= 0 && header.indexOf(kSerialEnd, firstEnd + 1) >= 0;
+        if (column)
+            return {manual ? &LogReaders::readColumnManualLog : &LogReaders::readColumnAutoLog,
+                    true};
+        return {manual ? &LogReaders::readMarkedManualLog : &LogReaders::readMarkedAutoLog, true};
+    }
+    switch (legacyLogKind(second)) {
+    case 1:
+        return {&LogReaders::readLegacyManualLog};
+    case 2:
+        return {&LogReaders::readLegacyAutoLog};
+    default:
+        return {};
+    }
 }
 
 } // namespace
@@ -67,6 +97,9 @@ ImportReport MeasurementImport::importText(const QString& text, ImportControl* c
     } catch (const std::exception& e) {
         logged(e);
     }
+    // One message names every series of the transfer that was already stored.
+    if (const QString duplicates = report.duplicateMessage(); !duplicates.isEmpty())
+        support::prompts().message(QString(), duplicates, support::UserPrompts::Icon::Error);
     return report;
 }
 
@@ -89,51 +122,27 @@ QString MeasurementImport::refreshAfterImport() {
     return sensor;
 }
 
-void MeasurementImport::importLogText(const QString& received, SeriesStore& store) {
-    const QStringView text = textBeforeNul(received);
+void MeasurementImport::importLogText(const QString& text, SeriesStore& store) {
     QStringList split = splitLogLines(text);
     const int headers = countHeaderLines(split);
     store.expect(headers, split.size() - headers);
     LineList lines(std::move(split));
     if (tracing()) {
-        trace(received);
+        trace(text);
         trace(QStringLiteral("sl.count") + QString::number(lines.size()));
     }
     if (lines.size() < 2)
         return;
-
-    const bool columnFormat = text.contains(kColumnMark);
-    const int kind = legacyLogKind(lines.at(1));
     if (tracing())
-        trace(QStringLiteral("manlog") + QString::number(kind));
+        trace(QStringLiteral("manlog") + QString::number(legacyLogKind(lines.at(1))));
 
     LogReaders readers(store);
-    using Reader = void (LogReaders::*)(LineList&);
-
     while (lines.size() >= 2) {
-        const QString& second = lines.at(1);
-        Reader reader = nullptr;
-        bool legacy = false;
-        if (columnFormat) {
-            if (beginsWith(second, kManualMark))
-                reader = &LogReaders::readColumnManualLog;
-            else if (beginsWith(second, kAutoMark))
-                reader = &LogReaders::readColumnAutoLog;
-        } else if (beginsWith(second, kAutoMark)) {
-            reader = &LogReaders::readMarkedAutoLog;
-        } else if (beginsWith(second, kManualMark)) {
-            reader = &LogReaders::readMarkedManualLog;
-        } else if (kind == 1 || kind == 2) {
-            reader = kind == 1 ? &LogReaders::readLegacyManualLog : &LogReaders::readLegacyAutoLog;
-            legacy = true;
-        }
-        if (reader) {
-            if (!legacy)
-                takeSerialNumber(lines, m_state);
-            (readers.*reader)(lines);
-        }
-        // One line goes after every pass, so lines that start no series drop out one by one.
-        if (!lines.isEmpty())
+        const Reader reader = readerFor(lines.at(0), lines.at(1));
+        if (reader.marked)
+            takeSerialNumber(lines, m_state);
+        // A line that starts no series drops out; after a series the next header is up.
+        if (!reader.read || !(readers.*reader.read)(lines))
             lines.removeFirst();
     }
 }

@@ -24,7 +24,7 @@ public:
     // The import half of the main window's receiveTransfer: a text of more than 3 characters goes
     // to the JSON import when it contains "measurements" in double quotation marks, otherwise to
     // the log text import. An error that ends the import is written to the event log and
-    // returned in the report. Every complete series is committed as it ends; the series in
+    // returned in the report; the series refused as already stored are named in one message. Every complete series is committed as it ends; the series in
     // progress when an error (or a cancel through the control) ends the import is rolled back.
     ImportReport importText(const QString& text, ImportControl* control = nullptr);
 
@@ -33,7 +33,7 @@ public:
     QString refreshAfterImport();
 
     // Opens the series dataset as the window's start-up does: filtered to the industry profile
-    // of the newest series' sensor. The duplicate test searches this dataset.
+    // of the newest series' sensor.
     void openSeriesForImport();
     // The same with the series list of the given industry profile (a window's choice).
     void openSeriesForImport(int profile);

@@ -111,16 +111,29 @@ void bindValueRow(data::Statement& statement, const ValueRow& row, bool basic) {
     bindText(statement, 15, row.barcode);
 }
 
-// Start and end as wall-clock milliseconds: equal keys mean equal times, whatever the zone of
-// the date-time objects.
-SeriesStore::TimesKey timesKey(const QDateTime& start, const QDateTime& end) {
-    const auto wallClock = [](const QDateTime& t) {
-        return QDateTime(t.date(), t.time(), Qt::UTC).toMSecsSinceEpoch();
-    };
-    return {wallClock(start), wallClock(end)};
+data::SeriesIdentity identityOf(const SeriesRow& row) {
+    using data::SeriesIdentity;
+    SeriesIdentity identity;
+    identity.serialNumber = row.serialNumber;
+    identity.start = SeriesIdentity::wallClockMsecs(row.startTime);
+    identity.end = SeriesIdentity::wallClockMsecs(row.endTime);
+    identity.kind = row.manlog;
+    identity.captions[0] = row.caption1;
+    identity.captions[1] = row.caption2;
+    identity.captions[2] = row.caption3;
+    identity.sort = row.material;
+    identity.sensor = row.sensor;
+    return identity;
 }
 
 } // namespace
+
+bool endsImport(const std::exception& error) {
+    if (dynamic_cast<const ImportCancelled*>(&error))
+        return true;
+    const auto* fbError = dynamic_cast<const data::FbError*>(&error);
+    return fbError && (fbError->isConnectionLost() || fbError->isConflict());
+}
 
 AutoLogTimes::AutoLogTimes(QDateTime start, qint64 durationMs, int count)
     : m_start(std::move(start)), m_durationMs(durationMs), m_count(count) {}
@@ -134,7 +147,6 @@ QDateTime AutoLogTimes::timeOf(int row) const {
 
 // Where a header layout keeps what the storing reads; -1 where it has nothing.
 struct SeriesStore::HeaderLayout {
-    bool duplicateTest;
     bool serialNumber;
     bool convertSort;
     int captions[3];
@@ -151,22 +163,22 @@ SeriesStore::SeriesStore(data::DataModule& dm, ImportState& state, UnitConversio
 SeriesStore::~SeriesStore() = default;
 
 StoredSeries SeriesStore::storeLegacyHeader(const QStringList& fields, int kind) {
-    static constexpr HeaderLayout legacy{false, false, false, {1, 2, 3}, 4, 5, 6, 7, 9, 10, 8};
+    static constexpr HeaderLayout legacy{false, false, {1, 2, 3}, 4, 5, 6, 7, 9, 10, 8};
     return storeHeader(fields, legacy, kind);
 }
 
 StoredSeries SeriesStore::storeMarkedHeader(const QStringList& fields, int kind) {
-    static constexpr HeaderLayout marked{true, true, true, {1, 2, 3}, 4, 5, 6, 7, 9, 10, 8};
+    static constexpr HeaderLayout marked{true, true, {1, 2, 3}, 4, 5, 6, 7, 9, 10, 8};
     return storeHeader(fields, marked, kind);
 }
 
 StoredSeries SeriesStore::storeLongHeader(const QStringList& fields, int kind) {
-    static constexpr HeaderLayout longLayout{true, true, true, {1, 2, 3}, 4, 5, 6, 7, 8, 9, -1};
+    static constexpr HeaderLayout longLayout{true, true, {1, 2, 3}, 4, 5, 6, 7, 8, 9, -1};
     return storeHeader(fields, longLayout, kind);
 }
 
 StoredSeries SeriesStore::storeColumnHeader(const QString& header, int kind) {
-    static constexpr HeaderLayout column{true, true, true, {0, -1, -1}, 1, 2, 3, 4, 5, 6, -1};
+    static constexpr HeaderLayout column{true, true, {0, -1, -1}, 1, 2, 3, 4, 5, 6, -1};
     // The header is 0x01, part A, 0x01, part B; part A is only traced.
     const QStringView text = QStringView(header).mid(1);
     const qsizetype split = text.indexOf(kSerialEnd);
@@ -183,14 +195,7 @@ StoredSeries SeriesStore::storeHeader(const QStringList& fields, const HeaderLay
     stored.start =
         parseLogDateTime(fieldAt(fields, layout.startDate), fieldAt(fields, layout.startTime));
     stored.end = parseLogDateTime(fieldAt(fields, layout.endDate), fieldAt(fields, layout.endTime));
-    if (layout.duplicateTest && isDuplicate(stored.start, stored.end)) {
-        reportDuplicate(stored.start, stored.end, true);
-        return stored;
-    }
-
-    // From here on the id is drawn: a malformed log count below loses it.
     SeriesRow row;
-    row.measurementId = newMeasurementId();
     if (layout.serialNumber)
         row.serialNumber = m_state.serialNumber;
     row.caption1 = fieldAt(fields, layout.captions[0]);
@@ -202,11 +207,19 @@ StoredSeries SeriesStore::storeHeader(const QStringList& fields, const HeaderLay
     row.material = layout.convertSort ? convertValue(sort) : sort;
     row.sensor = fieldAt(fields, layout.sensor);
     row.startTime = stored.start;
-    if (layout.logCount >= 0)
-        checkLogCount(fieldAt(fields, layout.logCount));
     row.endTime = stored.end;
     row.manlog = kind;
-    appendSeries(row);
+    if (isDuplicate(row)) {
+        reportDuplicate(row);
+        return stored;
+    }
+
+    // From here on the id is drawn: a malformed log count below loses it.
+    row.measurementId = newMeasurementId();
+    if (layout.logCount >= 0)
+        checkLogCount(fieldAt(fields, layout.logCount));
+    if (!appendSeries(row))
+        return stored;
     stored.id = row.measurementId;
 
     if (!layout.serialNumber)
@@ -230,26 +243,41 @@ void SeriesStore::insertValueRow(const ValueRow& row) {
     statement->execute();
 }
 
-void SeriesStore::saveValueRow(const ValueRow& row, bool guarded) {
+void SeriesStore::saveValueRow(const ValueRow& row) {
     throwIfCancelled();
-    if (!guarded) {
+    try {
         insertValueRow(row);
-    } else {
-        try {
-            insertValueRow(row);
-        } catch (const std::exception& e) {
-            const QString text = QString::fromUtf8(e.what());
-            support::writeLog(QStringLiteral("in save ") + text);
-            if (m_open && m_open->failure.isEmpty())
-                m_open->failure = QStringLiteral("reading %1: %2").arg(row.pos).arg(text);
-            return;
-        }
+    } catch (const std::exception& e) {
+        const QString text = QString::fromUtf8(e.what());
+        support::writeLog(QStringLiteral("in save ") + text);
+        refuseReading(QStringLiteral("reading %1: %2").arg(row.pos).arg(text));
+        return;
     }
     if (m_open)
         ++m_open->readings;
     // A long series shows that it goes on.
     if (++m_progress.readingsDone % 4096 == 0)
         reportProgress();
+}
+
+void SeriesStore::refuseReading(const QString& reason) {
+    support::writeLog(QStringLiteral("Reading not stored: ") + reason);
+    if (m_open)
+        m_open->refusedReadings.append(reason);
+}
+
+void SeriesStore::refuseSeries(const QDateTime& start, const QDateTime& end,
+                               const QString& reason) {
+    if (m_open) {
+        rollBackSeries(reason);
+        return;
+    }
+    m_report.series.append({0, start, end, QString(), reason, {}, {}, {}});
+    support::writeLog(QStringLiteral("Series %1 - %2 not stored: %3")
+                          .arg(support::formatDateTime(start), support::formatDateTime(end),
+                               reason));
+    ++m_progress.seriesDone;
+    reportProgress();
 }
 
 void SeriesStore::expect(int series, qint64 readings) {
@@ -271,11 +299,12 @@ void SeriesStore::throwIfCancelled() const {
 void SeriesStore::finishSeries() {
     if (!m_open)
         return;
-    if (!m_open->failure.isEmpty()) {
-        rollBackSeries(m_open->failure);
+    if (m_open->readings == 0) {
+        rollBackSeries(QStringLiteral("no readings"));
         return;
     }
     const int id = m_open->id;
+    m_report.series[m_open->reportIndex].refusedReadings = m_open->refusedReadings;
     m_open.reset();
     m_dm.aggregates().refresh({id});
     m_dm.commit();
@@ -301,18 +330,19 @@ void SeriesStore::rollBackSeries(QString reason) {
     m_open.reset();
     m_dm.connection().execute(QStringLiteral("rollback to savepoint SERIES"));
     m_dm.seriesModel().dropSeries({series.id});
-    if (series.listed)
-        m_listedTimes->remove(timesKey(series.start, series.end));
     if (series.reportIndex >= 0) {
         ImportReport::Series& reported = m_report.series[series.reportIndex];
         reported.measurementId = 0;
         reported.refusal = reason;
+        reported.refusedReadings = series.refusedReadings;
     } else {
-        m_report.series.append({0, series.start, series.end, series.sensor, reason});
+        m_report.series.append({0, series.start, series.end, series.sensor, reason,
+                                series.refusedReadings, series.serialNumber, series.caption});
     }
     support::writeLog(QStringLiteral("Series %1 - %2 not stored: %3")
                           .arg(support::formatDateTime(series.start),
-                               support::formatDateTime(series.end), reason));
+                               support::formatDateTime(series.end),
+                               reason.isEmpty() ? QStringLiteral("already stored") : reason));
     m_progress.readingsDone -= series.readings;
     ++m_progress.seriesDone;
     reportProgress();
@@ -326,7 +356,6 @@ AutoLogTimes SeriesStore::spreadAutoLogTimes(int count, qint64 durationMs,
 
 void SeriesStore::endChain() {
     finishSeries();
-    m_listedTimes.reset(); // the series list changes below
     m_dm.commit();
     if (m_dm.seriesModel().isOpen())
         m_dm.seriesModel().loadNewSeries();
@@ -337,26 +366,18 @@ void SeriesStore::openSeries() {
         m_dm.seriesModel().open();
 }
 
-bool SeriesStore::isDuplicate(const QDateTime& start, const QDateTime& end) {
-    openSeries();
-    if (!m_listedTimes) {
-        using data::Series;
-        m_listedTimes.emplace();
-        for (const data::SeriesRow& row : m_dm.seriesModel().rows())
-            m_listedTimes->insert(
-                timesKey(row.toDateTime(Series::STARTTIME), row.toDateTime(Series::ENDTIME)));
-    }
-    return m_listedTimes->contains(timesKey(start, end));
+bool SeriesStore::isDuplicate(const SeriesRow& row) {
+    return m_dm.seriesKeys().isStored(identityOf(row));
 }
 
-void SeriesStore::reportDuplicate(const QDateTime& start, const QDateTime& end, bool showMessage) {
-    m_report.series.append({0, start, end, QString(), {}});
+void SeriesStore::reportDuplicate(const SeriesRow& row) {
+    m_report.series.append(
+        {0, row.startTime, row.endTime, row.sensor, {}, {}, row.serialNumber, row.caption1});
+    support::writeLog(QStringLiteral("Series %1 - %2 not stored: already stored")
+                          .arg(support::formatDateTime(row.startTime),
+                               support::formatDateTime(row.endTime)));
     ++m_progress.seriesDone;
     reportProgress();
-    if (showMessage)
-        support::prompts().message(QString(),
-                                   support::namedString(QStringLiteral("strcomessunghere")),
-                                   support::UserPrompts::Icon::Error);
 }
 
 int SeriesStore::newMeasurementId() {
@@ -364,7 +385,7 @@ int SeriesStore::newMeasurementId() {
     return m_dm.newMeasurementId();
 }
 
-void SeriesStore::appendSeries(const SeriesRow& row) {
+bool SeriesStore::appendSeries(const SeriesRow& row) {
     openSeries();
     finishSeries(); // a series ends at the latest where the next begins
     m_dm.connection().execute(QStringLiteral("savepoint SERIES"));
@@ -373,19 +394,29 @@ void SeriesStore::appendSeries(const SeriesRow& row) {
     m_open->start = row.startTime;
     m_open->end = row.endTime;
     m_open->sensor = row.sensor;
+    m_open->serialNumber = row.serialNumber;
+    m_open->caption = row.caption1;
     m_state.lastTime = row.startTime;
     m_dm.seriesModel().appendSeries(toDataRow(row));
+    // Waits for another workstation storing the same log until it commits or rolls back.
+    try {
+        if (m_dm.seriesKeys().claim(row.measurementId, identityOf(row)) ==
+            data::SeriesKeys::Claim::Taken) {
+            rollBackSeries({});
+            return false;
+        }
+    } catch (const data::FbError& error) {
+        if (!error.isConflict())
+            throw;
+        rollBackSeries(data::DataModule::conflictText());
+        return false;
+    }
     // Its value rows follow; their aggregates are this import's to update.
     m_dm.aggregates().claimWrites();
-    // The series list shows the new series unless the profile filter hides it.
-    const TimesKey key = timesKey(row.startTime, row.endTime);
-    if (m_listedTimes && m_dm.seriesModel().rowOfId(row.measurementId) >= 0 &&
-        !m_listedTimes->contains(key)) {
-        m_listedTimes->insert(key);
-        m_open->listed = true;
-    }
-    m_report.series.append({row.measurementId, row.startTime, row.endTime, row.sensor, {}});
+    m_report.series.append({row.measurementId, row.startTime, row.endTime, row.sensor, {}, {},
+                            row.serialNumber, row.caption1});
     m_open->reportIndex = m_report.series.size() - 1;
+    return true;
 }
 
 } // namespace importer

@@ -10,11 +10,8 @@
 #include <QList>
 #include <QStringList>
 
-#include <QSet>
-
 #include <memory>
 #include <optional>
-#include <utility>
 
 namespace data {
 class Statement;
@@ -28,6 +25,10 @@ class ImportCancelled : public support::Error {
 public:
     ImportCancelled() : support::Error(QStringLiteral("The import was cancelled")) {}
 };
+
+// Whether an error ends the whole import rather than refusing the series or reading at hand:
+// a cancel, or a database that is lost or held by another workstation.
+bool endsImport(const std::exception& error);
 
 // The start and end of a stored series and its new id; id 0 when the series was refused as
 // a duplicate.
@@ -54,14 +55,17 @@ private:
 // series headers with the duplicate test, value rows, the time spread and the end of an
 // import chain. One object serves one import.
 //
-// Each series is stored whole or not at all: its header opens a savepoint, finishSeries()
-// commits it when every reading was stored, or rolls it back and reports it as refused when
-// the database refused one of them; abandonSeries() rolls back the series of an import that
-// an error or a cancel ended. So a kill at any moment loses at most the series in progress.
+// A series is refused as already stored when the database holds a log of the same identity
+// (data::SeriesKeys), whatever the series list shows; its key is claimed in the series' own
+// transaction, so of two workstations storing the same log at once only one stores it.
+//
+// Each series is committed whole or not at all: its header opens a savepoint, finishSeries()
+// commits it with the readings that were stored (the refused ones are reported with it), or
+// rolls it back and reports it as refused when none was; abandonSeries() rolls back the
+// series of an import that an error or a cancel ended. So a kill at any moment loses at most
+// the series in progress.
 class SeriesStore {
 public:
-    using TimesKey = std::pair<qint64, qint64>;
-
     SeriesStore(data::DataModule& dm, ImportState& state, UnitConversionTable units,
                 ImportReport& report, ImportControl* control = nullptr);
     ~SeriesStore();
@@ -79,9 +83,13 @@ public:
     // The sort name through the unit conversion table.
     QString convertValue(const QString& sourceValue) const;
 
-    // A guarded save logs a refused row and goes on (the series will be refused); an unguarded
-    // one raises. Both raise ImportCancelled once the import was cancelled.
-    void saveValueRow(const ValueRow& row, bool guarded);
+    // A row the database refuses is logged and reported with its series, which goes on.
+    // Raises ImportCancelled once the import was cancelled.
+    void saveValueRow(const ValueRow& row);
+    // A reading of the series in progress that was not stored, with the reason.
+    void refuseReading(const QString& reason);
+    // The series in progress, or the one whose header could not be stored, is not stored.
+    void refuseSeries(const QDateTime& start, const QDateTime& end, const QString& reason);
 
     // The counts the progress goes against.
     void expect(int series, qint64 readings);
@@ -98,10 +106,12 @@ public:
     void endChain();
 
     // For the JSON import: the same steps the header storings take.
-    bool isDuplicate(const QDateTime& start, const QDateTime& end);
-    void reportDuplicate(const QDateTime& start, const QDateTime& end, bool showMessage);
+    bool isDuplicate(const SeriesRow& row);
+    void reportDuplicate(const SeriesRow& row);
     int newMeasurementId(); // raises ImportCancelled once the import was cancelled
-    void appendSeries(const SeriesRow& row);
+    // Opens the series; false when it was refused after all (another workstation stored the
+    // same log meanwhile): its value rows are then not to be saved.
+    bool appendSeries(const SeriesRow& row);
 
 private:
     struct HeaderLayout;
@@ -112,12 +122,13 @@ private:
         QDateTime start;
         QDateTime end;
         QString sensor;
+        QString serialNumber;
+        QString caption;
         qsizetype reportIndex = -1; // its line in the report, once the row is inserted
-        bool listed = false;        // its times joined m_listedTimes
         qint64 readings = 0;
-        QString failure; // the first refusal of one of its readings
+        QStringList refusedReadings;
     };
-    void rollBackSeries(QString reason); // a copy: the reason may live in m_open
+    void rollBackSeries(QString reason); // a copy: the reason may live in m_open; empty: duplicate
     void throwIfCancelled() const;
     void reportProgress();
     StoredSeries storeHeader(const QStringList& fields, const HeaderLayout& layout, int kind);
@@ -134,9 +145,6 @@ private:
     // Prepared on first use and kept for the import.
     std::unique_ptr<data::Statement> m_insertBasicValue;
     std::unique_ptr<data::Statement> m_insertFullValue;
-    // Start and end of every row of the series list, gathered for the duplicate test on its
-    // first use and kept up to date until the list changes at the end of a chain.
-    std::optional<QSet<TimesKey>> m_listedTimes;
 };
 
 } // namespace importer

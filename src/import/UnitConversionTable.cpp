@@ -7,7 +7,8 @@ namespace importer {
 UnitConversionTable::UnitConversionTable(QStringView list) {
     for (const QString& line : splitLogLines(list)) {
         const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals < 0)
+        // A line without a value is no match: a later line of the same name may have one.
+        if (equals < 0 || equals + 1 == line.size())
             continue;
         const QString key = line.left(equals).toCaseFolded();
         if (!m_values.contains(key))
@@ -22,7 +23,7 @@ std::optional<QString> UnitConversionTable::lookup(QStringView name) const {
         return *seen;
     std::optional<QString> result;
     const auto found = m_values.constFind(raw.toCaseFolded());
-    if (found != m_values.cend() && !found->isEmpty())
+    if (found != m_values.cend())
         result = *found;
     if (m_seen.size() < 4096) // bounded: garbage input must not grow it without limit
         m_seen.insert(raw, result);

@@ -10,7 +10,7 @@ namespace importer {
 // The name=value list that maps the instrument's raw unit texts and sort names to clean texts.
 // The name is everything before the first "=", the value everything after it; spaces are
 // significant. A name is looked up without regard to letter case; the first line with that
-// name decides, and an empty value there means no conversion.
+// name and a value decides (a line with an empty value counts as no match).
 class UnitConversionTable {
 public:
     UnitConversionTable() = default;
@@ -21,7 +21,7 @@ public:
     QString convert(const QString& name) const;
 
 private:
-    // Case-folded name -> value of the first line with that name (empty: no conversion).
+    // Case-folded name -> value of the first line with that name and a value.
     QHash<QString, QString> m_values;
     // Raw texts already looked up; instruments repeat a handful of units on every line.
     mutable QHash<QString, std::optional<QString>> m_seen;

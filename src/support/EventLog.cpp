@@ -115,7 +115,11 @@ void EventLog::setFileName(const QString& value) {
     m_fileName = value;
 }
 
-void EventLog::addLine(const QString& text) {
+void EventLog::addLine(const QString& received) {
+    // A line break inside a text (received from an instrument, for one) never starts a line of
+    // its own: it is written as \r or \n.
+    QString text = received;
+    text.replace(u'\r', QLatin1String("\\r")).replace(u'\n', QLatin1String("\\n"));
     QMutexLocker guard(&m_lock);
     try {
         if (text.toUpper().contains(QLatin1String("OUT OF")))

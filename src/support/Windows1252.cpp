@@ -11,6 +11,32 @@ constexpr char16_t kHighControls[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+QChar decode(unsigned char u) {
+    return QChar(u >= 0x80 && u < 0xA0 ? kHighControls[u - 0x80] : char16_t(u));
+}
+
+// The length of the valid UTF-8 sequence at `at` (no overlong forms, no surrogates, nothing
+// above U+10FFFF), 0 when there is none.
+qsizetype utf8SequenceAt(QByteArrayView bytes, qsizetype at, char32_t& code) {
+    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(at);
+    const qsizetype length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (lead < 0xC2 || lead > 0xF4) // a continuation byte, an overlong lead, or beyond U+10FFFF
+        return 0;
+    static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    code = lead & (0xFF >> (length + 1));
+    if (at + length > bytes.size())
+        return 0;
+    for (qsizetype i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    if (code < kMinimum[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
 char encode(uint c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return char(c);
@@ -33,9 +59,26 @@ QByteArray toWindows1252(QStringView text) {
 QString fromWindows1252(QByteArrayView bytes) {
     QString text;
     text.reserve(bytes.size());
-    for (const char b : bytes) {
-        const auto u = static_cast<unsigned char>(b);
-        text.append(QChar(u >= 0x80 && u < 0xA0 ? kHighControls[u - 0x80] : char16_t(u)));
+    for (const char b : bytes)
+        text.append(decode(static_cast<unsigned char>(b)));
+    return text;
+}
+
+QString fromUtf8OrWindows1252(QByteArrayView bytes) {
+    QString text;
+    text.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size();) {
+        const auto u = static_cast<unsigned char>(bytes[i]);
+        char32_t code = 0;
+        const qsizetype length = u < 0x80 ? 0 : utf8SequenceAt(bytes, i, code);
+        if (length == 0) {
+            text.append(decode(u));
+            ++i;
+            continue;
+        }
+        const char32_t codes[] = {code};
+        text.append(QString::fromUcs4(codes, 1));
+        i += length;
     }
     return text;
 }

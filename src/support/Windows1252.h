@@ -17,5 +17,8 @@ QString fromWindows1252(QByteArrayView bytes);
 // characters it marks lines with are left out; tabs and line ends stay. For display only: the
 // import reads the text as received.
 QString readableInstrumentText(const QString& text);
+// UTF-8, as JSON is written; a byte that does not belong to a valid UTF-8 sequence (an
+// instrument's 8-bit text) is read as Windows-1252.
+QString fromUtf8OrWindows1252(QByteArrayView bytes);
 
 } // namespace support

@@ -6,13 +6,13 @@
 #include "app/MeasurementBrowser.h"
 #include "comm/ui/ConnectionDialog.h"
 #include "data/Rows.h"
-#include "output/report/ReportLayout.h"
-#include "output/report/SeriesDatasets.h"
-#include "output/ui/ChartExport.h"
-#include "output/ui/ChartWindow.h"
-#include "output/ui/PartnerWindow.h"
-#include "output/ui/ReportDesigner.h"
-#include "output/ui/ReportPreview.h"
+#include "report/ReportLayout.h"
+#include "report/SeriesDatasets.h"
+#include "chart/ui/ChartExport.h"
+#include "chart/ui/ChartWindow.h"
+#include "partners/ui/PartnerWindow.h"
+#include "report/ui/ReportDesigner.h"
+#include "report/ui/ReportPreview.h"
 #include "support/Language.h"
 #include "support/TranslationCatalogue.h"
 
@@ -114,9 +114,9 @@ private slots:
         app::MainWindow& main = testCase.start();
         main.browser().setExpanded(id, true);
 
-        output::report::SeriesDatasets datasets;
+        report::SeriesDatasets datasets;
         datasets.load(testCase.dm(), id);
-        const auto protocol = output::report::ReportTemplate::load(
+        const auto protocol = report::ReportTemplate::load(
             QStringLiteral(QUILLBOX_TEST_PROGRAM_DIR) + "/templates/ger/Messprotokoll.fr3");
         const support::TranslationCatalogue& catalogue = support::translations();
         const QSet<QString> fields = fieldNames();
@@ -126,17 +126,17 @@ private slots:
             // The dialogs open in the language in force, as the user opens them.
             QChartView chartView;
             std::vector<std::unique_ptr<QWidget>> windows;
-            windows.emplace_back(new output::ui::PartnerWindow(testCase.dm().store()));
+            windows.emplace_back(new partners::PartnerWindow(testCase.dm().store()));
             windows.emplace_back(new comm::ConnectionDialog);
             windows.emplace_back(new app::IndustryDialog);
             windows.emplace_back(new app::AboutDialog);
-            windows.emplace_back(new output::ui::ChartWindow(
-                [](int measurementId) { return output::ChartSeriesData{measurementId, {}}; },
+            windows.emplace_back(new chart::ChartWindow(
+                [](int measurementId) { return chart::ChartSeriesData{measurementId, {}}; },
                 id));
-            windows.emplace_back(new output::ui::ChartExportDialog(chartView, {}));
-            windows.emplace_back(new output::ReportDesigner(protocol, QString(), datasets));
-            windows.emplace_back(new output::ReportPreviewDialog(
-                output::report::prepareReport(protocol, datasets.all())));
+            windows.emplace_back(new chart::ChartExportDialog(chartView, {}));
+            windows.emplace_back(new report::ReportDesigner(protocol, QString(), datasets));
+            windows.emplace_back(new report::ReportPreviewDialog(
+                report::prepareReport(protocol, datasets.all())));
             QList<const QWidget*> all{&main};
             for (const auto& window : windows)
                 all << window.get();

@@ -68,6 +68,68 @@ private slots:
         QTest::newRow("French warning")
             << int(support::French) << int(support::UserPrompts::Icon::Warning) << "Avertissement";
     }
+    // Enter answers a question with Yes (a deletion is confirmed with Enter), with and without
+    // a Cancel button.
+    void enterAnswersYes_data() {
+        QTest::addColumn<bool>("withCancel");
+        QTest::newRow("yes/no") << false;
+        QTest::newRow("yes/no/cancel") << true;
+    }
+    void enterAnswersYes() {
+        QFETCH(bool, withCancel);
+        app::DialogPrompts prompts;
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QCOMPARE(support::prompts().ask("CONFIRMATION", "Delete?",
+                                        support::UserPrompts::Icon::Question, withCancel),
+                 support::UserPrompts::Answer::Yes);
+    }
+
+    // Unsaved changes: Save (the default, Enter), Discard, Cancel (also Escape).
+    void askToSave_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("button"); // empty: press the key
+        QTest::addColumn<int>("answer");
+        QTest::newRow("enter saves") << int(Qt::Key_Return) << QString()
+                                     << int(support::UserPrompts::Answer::Yes);
+        QTest::newRow("escape cancels") << int(Qt::Key_Escape) << QString()
+                                        << int(support::UserPrompts::Answer::Cancel);
+        QTest::newRow("discard") << 0 << "Discard" << int(support::UserPrompts::Answer::No);
+        QTest::newRow("cancel") << 0 << "Cancel" << int(support::UserPrompts::Answer::Cancel);
+    }
+    // A button's text in the interface language, without its mnemonic.
+    static QString buttonText(const char* key) {
+        return support::dialogText(QString::fromLatin1(key)).remove(u'&');
+    }
+    void askToSave() {
+        QFETCH(int, key);
+        QFETCH(QString, button);
+        QFETCH(int, answer);
+        app::DialogPrompts prompts;
+        QStringList buttons;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            for (QAbstractButton* each : box->buttons())
+                buttons << each->text().remove(u'&');
+            if (button.isEmpty()) {
+                QTest::keyClick(box, Qt::Key(key));
+                return;
+            }
+            for (QAbstractButton* each : box->buttons())
+                if (each->text().remove(u'&') == buttonText(button.toLatin1().constData()))
+                    each->click();
+        });
+        QCOMPARE(int(support::prompts().askToSave("Confirm", "Save?")), answer);
+        QStringList expected{buttonText("Save"), buttonText("Discard"), buttonText("Cancel")};
+        expected.sort();
+        buttons.sort();
+        QCOMPARE(buttons, expected);
+    }
+
     void messagesWaitForOk() {
         QFETCH(int, language);
         QFETCH(int, icon);

@@ -237,7 +237,9 @@ private slots:
         QTest::qWait(300);
         window.action(action)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(window.memo()->toPlainText().contains(expected), 30000);
-        QVERIFY(window.readers().readingThread() != first); // a fresh reader waits
+        QTRY_VERIFY_WITH_TIMEOUT(window.readers().readingThread() &&
+                                     window.readers().readingThread() != first,
+                                 10000); // a fresh reader waits
         QVERIFY(window.readers().readingThread()->isRunning());
     }
 

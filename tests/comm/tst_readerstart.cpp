@@ -162,9 +162,9 @@ private slots:
         owner.startReader();
         QCOMPARE(owner.readingThread(), first.data());
         QVERIFY(first->isInterruptionRequested() || first->isFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(!first, 10000); // ended and deleted, the start tried
         QVERIFY(!owner.sendRemoteCommand("&S"));
         QCOMPARE(line.receiveFor(2 * kFastSerial.byteMs), QByteArray());
-        QTRY_VERIFY_WITH_TIMEOUT(!first, 10000); // ended and deleted
         QVERIFY(client.results.isEmpty());
     }
 
@@ -204,6 +204,31 @@ private slots:
         QCOMPARE(lines.filter(pair.programEnd() + " opened").size(), 1);
     }
 
+    // A restart opens the port only after the old reader has ended and released it; a command
+    // given meanwhile goes to the new reader.
+    void restartWaitsForTheOldReadersEnd() {
+        PtyPair pair(m_sandbox.path());
+        QVERIFY(pair.start());
+        InstrumentLine line;
+        QVERIFY(line.open(pair.instrumentEnd()));
+        store("PORT", pair.programEnd());
+        ReaderRecorder client;
+        comm::ReaderOwner owner(client);
+        owner.setTimings(kFastSerial, kFastTcp);
+        owner.startReader();
+        QPointer<comm::SerialReader> first = owner.readingThread();
+        QVERIFY(first);
+
+        owner.startReader();
+        QCOMPARE(owner.readingThread(), first.data()); // still ending: nothing new opens the port
+        QVERIFY(owner.sendRemoteCommand("&S"));
+        bool endedFirst = false;
+        owner.afterReaderEnded([&] { endedFirst = !first || first->isFinished(); });
+        QTRY_VERIFY_WITH_TIMEOUT(owner.readingThread() && owner.readingThread() != first, 10000);
+        QVERIFY(endedFirst);
+        QCOMPARE(line.receive(2, 5000), QByteArray("&S"));
+    }
+
     void everyHandOverStartsTheNextReader() {
         PtyPair pair(m_sandbox.path());
         QVERIFY(pair.start());
@@ -220,7 +245,7 @@ private slots:
 
         line.write("Erste Zeile\r\n");
         QTRY_COMPARE_WITH_TIMEOUT(client.results, QStringList{"Erste Zeile\r\n"}, 10000);
-        QVERIFY(owner.readingThread() && owner.readingThread() != first);
+        QTRY_VERIFY_WITH_TIMEOUT(owner.readingThread() && owner.readingThread() != first, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!first, 10000);
 
         // The port vanishes: the reader ends with an empty hand-over, and the restart that
@@ -232,7 +257,8 @@ private slots:
         QCOMPARE(client.results.last(), QString());
         QVERIFY(owner.readingThread() == second.data());
         QTRY_VERIFY_WITH_TIMEOUT(!second, 10000);
-        QCOMPARE(client.states.last().phase, comm::ReaderState::Phase::Failed);
+        QTRY_COMPARE_WITH_TIMEOUT(client.states.last().phase, comm::ReaderState::Phase::Failed,
+                                  10000);
 
         // The port comes back: a reader opens it by itself and serves the next transfer.
         QVERIFY(pair.start());

@@ -80,6 +80,16 @@ private slots:
                  QStringList({QString::fromUtf8("Zeile eins 27.8øC"), "zwei und drei\n"}));
     }
 
+    // A NUL byte the instrument did not mean stays in its own line (which the import refuses);
+    // every line after it arrives.
+    void nulByteStaysInItsLine() {
+        m_line.write(QByteArray("header line\r\nreading one\r\nread\0ing two\r\nreading three\r\n",
+                                55));
+        QCOMPARE(handedOver().split(QStringLiteral("\r\n")),
+                 (QStringList{"header line", "reading one", QString("read") + QChar(0) + "ing two",
+                              "reading three", ""}));
+    }
+
     void checksumBlocksAreAnswered_data() {
         QTest::addColumn<QByteArrayList>("sent");
         QTest::addColumn<QByteArray>("answers");
@@ -167,6 +177,31 @@ private slots:
         // One command per transfer: "&L" waits for the next reader.
         QCOMPARE(m_line.receiveFor(300), QByteArray());
         QCOMPARE(m_reader->takeCommands(), QStringList{"&L"});
+    }
+
+    // A delete command brings no transfer: the status line says whether the instrument
+    // answered it.
+    void deleteCommandSaysWhetherTheInstrumentAnswered_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("auto logs deleted")
+            << "&C" << QByteArray("OK") << "Das Messgerät hat das Löschen aller Auto Logs bestätigt";
+        QTest::newRow("manual logs deleted")
+            << "&c" << QByteArray("OK")
+            << "Das Messgerät hat das Löschen aller manuellen Logs bestätigt";
+        QTest::newRow("no answer") << "&C" << QByteArray()
+                                   << "Das Messgerät hat auf den Löschbefehl nicht geantwortet; "
+                                      "es hat vermutlich nichts gelöscht";
+    }
+    void deleteCommandSaysWhetherTheInstrumentAnswered() {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, status);
+        m_reader->addCommand(command);
+        QCOMPARE(m_line.receive(2, 5000), command.toLatin1());
+        m_line.write(answer);
+        QTRY_COMPARE_WITH_TIMEOUT(m_client.statuses.value(0), status, 10000);
     }
 
     // What the status bar shows: waiting, each line, the countdown to the hand-over.

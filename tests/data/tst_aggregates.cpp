@@ -2,8 +2,9 @@
 
 #include "ScriptedPrompts.h"
 #include "data/SeriesAggregates.h"
-#include "output/SeriesDeletion.h"
-#include "output/SeriesMerge.h"
+#include "chart/ChartRows.h"
+#include "series/SeriesDeletion.h"
+#include "series/SeriesMerge.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -148,11 +149,11 @@ private slots:
         else if (operation == "json import")
             db.run(jsonLog());
         else if (operation == "merge")
-            QCOMPARE(output::mergeSeries(db.dm, ids).outcome, output::MergeOutcome::Merged);
+            QCOMPARE(series::mergeSeries(db.dm, ids).outcome, series::MergeOutcome::Merged);
         else if (operation == "delete series")
-            QCOMPARE(output::deleteSeries(db.dm, {ids.first()}), 1);
+            QCOMPARE(series::deleteSeries(db.dm, {ids.first()}), 1);
         else if (operation == "delete reading")
-            QVERIFY(output::deleteValue(db.dm, {ids.last(), 1}));
+            QVERIFY(series::deleteValue(db.dm, {ids.last(), 1}));
         else if (operation == "edit reading") {
             db.dm.filterValues(ids.first());
             data::ValueRow row = db.dm.valueModel().row(1);
@@ -226,6 +227,60 @@ private slots:
         rolledBack.open();
         QVERIFY(rolledBack.next());
         QCOMPARE(rolledBack.toInt(0), 0);
+    }
+
+    // Values that are not finite, stored by an older version or another program: the window's
+    // start builds the aggregates over the finite ones, lists the series, shows such a value
+    // as empty, charts and exports it as missing, and deletes the series.
+    void nonFiniteValuesReadAsEmpty() {
+        int first = 0;
+        {
+            ImportCase db(m_cases);
+            importTwoLogs(db);
+            first = db.dm.seriesModel().allSeries().first().toInt(Series::MEASUREMENTID);
+        }
+        {
+            data::Connection other;
+            other.open(DataModule::defaultDatabasePath(), "sysdba", QString());
+            data::Statement update(other, "update MEASUREMENTVALUE set MVAL = ?, MTEMP = ? "
+                                          "where MEASUREMENTID = ? and POS = ?");
+            const double values[][2] = {{qInf(), -qInf()}, {qQNaN(), 1e308}};
+            for (int pos = 1; pos <= 2; ++pos) {
+                update.setDouble(0, values[pos - 1][0]);
+                update.setDouble(1, values[pos - 1][1]);
+                update.setInt(2, first);
+                update.setInt(3, pos);
+                update.execute();
+            }
+            other.commit();
+        }
+        DataModule dm;
+        QVERIFY(dm.openDatabase());
+        dm.reconnect();
+        dm.aggregateBuilder().setImmediateBudget(0);
+        QSignalSpy finished(&dm.aggregateBuilder(), &data::AggregateBuilder::finished);
+        dm.seriesModel().open();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(dm.seriesModel().allSeries().size(), 2);
+        const QStringList aggregates = modelAggregates(dm);
+        // Only reading 3 has a finite moisture and temperature in range.
+        QVERIFY2(aggregates.first().startsWith(QString::number(first) + "|3|13.1|13.1|13.1|28.4|"),
+                 qPrintable(aggregates.first()));
+
+        const QList<data::ValueRow> rows = dm.valuesByDate(first);
+        QCOMPARE(rows.size(), 3);
+        QVERIFY(rows[0].isNull(MValue::MVAL) && rows[0].isNull(MValue::MTEMP));
+        QVERIFY(rows[1].isNull(MValue::MVAL) && !rows[1].isNull(MValue::MTEMP));
+
+        const chart::ChartCurves curves =
+            chart::buildCurves(chart::fetchChartSeries(dm.connection(), first),
+                               chart::ChartXAxis::Position);
+        QCOMPARE(curves.moisture, (QList<QPointF>{{3, 13.1}}));
+        QCOMPARE(curves.temperature, (QList<QPointF>{{2, 1e308}, {3, 28.4}}));
+        QCOMPARE(curves.xRange, (chart::ValueRange{1, 3}));
+
+        QCOMPARE(series::deleteSeries(dm, {first}), 1);
+        QCOMPARE(dm.seriesModel().allSeries().size(), 1);
     }
 
     // A database from before the table: it gains the table at its first open, the series are

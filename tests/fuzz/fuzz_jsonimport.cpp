@@ -3,6 +3,7 @@
 
 #include "import/ImportReport.h"
 #include "import/SeriesStore.h"
+#include "support/Windows1252.h"
 
 #include <QByteArray>
 
@@ -12,7 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static FuzzDatabase database;
     static importer::ImportState state;
-    const QString text = QString::fromLatin1(
+    // Decoded as the TCP reader decodes the reply.
+    const QString text = support::fromUtf8OrWindows1252(
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
     {
         // The store's statements go before the database may be renewed below.

@@ -28,9 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const UnitConversionTable units(QStringLiteral("%=%\nøC=°C\nkg/hl=kg/hl"));
     const QString received = support::fromWindows1252(
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
-    const QStringList lines = splitLogLines(textBeforeNul(received));
+    const QStringList lines = splitLogLines(received);
     for (const QString& line : lines) {
         legacyLogKind(line);
+        hasControlCharacter(line);
         const QStringList fields = splitLogFields(line);
         for (qsizetype i = 0; i < fields.size(); ++i) {
             const QString& field = fields[i];

@@ -1,7 +1,7 @@
 // The report template reader: every template a user may open in the designer or print with.
 // Refusals (support::Error naming file and line) are expected; anything else is a finding. A
 // template that is read must be written as it reads back (the designer saves what it opened).
-#include "output/report/ReportTemplate.h"
+#include "report/ReportTemplate.h"
 #include "support/Error.h"
 
 #include <QByteArray>
@@ -10,13 +10,13 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using output::report::ReportTemplate;
+    using report::ReportTemplate;
     const QByteArray xml(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
         const ReportTemplate report = ReportTemplate::fromXml(xml, QStringLiteral("fuzz.fr3"));
         for (const auto& band : report.bands)
             for (const auto& object : band.objects)
-                output::report::decodePicture(object.imageData);
+                report::decodePicture(object.imageData);
         const QByteArray written = report.toXml();
         if (ReportTemplate::fromXml(written, QStringLiteral("again.fr3")).toXml() != written)
             __builtin_trap();

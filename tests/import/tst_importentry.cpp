@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QUrl>
 
@@ -42,6 +43,29 @@ QString badSecondSeries() {
     return markedSeries("18.03.05") + logText("X4711Y<1>\tM1\t\t\tBuche\tMS1\t18.13.05\t11:00:00"
                                               "\t2logs\t18.03.05\t11:05:00\n"
                                               "<2>18.03.05\t11:00:00\tNr.: 1\t1% 2\u00F8C\n");
+}
+
+// Every row a statement selects, its columns joined by "|", "-" for NULL.
+QStringList readRows(data::Connection& connection, const QString& sql) {
+    data::Statement statement(connection, sql);
+    statement.open();
+    QStringList rows;
+    while (statement.next()) {
+        QStringList fields;
+        for (int c = 0; c < statement.columnCount(); ++c) {
+            const QVariant value = statement.value(c);
+            if (value.isNull())
+                fields << QStringLiteral("-");
+            else if (value.typeId() == QMetaType::QDateTime)
+                fields << value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            else if (value.typeId() == QMetaType::Double)
+                fields << QString::number(value.toDouble(), 'g', 15);
+            else
+                fields << value.toString();
+        }
+        rows << fields.join(u'|');
+    }
+    return rows;
 }
 
 // Answers the file dialog with a prepared path and records the messages.
@@ -81,8 +105,13 @@ class TestImportEntry : public QObject {
     }
 
     // The program itself, started as a user would start it.
-    Run quillbox(const QStringList& arguments) {
+    Run quillbox(const QStringList& arguments, const char* locale = nullptr) {
         QProcess process;
+        if (locale) { // the regional settings Qt reads from the environment
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+            process.setProcessEnvironment(environment);
+        }
         process.setProgram(QStringLiteral(QUILLBOX_TEST_PROGRAM_DIR) + "/quillbox");
         process.setArguments(arguments);
         process.start();
@@ -143,13 +172,17 @@ private slots:
         QVERIFY(!window.gridArea()->isHidden());
         QVERIFY(!prompts.watchedShown.isEmpty());
         QVERIFY(!prompts.watchedShown.contains(false));
-        QVERIFY(prompts.messages.contains(
-            QStringLiteral("Messreihe ist bereits vorhanden und kann nicht in DB eingelesen "
-                           "werden.")));
+        QVERIFY(std::any_of(prompts.messages.cbegin(), prompts.messages.cend(),
+                            [](const QString& message) {
+                                return message.startsWith(
+                                    "Messreihe ist bereits vorhanden und kann nicht in DB "
+                                    "eingelesen werden.\n\nSN 4711, ");
+                            }));
+        // The series in month 13 is refused on its own; the import runs to its end.
         QVERIFY2(window.statusPanelText(0).startsWith(
-                     "Übertragung: 1 Messreihe empfangen, 0 gespeichert, 1 abgelehnt (schon "
-                     "vorhanden) – Import abgebrochen: "),
+                     "Übertragung: 2 Messreihen empfangen, 0 gespeichert, 2 abgelehnt"),
                  qPrintable(window.statusPanelText(0)));
+        QVERIFY(!window.statusPanelText(0).contains("Import abgebrochen"));
 
         // Every series refused: said in the user's language too.
         support::setActiveLanguage(support::English);
@@ -163,13 +196,13 @@ private slots:
         // A switch of language writes the summary again in the new one.
         support::setActiveLanguage(support::English);
         QCoreApplication::sendPostedEvents();
-        QVERIFY2(window.statusPanelText(0).startsWith(
-                     "Transfer: 2 series received, 0 stored, 2 refused (already stored)"),
+        QVERIFY2(window.statusPanelText(0).contains(
+                     QRegularExpression("^Transfer: ([2-9]) series received, 0 stored, \\1 refused")),
                  qPrintable(window.statusPanelText(0)));
         support::setActiveLanguage(support::German);
         QCOMPARE(summary, "Transfer: 1 series received, 0 stored, 1 refused (already stored)");
-        QVERIFY2(french.startsWith("Transfert : 2 séries reçues, 0 enregistrée, 2 refusées "
-                                   "(déjà présentes)"),
+        QVERIFY2(french.contains(QRegularExpression(
+                     "^Transfert : ([2-9]) séries reçues, 0 enregistrée, \\1 refusées")),
                  qPrintable(french));
     }
 
@@ -242,11 +275,21 @@ private slots:
             << QStringList{"refused 2018-03-05 11:00:00 - 2018-03-05 11:05:00 (already stored)",
                            "0 series stored, 1 refused"}
             << "strcomessunghere";
-        QTest::newRow("error ends the import")
-            << badSecondSeries() << 0 << 1
+        QTest::newRow("a header that cannot be read refuses its series only")
+            << badSecondSeries() << 0 << 0
             << QStringList{"stored 1 2018-03-05 11:00:00 - 2018-03-05 11:05:00 MS1",
+                           "refused ('18.13.05' is not a valid date)",
+                           "1 series stored, 1 refused"}
+            << QString();
+        QTest::newRow("a refused reading is listed with its series")
+            << markedSeries("18.03.05").replace("Nr.: 2", "Nr.: 1") << 0 << 0
+            << QStringList{"stored 1 2018-03-05 11:00:00 - 2018-03-05 11:05:00 MS1",
+                           "  reading refused (value line 2: position 1 is repeated)",
                            "1 series stored, 0 refused"}
-            << "The import ended with an error: '18.13.05' is not a valid date";
+            << QString();
+        QTest::newRow("error ends the import")
+            << QStringLiteral("{\"measurements\": [") << 0 << 1
+            << QStringList{"0 series stored, 0 refused"} << "The import ended with an error: ";
         QTest::newRow("JSON document") << QStringLiteral("{\"measurements\": []}") << 0 << 0
                                        << QStringList{"0 series stored, 0 refused"} << QString();
     }
@@ -325,6 +368,69 @@ private slots:
             QCOMPARE(text.size(), bytes);
         else
             QVERIFY2(error.contains("1000 bytes"), qPrintable(error));
+    }
+
+    // The same saved JSON document (UTF-8) and log text (Windows-1252) store the same rows
+    // whatever the regional settings the program starts under.
+    void sameRowsUnderEveryRegionalSetting() {
+        const QByteArray json = R"({"measurements": [
+            {"datetime": "2018-03-05 14:22:31", "barcode": "4006381333931",
+             "note": "Silo 3 – Müller", "calibration": "Weizen", "device": "HM8-GR",
+             "serial_number": "98765", "version": "3", "result_gauged": "1",
+             "moisture": "12.5", "temperature": 21.5, "hl_weight": "76.5",
+             "hl_weight_unit": "kg/hl", "temp_unit": "°C", "moisture_unit": "%"}]})";
+        const QString log = markedSeries("18.03.06") +
+                            logText("\tA\tB\tC\tFichte\tHF1\t18.03.07\t10:00:00\t2logs\t18.03.07"
+                                    "\t10:00:10\n"
+                                    "Nr.: 1\t79.8%  27.8\u00F8C\n"
+                                    "Nr.: 2\t-0.25%  -3.5\u00F8C\n"
+                                    "<5>12345:<1>sim\t1.0<1>Probe\tBuche\tCS2\t18.03.08\t10:00:00"
+                                    "\t18.03.08\t10:00:20\n"
+                                    "<3>pos\tmoisture\ttemp\tweight\n"
+                                    "<5><3>Nr. 1\t10.25%\t20.5\u00F8C\t1.125kg\n"
+                                    "<3>Nr. 2\t11.0%\t21.5\u00F8C\t1.5kg\n");
+        const QString series = QStringLiteral(
+            "select MEASUREMENTID, SERIENNUMMER, CAPTION1, CAPTION3, SORTE, SENSOR, STARTTIME, "
+            "ENDTIME, MANLOG, VERSION, RESULT_GAUGED from MEASUREMENT order by 1");
+        const QString values = QStringLiteral(
+            "select MEASUREMENTID, POS, MDATE, MVAL, UNIT, MTEMP, UNITTEMP, WEIGHT, WEIGHTUNIT, "
+            "HEKTOLITER, HEKTOLITERUNIT, BARCODE from MEASUREMENTVALUE order by 1, 2");
+        QStringList first;
+        for (const char* locale : {"C.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "it_IT.UTF-8",
+                                   "es_ES.UTF-8", "en_US.UTF-8"}) {
+            m_cases.next();
+            const QString database = m_cases.filePath("regional.gdb");
+            QFile::copy(support::Folders::programDir() + "/leer.gdb", database);
+            QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+            const QString jsonFile = m_cases.filePath("all.json");
+            QFile file(jsonFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(json);
+            file.close();
+            for (const QString& path : {jsonFile, writeFile("all.txt", log)}) {
+                const Run run = quillbox({"--import", path, "--database", database}, locale);
+                QVERIFY2(run.exitCode == 0 && run.out.value(run.out.size() - 1).endsWith(", 0 refused") &&
+                             !run.out.join('\n').contains("reading refused"),
+                         qPrintable(locale + (':' + run.out.join('\n')) + run.err.join('\n')));
+            }
+            data::Connection connection;
+            connection.open(database, "sysdba", "any");
+            QStringList rows = readRows(connection, series) + readRows(connection, values);
+            connection.close();
+            if (first.isEmpty()) {
+                first = rows;
+                QCOMPARE(rows.size(), 4 + 7);
+                QCOMPARE(rows[0], "1|98765|4006381333931|Silo 3 \u2013 M\u00FCller|Weizen|HM8-GR|"
+                                  "2018-03-05 14:22:31|2018-03-05 14:22:31|1|3|1");
+                QCOMPARE(rows[4], "1|1|2018-03-05 14:22:00|12.5|%|21.5|\u00B0 C|-|-|76.5|kg/hl|"
+                                  "4006381333931");
+                QVERIFY2(rows.contains("3|2|2018-03-07 10:00:10|-0.25|% F|-3.5|\u00B0 C|-|-|-|-|-"),
+                         qPrintable(rows.join('\n')));
+                QVERIFY2(rows.contains("4|1|2018-03-08 10:00:00|10.25|%|20.5|\u00B0C|1.125|kg|-|-|-"),
+                         qPrintable(rows.join('\n')));
+            }
+            QCOMPARE(rows, first);
+        }
     }
 
     void headlessCannotStart() {

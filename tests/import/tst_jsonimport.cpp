@@ -3,6 +3,7 @@
 #include "ImportTestSupport.h"
 
 #include "import/JsonText.h"
+#include "support/Windows1252.h"
 #include "support/Error.h"
 
 #include <QJsonArray>
@@ -100,15 +101,15 @@ private slots:
             << QStringList{valueRow(1, "2018-03-05 14:22"), valueRow(2, "2018-03-05 14:30"),
                            valueRow(3, "2018-03-05 14:40")}
             << 1;
-        QTest::newRow("second already stored: no message")
+        QTest::newRow("second already stored: one message")
             << document({element(b)}) << document({element(a), element(b), element(c)})
             << QStringList{seriesRow(1, b), seriesRow(2, a), seriesRow(3, c)}
             << QStringList{valueRow(1, "2018-03-05 14:30"), valueRow(2, "2018-03-05 14:22"),
                            valueRow(3, "2018-03-05 14:40")}
-            << 0;
+            << 1;
         QTest::newRow("the same measurement twice in one document")
             << QString() << document({element(a), element(a)}) << QStringList{seriesRow(1, a)}
-            << QStringList{valueRow(1, "2018-03-05 14:22")} << 0;
+            << QStringList{valueRow(1, "2018-03-05 14:22")} << 1;
         QTest::newRow("empty array")
             << QString() << document({}) << QStringList{} << QStringList{} << 0;
         QTest::newRow("datetime without seconds")
@@ -129,16 +130,30 @@ private slots:
             << QStringList{"1|98765|4006381333931|-|Silo 3|Weizen|HM8-GR|2018-03-05 14:22:31|"
                            "2018-03-05 14:22:31|1|-|-"}
             << QStringList{valueRow(1, "2018-03-05 14:22")} << 0;
-        QTest::newRow("a unit without capital C stays as the ASCII conversion left it")
+        QTest::newRow("a unit without capital C stays as sent")
             << QString() << document({element(a, {{"temp_unit", "\u00B0F"}})})
             << QStringList{seriesRow(1, a)}
-            << QStringList{"1|1|2018-03-05 14:22:00|12.5|%|21.5|?F|76.2|kg/hl|4006381333931"} << 0;
-        QTest::newRow("a missing value member keeps the row with what came before")
+            << QStringList{"1|1|2018-03-05 14:22:00|12.5|%|21.5|\u00B0F|76.2|kg/hl|4006381333931"}
+            << 0;
+        QTest::newRow("a missing value member leaves its own column empty")
             << QString() << document({element(a, {{"hl_weight", QVariant()}}), element(b)})
             << QStringList{seriesRow(1, a), seriesRow(2, b)}
-            << QStringList{"1|1|2018-03-05 14:22:00|12.5|-|21.5|-|-|-|4006381333931",
+            << QStringList{"1|1|2018-03-05 14:22:00|12.5|%|21.5|\u00B0 C|-|kg/hl|4006381333931",
                            valueRow(2, "2018-03-05 14:30")}
             << 0;
+        QTest::newRow("empty temperature and units")
+            << QString()
+            << document({element(a, {{"temperature", ""}, {"temp_unit", ""}, {"moisture_unit", ""},
+                                     {"hl_weight", ""}, {"hl_weight_unit", ""}})})
+            << QStringList{seriesRow(1, a)}
+            << QStringList{"1|1|2018-03-05 14:22:00|12.5|-|-|-|-|-|4006381333931"} << 0;
+        QTest::newRow("texts beyond ASCII as sent")
+            << QString()
+            << document({element(a, {{"note", "Silo 3 \u2013 M\u00FCller"},
+                                     {"calibration", "Ma\u00EFs \U0001F33D"}})})
+            << QStringList{"1|98765|4006381333931|-|Silo 3 \u2013 M\u00FCller|Ma\u00EFs "
+                           "\U0001F33D|HM8-GR|2018-03-05 14:22:31|2018-03-05 14:22:31|1|3|1"}
+            << QStringList{valueRow(1, "2018-03-05 14:22")} << 0;
     }
     void storesOneSeriesPerElement() {
         QFETCH(QString, stored);
@@ -156,86 +171,80 @@ private slots:
         QVERIFY2(!report.failed(), qPrintable(report.error));
         QCOMPARE(db.series(true), series);
         QCOMPARE(db.values(kFurther), values);
-        QCOMPARE(m_prompts.messages, QStringList(messages, kDuplicate));
+        QCOMPARE(m_prompts.messages.size(), messages);
+        for (const QString& message : std::as_const(m_prompts.messages))
+            QVERIFY2(message.startsWith(kDuplicate + "\n\nSN 98765, 4006381333931, "),
+                     qPrintable(message));
     }
 
-    void regionalNumbers_data() {
+    // Numbers are read with a decimal point whatever the regional settings; a decimal comma
+    // only where a string is no point number. An element whose number cannot be read is
+    // refused; the next one is stored all the same.
+    void numbersWhateverTheRegionalSettings_data() {
         QTest::addColumn<int>("language");
-        QTest::addColumn<QString>("moisture");
-        QTest::addColumn<bool>("converts");
-        QTest::newRow("comma under German") << int(QLocale::German) << "12,5" << true;
-        QTest::newRow("point under German") << int(QLocale::German) << "12.5" << false;
-        QTest::newRow("point under English") << int(QLocale::English) << "12.5" << true;
-        QTest::newRow("comma under English") << int(QLocale::English) << "12,5" << false;
-        QTest::newRow("group separator") << int(QLocale::English) << "1,012.5" << false;
+        QTest::addColumn<QVariant>("moisture"); // a string or a JSON number
+        QTest::addColumn<QString>("stored");    // MVAL, empty when the element is refused
+        for (const auto language : {QLocale::German, QLocale::French, QLocale::Italian,
+                                    QLocale::Spanish, QLocale::English}) {
+            const QByteArray name = QLocale::languageToString(language).toLatin1();
+            QTest::addRow("%s: point", name.constData()) << int(language) << QVariant("12.5")
+                                                         << "12.5";
+            QTest::addRow("%s: comma", name.constData()) << int(language) << QVariant("12,5")
+                                                         << "12.5";
+            QTest::addRow("%s: JSON number", name.constData())
+                << int(language) << QVariant(12.5) << "12.5";
+            QTest::addRow("%s: grouped", name.constData())
+                << int(language) << QVariant("1,012.5") << QString();
+        }
+        QTest::newRow("two commas") << int(QLocale::German) << QVariant("1,0,1") << QString();
+        QTest::newRow("letters") << int(QLocale::German) << QVariant("12.5a") << QString();
+        QTest::newRow("nan") << int(QLocale::English) << QVariant("nan") << QString();
+        QTest::newRow("inf") << int(QLocale::English) << QVariant("-inf") << QString();
+        QTest::newRow("400 digits") << int(QLocale::English) << QVariant(QString(400, u'9'))
+                                    << QString();
+        QTest::newRow("out of range") << int(QLocale::English) << QVariant(1e300) << QString();
+        QTest::newRow("true") << int(QLocale::English) << QVariant(true) << QString();
     }
-    void regionalNumbers() {
+    void numbersWhateverTheRegionalSettings() {
         QFETCH(int, language);
-        QFETCH(QString, moisture);
-        QFETCH(bool, converts);
+        QFETCH(QVariant, moisture);
+        QFETCH(QString, stored);
         const RegionalFormat format{QLocale::Language(language)};
         ImportCase db(m_cases);
-        const QString temperature = QLocale().toString(21.5);
-        const QString hlWeight = QLocale().toString(76.2);
-        const importer::ImportReport report =
-            db.run(document({element("2018-03-05 14:22:31", {{"moisture", moisture},
-                                                             {"temperature", temperature},
-                                                             {"hl_weight", hlWeight}}),
-                             element("2018-03-05 14:30:00", {{"moisture", moisture},
-                                                             {"temperature", temperature},
-                                                             {"hl_weight", hlWeight}})}));
-        QVERIFY2(report.failed() == !converts, qPrintable(report.error));
-        // Without its moisture the first value row cannot be saved: the import ends there, and
-        // its series row goes with it (no series without readings), reported as not stored.
-        QCOMPARE(db.series().size(), converts ? 2 : 0);
-        if (!converts) {
-            QCOMPARE(report.storedCount(), 0);
-            QCOMPARE(report.series.size(), 1);
-            QCOMPARE(report.series.first().refusal, report.error);
-        }
-        QCOMPARE(db.values().size(), converts ? 2 : 0);
-        if (converts)
-            QCOMPARE(db.values().first(), "1|1|2018-03-05 14:22:00|12.5|%|21.5|\u00B0 C");
+        const importer::ImportReport report = db.run(document(
+            {element("2018-03-05 14:22:31", {{"moisture", moisture}, {"hl_weight", "76.5"}}),
+             element("2018-03-05 14:30:00")}));
+        QVERIFY2(!report.failed(), qPrintable(report.error));
+        QCOMPARE(report.series.size(), 2);
+        QCOMPARE(report.series.first().measurementId != 0, !stored.isEmpty());
+        if (stored.isEmpty())
+            QVERIFY2(report.series.first().refusal.contains("\"moisture\""),
+                     qPrintable(report.series.first().refusal));
+        QStringList values{"1|1|2018-03-05 14:22:00|" + stored +
+                               "|%|21.5|\u00B0 C|76.5|kg/hl|4006381333931",
+                           valueRow(2, "2018-03-05 14:30")};
+        if (stored.isEmpty())
+            values = QStringList{valueRow(1, "2018-03-05 14:30")};
+        QCOMPARE(db.values(kFurther), values);
     }
 
-    void failuresKeepWhatCameBefore_data() {
+    void documentFailures_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
-        QTest::addColumn<int>("series"); // series rows stored
-        QTest::addColumn<int>("nextId"); // id of the next series stored
-        const QString a = "2018-03-05 14:22:31";
-        const QString b = "2018-03-05 14:30:00";
-        const QString c = "2018-03-05 14:40:10";
         QTest::newRow("not JSON at all") << "hello \"measurements\" world"
-                                         << "Not a JSON document" << 0 << 1;
+                                         << "Not a JSON document";
         QTest::newRow("log text with the quoted word")
             << logText("X4711Y<1>\t\"measurements\"\t\t\tBuche\tMS1\t18.03.05\t11:00:00\t1logs"
                        "\t18.03.05\t11:00:00\n<2>18.03.05\t11:00:00\tNr.: 1\t1% 2\u00F8C\n")
-            << "Not a JSON document" << 0 << 1;
+            << "Not a JSON document";
         QTest::newRow("no array") << "{\"measurements\": {}}"
-                                  << "no array" << 0 << 1;
+                                  << "no array";
         QTest::newRow("an array, not an object") << "[\"measurements\"]"
-                                                 << "not an object" << 0 << 1;
-        QTest::newRow("missing member in the second element")
-            << document({element(a), element(b, {{"note", QVariant()}}), element(c)}) << "\"note\""
-            << 1 << 3;
-        QTest::newRow("datetime naming no real date")
-            << document({element(a), element("2018-02-30 10:00")}) << "not a valid date" << 1 << 2;
-        QTest::newRow("datetime without a minute")
-            << document({element("2018-03-05 14")}) << "not a valid integer" << 0 << 1;
-        QTest::newRow("version not an integer")
-            << document({element(a, {{"version", "3.1"}})}) << "'3.1'" << 0 << 2;
-        QTest::newRow("element not an object") << "{\"measurements\": [1]}"
-                                               << "\"datetime\"" << 0 << 1;
-        QTest::newRow("moisture missing: the value row cannot be saved")
-            << document({element(a, {{"moisture", QVariant()}}), element(b)}) << "cannot be saved"
-            << 0 << 2;
+                                                 << "not an object";
     }
-    void failuresKeepWhatCameBefore() {
+    void documentFailures() {
         QFETCH(QString, text);
         QFETCH(QString, error);
-        QFETCH(int, series);
-        QFETCH(int, nextId);
         ImportCase db(m_cases);
         const qsizetype logged = eventCount();
         const importer::ImportReport report = db.run(text);
@@ -243,7 +252,63 @@ private slots:
         QVERIFY(report.failed());
         QVERIFY2(report.error.contains(error), qPrintable(report.error));
         QVERIFY(loggedSince(logged, report.error) >= 1);
+        QVERIFY(db.series().isEmpty());
+    }
+
+    // An element that cannot be read or stored is refused with its reason; the elements
+    // after it are still tried.
+    void failingElementsAreRefusedAlone_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("series"); // series rows stored
+        QTest::addColumn<int>("nextId"); // id of the next series stored
+        const QString a = "2018-03-05 14:22:31";
+        const QString b = "2018-03-05 14:30:00";
+        const QString c = "2018-03-05 14:40:10";
+        QTest::newRow("missing member in the second element")
+            << document({element(a), element(b, {{"note", QVariant()}}), element(c)}) << "\"note\""
+            << 2 << 3;
+        QTest::newRow("datetime naming no real date")
+            << document({element(a), element("2018-02-30 10:00"), element(c)})
+            << "not a valid date" << 2 << 3;
+        QTest::newRow("datetime without a minute")
+            << document({element("2018-03-05 14"), element(c)}) << "not a valid integer" << 1
+            << 2;
+        QTest::newRow("datetime with a sign") << document({element("-018-03-05 14:22"), element(c)})
+                                              << "not a valid date" << 1 << 2;
+        QTest::newRow("version not an integer")
+            << document({element(a, {{"version", "3.1"}}), element(c)}) << "'3.1'" << 1 << 2;
+        QTest::newRow("element not an object") << "{\"measurements\": [1, " +
+                                                      document({element(c)}).section('[', 1)
+                                               << "\"datetime\"" << 1 << 2;
+        QTest::newRow("moisture missing")
+            << document({element(a, {{"moisture", QVariant()}}), element(b)}) << "no moisture"
+            << 1 << 2;
+        QTest::newRow("barcode longer than its column")
+            << document({element(a, {{"barcode", QString(40, u'4')}}), element(b)})
+            << "string right truncation" << 1 << 3;
+        QTest::newRow("unit longer than its column")
+            << document({element(a, {{"moisture_unit", "percent"}}), element(b)})
+            << "no readings" << 1 << 3;
+    }
+    void failingElementsAreRefusedAlone() {
+        QFETCH(QString, text);
+        QFETCH(QString, reason);
+        QFETCH(int, series);
+        QFETCH(int, nextId);
+        ImportCase db(m_cases);
+        const qsizetype logged = eventCount();
+        const importer::ImportReport report = db.run(text);
+        QVERIFY(report.json);
+        QVERIFY2(!report.failed(), qPrintable(report.error));
+        QCOMPARE(report.refusedCount(), 1);
+        QString refusal;
+        for (const importer::ImportReport::Series& s : report.series)
+            refusal += s.refusal;
+        QVERIFY2(refusal.contains(reason), qPrintable(refusal));
+        QVERIFY(loggedSince(logged, refusal.section(u'\n', 0, 0)) >= 1);
         QCOMPARE(db.series().size(), series);
+        QCOMPARE(db.values().size(), series);
 
         QVERIFY(!db.run(document({element("2019-01-01 00:00")})).failed());
         QCOMPARE(db.series().last().section(u'|', 0, 0).toInt(), nextId);
@@ -270,19 +335,25 @@ private slots:
         QVERIFY2(report.error.contains("accepted"), qPrintable(report.error));
     }
 
-    void asciiConversion_data() {
+    // JSON is UTF-8; a byte that belongs to no valid UTF-8 sequence is read as Windows-1252.
+    void utf8WithWindows1252Fallback_data() {
+        QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QByteArray>("ascii");
-        QTest::newRow("ASCII unchanged") << "{\"a\": 1}" << QByteArray("{\"a\": 1}");
-        QTest::newRow("letters with accents") << "H\u00E9\u00E0\u00FC" << QByteArray("Heau");
-        QTest::newRow("degree sign") << "\u00B0C" << QByteArray("?C");
-        QTest::newRow("one mark for a character outside the BMP")
-            << "a\U0001F600b" << QByteArray("a?b");
+        QTest::newRow("ASCII") << QByteArray("{\"a\": 1}") << "{\"a\": 1}";
+        QTest::newRow("degree sign in UTF-8") << QByteArray("\xC2\xB0" "C") << "\u00B0C";
+        QTest::newRow("degree sign of the instrument, 8-bit") << QByteArray("\xF8" "C")
+                                                              << "\u00F8C";
+        QTest::newRow("euro sign, 8-bit") << QByteArray("\x80") << "\u20AC";
+        QTest::newRow("four bytes") << QByteArray("\xF0\x9F\x8C\xBD") << "\U0001F33D";
+        QTest::newRow("cut sequence at the end") << QByteArray("a\xC3") << "a\u00C3";
+        QTest::newRow("overlong form") << QByteArray("\xC0\xAF") << "\u00C0\u00AF";
+        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << "\u00ED\u00A0\u20AC";
+        QTest::newRow("mixed") << QByteArray("M\xC3\xBCller \xFC") << "M\u00FCller \u00FC";
     }
-    void asciiConversion() {
+    void utf8WithWindows1252Fallback() {
+        QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
-        QFETCH(QByteArray, ascii);
-        QCOMPARE(importer::toUsAscii(text), ascii);
+        QCOMPARE(support::fromUtf8OrWindows1252(bytes), text);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "support/Folders.h"
 #include "support/Language.h"
+#include "support/RegionalFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -266,6 +267,87 @@ private slots:
         QVERIFY(m_prompts.messages.isEmpty());
     }
 
+    // Every field stored as the instrument wrote it: the numeric part exactly, a missing part
+    // empty (never 0), and a reading whose number the text does not hold refused with its
+    // reason while the other readings of its series are stored. One table over the six
+    // readers: POS|MVAL|UNIT|MTEMP|UNITTEMP of the rows stored, and the refused value lines.
+    void valuesAsWritten_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QStringList>("refused"); // "line: part of the reason"
+        QTest::newRow("legacy automatic")
+            << logText("\tA\tB\tC\tFichte\tHF1\t18.03.05\t10:00:00\t7logs\t18.03.05\t10:01:00\n"
+                       "Nr.: 1\t79.8%  21.5\n"
+                       "Nr.: 2\t27.8\u00F8C\n"
+                       "Nr.: 3\t1.234,5%  20.0\u00F8C\n"
+                       "Nr.: 4\t1e308%  20.0\u00F8C\n"
+                       "Nr.: 5\tinf%  20.0\u00F8C\n"
+                       "Nr.: 6\t79.8%\n"
+                       "Nr.: 7\t" + QString(400, u'9') + "%  20.0\u00F8C\n")
+            << QStringList{"1|79.8|% F|21.5|\u00B0 C", "6|79.8|% F|-|\u00B0 C"}
+            << QStringList{"2: it has no moisture value", "3: '1.234,5'", "4: '1e308'",
+                           "5: 'inf'", "7: out of range"};
+        QTest::newRow("legacy manual")
+            << logText("\t\t\t\tRkferenz\t25\t05.03.02\t00:13:47\t3logs\t05.03.02\t00:13:53\n"
+                       "\t05.03.02\t00:13:48\tNr.: 1\t  79.8%  27.8\u00F8C\n"
+                       "\t-1.01.01\t00:13:49\tNr.: 2\t  79.8%  27.8\u00F8C\n"
+                       "\t05.03.02\t00:13:50\tNr.: 1\t  70.0%  27.8\u00F8C\n")
+            << QStringList{"1|79.8|% F|27.8|\u00B0 C"}
+            << QStringList{"2: '-1' is not a valid date", "3: position 1 is repeated"};
+        QTest::newRow("marked automatic")
+            << logText(markedAutoHeader("1", "18.03.05", "10:00:00", "10:00:30") +
+                       "<3>Nr.: 1\t12.6%\n"
+                       "<3>Nr.: 2\t% 27.8\u00F8C\n"
+                       "<3>Nr.: 3\t12.6" + QChar(0) + "% 27.8\u00F8C\n"
+                       "<3>Nr.: 4\t-0.5% -3.25\u00F8F\n")
+            << QStringList{"1|12.6|%|-|-", "4|-0.5|%|-3.25|\u00B0F"}
+            << QStringList{"2: it has no moisture value", "3: it holds a control character"};
+        QTest::newRow("marked manual")
+            << logText("X4711Y<1>\tM1\t\t\tBuche\tMS1\t18.03.05\t11:00:00\t2logs\t18.03.05\t11:05:00\n"
+                       "<2>18.03.05\t11:00:00\tNr.: 1\tnan% 27.8\u00F8C\n"
+                       "<2>18.03.05\t11:05:00\tNr.: 2\t 13.0% 28.1\u00F8C \n")
+            << QStringList{"2|13|%|28.1|\u00B0C"} << QStringList{"1: 'nan%'"};
+        QTest::newRow("marked manual, 17-field header")
+            << logText("X4711Y<1>\tL1\tL2\tL3\tBuche\tMS2\t18.03.05\t12:00:00\t18.03.05\t12:01:00"
+                       "\tx\tx\tx\tx\tx\tx\tx\n"
+                       "<2>18.03.05\t12:00:00\tNr.: 1\t 12.4% \t\ta\tb\tc\td\n"
+                       "<2>18.03.05\t12:01:00\tNr.: 2\t\t28.0\u00F8C\ta\t\tc\td\n")
+            << QStringList{"1|12.4|%|-|-"} << QStringList{"2: it has no moisture value"};
+        QTest::newRow("column manual, an empty temperature field")
+            << logText("X12345Y<1>A1<1>Kopf\tBuche\tCS1\t18.03.05\t13:00:00\t18.03.05\t13:10:00\n"
+                       "<2>datetime\tpos\tmoisture\ttemp\tweight\n"
+                       "<2> 18.03.05 13:00:00\tNr.: 1\t12.4%\t\t3kg\n"
+                       "<2> 18.03.05 13:10:00\tNr.: 2\t12.8%\t1,5\u00F8C\n<5>\n")
+            << QStringList{"1|12.4|%|-|-"} << QStringList{"2: '1,5\u00F8C'"};
+        QTest::newRow("column automatic, first value line after ENQ and marker")
+            << logText("<5>12345:<1>vantor sim\t1.0<1>Probe\tBuche\tCS2\t18.03.05\t10:00:00"
+                       "\t18.03.05\t10:00:20\n"
+                       "<3>pos\tmoisture\ttemp\n"
+                       "<5><3>Nr. 1\t10.0%\t20.5\u00F8C\n"
+                       "<3>Nr. 2\t11.0%\t21.5\u00F8C\n"
+                       "<3>Nr. 3\t12.0%\t22.5\u00F8C\n")
+            << QStringList{"1|10|%|20.5|\u00B0C", "2|11|%|21.5|\u00B0C", "3|12|%|22.5|\u00B0C"}
+            << QStringList{};
+    }
+    void valuesAsWritten() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, refused);
+        ImportCase db(m_cases);
+        const importer::ImportReport report = db.run(text);
+        QVERIFY2(!report.failed(), qPrintable(report.error));
+        QCOMPARE(report.storedCount(), 1);
+        QCOMPARE(db.rows("select POS, MVAL, UNIT, MTEMP, UNITTEMP from MEASUREMENTVALUE "
+                         "order by MEASUREMENTID, POS"),
+                 values);
+        const QStringList reasons = report.series.first().refusedReadings;
+        QCOMPARE(reasons.size(), refused.size());
+        for (qsizetype i = 0; i < refused.size(); ++i)
+            QVERIFY2(reasons[i].startsWith("value line " + refused[i].section(": ", 0, 0) + ": ") &&
+                         reasons[i].contains(refused[i].section(": ", 1)),
+                     qPrintable(reasons[i]));
+    }
+
     // Several series of one kind in one text, each header right after the last value line of
     // the series before, as an instrument sends "all logs": every series is stored with its own
     // three readings (automatic logs spread over their own 20 seconds) and nothing ends early.
@@ -329,26 +411,40 @@ private slots:
         QTest::newRow("legacy, second line of 3 fields") << logText("a\tb\tc\na\tb\tc\n"
                                                                     "a\tb\tc\n")
                                                          << QStringList{};
-        QTest::newRow("0x05 in the last line: a marked series is skipped")
-            << markedAuto() + QChar(5) << QStringList{};
-        QTest::newRow("legacy manual first: a later automatic series is read as manual")
-            << legacyManual() + legacyAutoSeries << QStringList{"1|1|1", "2|1|0"};
+        QTest::newRow("0x05 in the last line leaves a marked series marked")
+            << markedAuto() + QChar(5) << QStringList{"1|2|2"};
+        QTest::newRow("legacy manual first: a later automatic series is read as automatic")
+            << legacyManual() + legacyAutoSeries << QStringList{"1|1|1", "2|2|2"};
+        QTest::newRow("legacy automatic first: a later manual series is read as manual")
+            << legacyAutoSeries + legacyManual() << QStringList{"1|2|2", "2|1|1"};
+        QTest::newRow("marked manual after marked automatic")
+            << markedAuto() + markedManual() << QStringList{"1|2|2", "2|1|2"};
+        QTest::newRow("legacy after marked, marked after legacy")
+            << markedAuto() + legacyManual() + markedManualLong()
+            << QStringList{"1|2|2", "2|1|1", "3|1|2"};
+        QTest::newRow("column and marked series in one text")
+            << columnAuto() + markedManual() + columnManual()
+            << QStringList{"1|2|3", "2|1|2", "3|1|2"};
         QTest::newRow("lines before a series drop out one by one")
             << logText("noise\nmore noise\n") + markedAuto() << QStringList{"1|2|2"};
         QTest::newRow("a single last line is never read")
             << markedAuto() + logText("\tA\tB\tC\tFichte\tHF1\t18.03.05\t10:00:00\t4logs\t18")
             << QStringList{"1|2|2"};
-        QTest::newRow("NUL ends the text") << markedAuto().section("\r\n", 0, 1) + QChar(0) +
-                                                  "\r\n" + markedAuto().section("\r\n", 2)
-                                           << QStringList{"1|2|1"};
+        QTest::newRow("a NUL costs its line only")
+            << markedAuto().section("\r\n", 0, 1) + QChar(0) + "\r\n" +
+                   markedAuto().section("\r\n", 2)
+            << QStringList{"1|2|1"};
         QTest::newRow("column header without its second 0x01 is skipped")
             << logText("X12345Y<1>Kopf\tBuche\tCS1\t18.03.05\t13:00:00\t18.03.05\t13:10:00\n"
                        "<2>datetime\tpos\tmoisture\ttemp\n"
                        "<2> 18.03.05 13:00:00\tNr.: 1\t12.4%\t28.1\u00F8C\n<5>\n")
             << QStringList{};
-        QTest::newRow("a series without values is stored nonetheless")
+        QTest::newRow("a series without readings is refused")
             << logText(markedAutoHeader("1", "18.03.05", "10:00:00", "10:00:30") + "<3>x\n")
-            << QStringList{"1|2|0"};
+            << QStringList{};
+        QTest::newRow("a column header without value lines is refused")
+            << columnAuto().section("\r\n", 0, 1) + "\r\n" + markedManual()
+            << QStringList{"2|1|2"};
     }
     void dispatch() {
         QFETCH(QString, text);
@@ -362,14 +458,14 @@ private slots:
                  series);
     }
 
-    void duplicatesAreRefusedOncePerSeries_data() {
+    void duplicatesAreRefusedInOneMessage_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("seriesCount");
         QTest::newRow("marked chain") << markedChain() << 2;
         QTest::newRow("column") << columnManual() << 1;
         QTest::newRow("marked manual") << markedManual() << 1;
     }
-    void duplicatesAreRefusedOncePerSeries() {
+    void duplicatesAreRefusedInOneMessage() {
         QFETCH(QString, text);
         QFETCH(int, seriesCount);
         ImportCase db(m_cases);
@@ -381,7 +477,10 @@ private slots:
         const importer::ImportReport again = db.run(text);
         QCOMPARE(again.storedCount(), 0);
         QCOMPARE(again.refusedCount(), seriesCount);
-        QCOMPARE(m_prompts.messages, QStringList(seriesCount, kDuplicate));
+        // One message, naming each refused series on a line of its own.
+        QCOMPARE(m_prompts.messages.size(), 1);
+        QVERIFY(m_prompts.messages.first().startsWith(kDuplicate + "\n\n"));
+        QCOMPARE(m_prompts.messages.first().count(u'\n'), 1 + seriesCount);
         QCOMPARE(db.series(), series);
         QCOMPARE(db.values(), values);
 
@@ -397,20 +496,22 @@ private slots:
         db.run(markedManual());
         support::setActiveLanguage(support::German);
         QCOMPARE(m_prompts.messages,
-                 QStringList{"The series already exists and cannot be stored again."});
+                 QStringList{"The series already exists and cannot be stored again.\n\n"
+                             "SN 4711, M1, start " +
+                             support::formatDateTime(QDateTime(QDate(2018, 3, 5), QTime(11, 0)))});
     }
 
-    void legacyLogsAreStoredEveryTime() {
+    void legacyLogsAreStoredOnce() {
         ImportCase db(m_cases);
         db.run(legacyManual());
         db.refreshLikeTheWindow();
         db.run(legacyManual());
         QCOMPARE(db.rows("select MEASUREMENTID, STARTTIME from MEASUREMENT"),
-                 (QStringList{"1|2005-03-02 00:13:47", "2|2005-03-02 00:13:47"}));
-        QVERIFY(m_prompts.messages.isEmpty());
+                 QStringList{"1|2005-03-02 00:13:47"});
+        QCOMPARE(m_prompts.messages.size(), 1);
     }
 
-    void duplicateTestSearchesTheSeriesListOnly() {
+    void duplicateTestSearchesEverySeries() {
         // A sensor of profile 3 first, then one of profile 1 (unlisted) becomes the newest.
         const QString programDir = programDirWithSensors(m_cases, "KLIMA=4\n");
         ImportCase db(m_cases, programDir);
@@ -423,82 +524,110 @@ private slots:
         QCOMPARE(db.run(markedManual()).storedCount(), 1);
         db.refreshLikeTheWindow();
         QCOMPARE(db.dm.currentProfile(), 1);
-        // Profile 1 hides the climate series: the duplicate test does not find it.
-        QCOMPARE(db.run(climate).storedCount(), 1);
-        // A series stored without value rows does not block a later one with its times.
-        const QString bare =
-            logText(markedAutoHeader("2", "18.04.05", "10:00:00", "10:00:30") + "<3>x\n");
-        QCOMPARE(db.run(bare).storedCount(), 1);
+        // Profile 1 hides the climate series; the duplicate test finds it all the same.
+        QCOMPARE(db.run(climate).storedCount(), 0);
+        m_prompts.messages.clear();
+        // A series without readings is refused and does not block a later one with its times.
+        const QString header = markedAutoHeader("2", "18.04.05", "10:00:00", "10:00:30");
+        const importer::ImportReport bare = db.run(logText(header + "<3>x\n"));
+        QCOMPARE(bare.storedCount(), 0);
+        QCOMPARE(bare.series.value(0).refusal, "no readings");
         db.refreshLikeTheWindow();
-        QCOMPARE(db.run(bare).storedCount(), 1);
+        QCOMPARE(db.run(logText(header + "<3>Nr.: 1\t1% 2\u00F8C\n")).storedCount(), 1);
         QVERIFY(m_prompts.messages.isEmpty());
     }
 
-    void sameTimesInOneImportAreDuplicates() {
-        // Two instruments, same start and end: the second series is refused, whatever its
-        // sensor and serial number.
+    void twoInstrumentsOverOnePeriodAreStored() {
+        // Two instruments, same start and end: both series are stored.
         ImportCase db(m_cases);
         const QString text = logText(
             markedAutoHeader("1", "18.03.05", "10:00:00", "10:00:30") + "<3>Nr.: 1\t1% 2\u00F8C\n" +
             markedAutoHeader("2", "18.03.05", "10:00:00", "10:00:30", "Buche", "MS9") +
             "<3>Nr.: 1\t3% 4\u00F8C\n");
         const importer::ImportReport report = db.run(text);
-        QCOMPARE(report.storedCount(), 1);
-        QCOMPARE(report.refusedCount(), 1);
-        QCOMPARE(db.values(), QStringList{"1|1|2018-03-05 10:00:00|1|%|2|\u00B0C"});
+        QCOMPARE(report.storedCount(), 2);
+        QCOMPARE(report.refusedCount(), 0);
+        QCOMPARE(db.values(), (QStringList{"1|1|2018-03-05 10:00:00|1|%|2|\u00B0C",
+                                           "2|1|2018-03-05 10:00:00|3|%|4|\u00B0C"}));
     }
 
-    void malformedTextEndsTheImport_data() {
+    // Text that cannot be read costs its own line: a header its series, a value line its
+    // reading. The import goes on and ends without an error.
+    void malformedTextCostsItsLineOnly_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("reason");   // of the refused series or reading
         QTest::addColumn<QStringList>("kept"); // MEASUREMENTID|POS of the value rows kept
         QTest::addColumn<int>("nextId");       // id of the next series stored
-        QTest::newRow("second series in month 13")
+        // Stored after the line at fault: a legacy log of its own (its caption differs).
+        const QString next =
+            QString(legacyManual()).replace("\t\t\t\tRkferenz", "\tnext\t\t\tRkferenz");
+        QTest::newRow("header of the second series in month 13")
             << legacyManual() +
                    logText("\t\t\t\tRkferenz\t25\t05.13.02\t00:13:47\t4logs\t05.03.02\t00:13:53\n"
-                           "\t05.03.02\t00:13:48\tNr.: 1\t  79.8%  27.8\u00F8C\n")
-            << "'05.13.02' is not a valid date" << QStringList{"1|1"} << 2;
+                           "\t05.03.02\t00:13:48\tNr.: 1\t  79.8%  27.8\u00F8C\n") +
+                   next
+            << "'05.13.02' is not a valid date" << QStringList{"1|1", "2|1"} << 3;
         QTest::newRow("legacy log count without its number draws an id")
             << logText("\t\t\t\tRkferenz\t25\t05.03.02\t00:13:47\tlogs\t05.03.02\t00:13:53\n"
-                       "\t05.03.02\t00:13:48\tNr.: 1\t  79.8%  27.8\u00F8C\n")
-            << "'' is not a valid integer value" << QStringList{} << 2;
+                       "\t05.03.02\t00:13:48\tNr.: 1\t  79.8%  27.8\u00F8C\n") +
+                   next
+            << "'' is not a valid integer value" << QStringList{"2|1"} << 3;
         QTest::newRow("position not an integer")
             << logText(markedAutoHeader("1", "18.03.05", "10:00:00", "10:00:30") +
-                       "<3>Nr.: 1\t1% 2\u00F8C\n<3>Nr.: x\t1% 2\u00F8C\n")
-            << "'x' is not a valid integer value" << QStringList{} << 2;
+                       "<3>Nr.: 1\t1% 2\u00F8C\n<3>Nr.: x\t1% 2\u00F8C\n<3>Nr.: 3\t1% 2\u00F8C\n") +
+                   next
+            << "value line 2: 'x' is not a valid integer value"
+            << QStringList{"1|1", "1|3", "2|1"} << 3;
         QTest::newRow("column header with too few fields")
             << logText("X12345Y<1>A1<1>Kopf\tBuche\tCS1\t18.03.05\t13:00:00\n"
-                       "<2>datetime\tpos\tmoisture\n<5>\n")
-            << "too few fields" << QStringList{} << 1;
+                       "<2>datetime\tpos\tmoisture\n<5>\n") +
+                   next
+            << "too few fields" << QStringList{"1|1"} << 2;
         QTest::newRow("a measured field without a column name")
             << logText("X12345Y<1>A1<1>Kopf\tBuche\tCS1\t18.03.05\t13:00:00\t18.03.05\t13:10:00\n"
                        "<2>datetime\tpos\tmoisture\ttemp\n"
                        "<2> 18.03.05 13:00:00\tNr.: 1\t12.4%\t28.1\u00F8C\n"
-                       "<2> 18.03.05 13:10:00\tNr.: 2\t12.8%\t28.1\u00F8C\t3kg\n<5>\n")
-            << "has no column name" << QStringList{} << 2;
-        QTest::newRow("legacy value row refused by the database")
-            << legacyManual() + logText("\t05.03.02\t00:13:49\tNr.: 1\t  1%  2\u00F8C\n")
-            << "PK_MEASUREMENTVALUE" << QStringList{} << 2;
+                       "<2> 18.03.05 13:10:00\tNr.: 2\t12.8%\t28.1\u00F8C\t3kg\n<5>\n") +
+                   next
+            << "value line 2: Value field 4 has no column name" << QStringList{"1|1", "2|1"}
+            << 3;
+        QTest::newRow("a reading in month 13")
+            << legacyManual() + logText("\t05.13.02\t00:13:49\tNr.: 2\t  1%  2\u00F8C\n") + next
+            << "value line 2: '05.13.02' is not a valid date" << QStringList{"1|1", "2|1"} << 3;
+        QTest::newRow("a caption longer than its column")
+            << logText("\t" + QString(40, u'C') +
+                       "\t\t\tRkferenz\t25\t05.03.01\t00:13:47\t4logs\t05.03.01\t00:13:53\n"
+                       "\t05.03.01\t00:13:48\tNr.: 1\t  79.8%  27.8\u00F8C\n") +
+                   next
+            << "string right truncation" << QStringList{"2|1"} << 3;
+        QTest::newRow("a header holding a NUL")
+            << logText(markedAutoHeader("1", "18.03.05", "10:00:00", "10:00:30",
+                                        QString("Bu") + QChar(0) + "che") +
+                       "<3>Nr.: 1\t1% 2\u00F8C\n") +
+                   next
+            << "control character" << QStringList{"1|1"} << 2;
     }
-    void malformedTextEndsTheImport() {
+    void malformedTextCostsItsLineOnly() {
         QFETCH(QString, text);
-        QFETCH(QString, error);
+        QFETCH(QString, reason);
         QFETCH(QStringList, kept);
         QFETCH(int, nextId);
         ImportCase db(m_cases);
         const qsizetype logged = eventCount();
         const importer::ImportReport report = db.run(text);
-        QVERIFY(report.failed());
-        QVERIFY2(report.error.contains(error), qPrintable(report.error));
-        // Logged as the error, and again in the line naming the series it broke off.
-        QCOMPARE(loggedSince(logged, report.error), 1 + report.refusedCount());
+        QVERIFY2(!report.failed(), qPrintable(report.error));
+        QStringList reasons;
+        for (const importer::ImportReport::Series& series : report.series)
+            reasons << series.refusal << series.refusedReadings;
+        reasons.removeAll(QString());
+        QCOMPARE(reasons.size(), 1);
+        QVERIFY2(reasons.first().contains(reason), qPrintable(reasons.first()));
+        QVERIFY(loggedSince(logged, reasons.first().section(u'\n', 0, 0)) >= 1);
         QCOMPARE(db.rows("select MEASUREMENTID, POS from MEASUREMENTVALUE order by 1, 2"), kept);
-        // The series the error broke off is not stored, and the report says why.
+        // No series is left without its readings.
         QCOMPARE(db.rows("select count(*) from MEASUREMENT m where not exists (select 1 from "
                          "MEASUREMENTVALUE v where v.MEASUREMENTID = m.MEASUREMENTID)"),
                  QStringList{"0"});
-        if (report.refusedCount() > 0)
-            QCOMPARE(report.series.last().refusal, report.error);
 
         // What was stored is committed: a second attachment sees it.
         data::Connection other;
@@ -509,49 +638,48 @@ private slots:
         QCOMPARE(count.toInt(0), kept.size());
         other.close();
 
-        QVERIFY(!db.run(legacyManual()).failed());
+        // A log stored by none of the cases.
+        QVERIFY(!db.run(QString(legacyManual()).replace("\t\t\t\tRkferenz", "\tprobe\t\t\tRkferenz"))
+                     .failed());
         QCOMPARE(db.series().last().section(u'|', 0, 0).toInt(), nextId);
     }
 
-    // A reading the database refuses costs its whole series; the next series is read on.
-    void seriesWithARefusedReadingIsRefused_data() {
+    // A reading the database refuses is left out of its series, which is stored with the
+    // others and reports it; a series none of whose readings is stored is refused.
+    void refusedReadingsLeaveTheRestOfTheSeries_data() {
         QTest::addColumn<QString>("refused");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("duplicate positions (2 of 3)")
+        QTest::addColumn<QStringList>("kept"); // MEASUREMENTID|POS
+        QTest::addColumn<QString>("refusal");  // of the first series
+        QTest::addColumn<QString>("reading");  // reason of its first refused reading
+        QTest::newRow("repeated position (2 of 3)")
             << logText(markedAutoHeader("1", "18.03.05", "10:00:00", "10:00:20") +
                        "<3>Nr.: 1\t1% 2\u00F8C\n<3>Nr.: 1\t3% 4\u00F8C\n<3>Nr.: 2\t5% 6\u00F8C\n")
-            << "reading 1: ";
+            << QStringList{"1|1", "1|2", "2|1", "2|2"} << QString()
+            << "value line 2: position 1 is repeated";
         QTest::newRow("unit longer than its column (no reading fits)")
             << logText(markedAutoHeader("1", "18.03.05", "10:00:00", "10:00:20") +
                        "<3>Nr.: 1\t1%abcdef 2\u00F8C\n<3>Nr.: 2\t3%abcdef 4\u00F8C\n")
+            << QStringList{"2|1", "2|2"} << "no readings"
             << "reading 1: ";
     }
-    void seriesWithARefusedReadingIsRefused() {
+    void refusedReadingsLeaveTheRestOfTheSeries() {
         QFETCH(QString, refused);
-        QFETCH(QString, reason);
+        QFETCH(QStringList, kept);
+        QFETCH(QString, refusal);
+        QFETCH(QString, reading);
         ImportCase db(m_cases);
-        const qsizetype logged = eventCount();
         const QString next = logText(markedAutoHeader("2", "18.03.06", "10:00:00", "10:00:10") +
                                      "<3>Nr.: 1\t7% 8\u00F8C\n<3>Nr.: 2\t9% 8\u00F8C\n");
         const importer::ImportReport report = db.run(refused + next);
         QVERIFY2(!report.failed(), qPrintable(report.error));
-        QCOMPARE(report.storedCount(), 1);
-        QCOMPARE(report.refusedCount(), 1);
-        QCOMPARE(report.series.first().measurementId, 0);
-        QVERIFY2(report.series.first().refusal.startsWith(reason),
-                 qPrintable(report.series.first().refusal));
-        QCOMPARE(loggedSince(logged, "not stored: " + report.series.first().refusal), 1);
-        // Neither the refused series nor any of its readings are in the database.
-        QCOMPARE(db.rows("select MEASUREMENTID, POS from MEASUREMENTVALUE order by 1, 2"),
-                 (QStringList{"2|1", "2|2"}));
-        QCOMPARE(db.series().size(), 1);
-        QCOMPARE(db.dm.seriesModel().rowOfId(1), -1);
-        // The same text again: the stored series is a duplicate, the refused one refused again.
-        db.refreshLikeTheWindow();
-        const importer::ImportReport again = db.run(refused + next);
-        QCOMPARE(again.storedCount(), 0);
-        QCOMPARE(again.series.first().refusal.isEmpty(), false);
-        QCOMPARE(again.series.last().refusal, QString()); // the duplicate
+        QCOMPARE(report.series.size(), 2);
+        const importer::ImportReport::Series& first = report.series.first();
+        QCOMPARE(first.refusal, refusal);
+        QCOMPARE(first.measurementId == 0, !refusal.isEmpty());
+        QVERIFY2(first.refusedReadings.value(0).startsWith(reading),
+                 qPrintable(first.refusedReadings.join('\n')));
+        QCOMPARE(db.rows("select MEASUREMENTID, POS from MEASUREMENTVALUE order by 1, 2"), kept);
+        QCOMPARE(db.dm.seriesModel().rowOfId(1) >= 0, refusal.isEmpty());
     }
 
     // Every complete series is durable as soon as it ends: another attachment sees each one,
@@ -651,13 +779,14 @@ private slots:
         const QString huge(50 * 1024 * 1024, u'9');
         // A line of 50 MB before a series drops out; the series is read.
         QCOMPARE(db.run(huge + logText("\n") + markedAuto()).storedCount(), 1);
-        // A header field of 50 MB does not fit its column: the import ends with an error.
+        // A header field of 50 MB does not fit its column: its series is refused.
         const QStringList around =
             logText(markedAutoHeader("1", "18.03.06", "10:00:00", "10:00:30", "@") +
                     "<3>Nr.: 1\t1%\n")
                 .split(u'@');
         const importer::ImportReport report = db.run(around[0] + huge + around[1]);
-        QVERIFY(report.failed());
+        QVERIFY(!report.failed());
+        QCOMPARE(report.refusedCount(), 1);
         QCOMPARE(db.run(markedManual()).storedCount(), 1);
     }
 };

@@ -6,6 +6,8 @@
 #include "support/Language.h"
 
 #include <QRandomGenerator>
+
+#include <cmath>
 #include <QtTest>
 
 using namespace importer;
@@ -15,6 +17,11 @@ const QString ctrl1 = QString(QChar(1));
 
 UnitConversionTable programTable() {
     return UnitConversionTable(support::namedString(QStringLiteral("strunitconvertlist")));
+}
+
+// NaN stands for "no number" in the tables below.
+double orNaN(std::optional<double> value) {
+    return value.value_or(qQNaN());
 }
 } // namespace
 
@@ -33,8 +40,8 @@ private slots:
         QTest::newRow("empty line inside") << "a\r\n\r\nb" << QStringList{"a", "", "b"};
         QTest::newRow("only a break") << "\r\n" << QStringList{""};
         QTest::newRow("two breaks at the end") << "a\n\n" << QStringList{"a", ""};
-        QTest::newRow("NUL ends the text")
-            << QString("a\nb") + QChar(0) + "c\nd" << QStringList{"a", "b"};
+        QTest::newRow("NUL stays in its line")
+            << QString("a\nb") + QChar(0) + "c\nd" << QStringList{"a", QString("b") + QChar(0) + "c", "d"};
     }
     void lines() {
         QFETCH(QString, text);
@@ -64,6 +71,22 @@ private slots:
         QCOMPARE(legacyLogKind(text), legacyKind);
     }
 
+    void controlCharacters_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("control");
+        QTest::newRow("tabs and text") << "Nr.: 1\t12.4% 27.8\u00F8C \u02DC\u20AC" << false;
+        QTest::newRow("NUL") << QString("12.") + QChar(0) + "4%" << true;
+        QTest::newRow("a marker inside") << QString("12.4") + QChar(3) << true;
+        QTest::newRow("escape") << "\x1B[0m" << true;
+        QTest::newRow("DEL") << "12\x7F" << true;
+        QTest::newRow("byte 0x81, undefined in Windows-1252") << "12\u0081" << true;
+    }
+    void controlCharacters() {
+        QFETCH(QString, text);
+        QFETCH(bool, control);
+        QCOMPARE(hasControlCharacter(text), control);
+    }
+
     void dateTime_data() {
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("time");
@@ -89,6 +112,10 @@ private slots:
             << "00:00:00" << QDateTime(QDate(2020, 2, 29), QTime(0, 0), Qt::UTC);
         QTest::newRow("29 February otherwise") << "19.02.29"
                                                << "00:00:00" << QDateTime();
+        QTest::newRow("a sign is no year") << "-1.01.01"
+                                           << "10:00:00" << QDateTime();
+        QTest::newRow("a sign is no second") << "18.12.01"
+                                             << "10:00:-1" << QDateTime();
         QTest::newRow("letters") << "ab.12.01"
                                  << "10:00:00" << QDateTime();
         QTest::newRow("short date") << "18.12"
@@ -114,7 +141,7 @@ private slots:
         QTest::addColumn<bool>("valid");
         QTest::newRow("number") << "12.4" << 0 << 12.4 << true;
         QTest::newRow("negative") << "-3.5" << 0 << -3.5 << true;
-        QTest::newRow("empty reads 0") << "" << 0 << 0.0 << true;
+        QTest::newRow("empty is no number") << "" << 0 << qQNaN() << true;
         QTest::newRow("two points") << "1.2.3" << 0 << 0.0 << false;
         QTest::newRow("lone minus") << "-" << 0 << 0.0 << false;
         QTest::newRow("comma") << "12,4" << 0 << 0.0 << false;
@@ -124,6 +151,11 @@ private slots:
         QTest::newRow("long fraction rounds as the general conversion")
             << "0.1234567890123456789" << 0 << 0.1234567890123456789 << true;
         QTest::newRow("fifteen digits") << "123456789.012345" << 0 << 123456789.012345 << true;
+        QTest::newRow("at the largest magnitude") << "-1000000000000000.0" << 0 << -1e15 << true;
+        QTest::newRow("beyond the largest magnitude") << "1000000000000000.1" << 0 << 0.0 << false;
+        QTest::newRow("400 digits") << QString(400, u'9') << 0 << 0.0 << false;
+        QTest::newRow("exponent") << "1e308" << 0 << 0.0 << false;
+        QTest::newRow("infinity") << "inf" << 0 << 0.0 << false;
         QTest::newRow("position from the 5th") << "Nr.: 17" << 5 << 17.0 << true;
         QTest::newRow("position trimmed") << "Nr.:   3  " << 5 << 3.0 << true;
         QTest::newRow("position from the 4th") << "Nr. 8" << 4 << 8.0 << true;
@@ -137,7 +169,8 @@ private slots:
         QFETCH(double, expected);
         QFETCH(bool, valid);
         const auto parse = [&] {
-            return firstChar == 0 ? parseNumberText(text) : parsePositionText(text, firstChar);
+            return firstChar == 0 ? orNaN(parseNumberText(text))
+                                  : double(parsePositionText(text, firstChar));
         };
         if (!valid) {
             QVERIFY_THROWS_EXCEPTION(support::Error, parse());
@@ -158,7 +191,10 @@ private slots:
                     text += u'.';
                 text += QChar(u'0' + random.bounded(10));
             }
-            QVERIFY2(parseNumberText(text) == text.toDouble(), qPrintable(text)); // exactly
+            if (std::fabs(text.toDouble()) > kMaxMagnitude)
+                QVERIFY_THROWS_EXCEPTION(support::Error, parseNumberText(text));
+            else // exactly
+                QVERIFY2(parseNumberText(text) == text.toDouble(), qPrintable(text));
         }
     }
 
@@ -172,8 +208,8 @@ private slots:
         QTest::newRow("cubic metre") << "12.1g/m\u00FE" << 12.1 << "g/m\u00B3";
         QTest::newRow("percent, not in the table") << "79.8%" << 79.8 << "%";
         QTest::newRow("no unit") << "45" << 45.0 << "";
-        QTest::newRow("lone percent") << "%" << 0.0 << "%";
-        QTest::newRow("empty") << "" << 0.0 << "";
+        QTest::newRow("lone percent: no number") << "%" << qQNaN() << "%";
+        QTest::newRow("empty") << "" << qQNaN() << "";
         QTest::newRow("line 1 keeps its blank") << "12\u00B0 C" << 12.0 << " \u00B0C";
         QTest::newRow("unit cut at 100") << "1" + QString(120, 'x') << 1.0 << QString(100, 'x');
     }
@@ -182,8 +218,25 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, unit);
         const MeasuredValue measured = splitValueAndUnit(text, programTable());
-        QCOMPARE(measured.value, value);
+        QCOMPARE(orNaN(measured.value), value);
         QCOMPARE(measured.unit, unit);
+    }
+
+    // A measured text whose number goes on beyond the number text holds a number the grammar
+    // cannot read: refused, never read as its first digits with the rest as the unit.
+    void numbersBeyondTheGrammarAreRefused_data() {
+        QTest::addColumn<QString>("text");
+        for (const char* text : {"1e308%", "1E-5%", "2.5e+3\u00F8C", "1.234,5%", "inf%", "-INF%",
+                                 "nan", "NaN\u00F8C", "+12.4%", "+.5%", "1.2.3%"})
+            QTest::newRow(text) << QString::fromUtf8(text);
+    }
+    void numbersBeyondTheGrammarAreRefused() {
+        QFETCH(QString, text);
+        QVERIFY_THROWS_EXCEPTION(support::Error, splitValueAndUnit(text, programTable()));
+        QVERIFY_THROWS_EXCEPTION(support::Error, parseCombinedMeasurement(text, programTable()));
+        QVERIFY_THROWS_EXCEPTION(support::Error, parseCombinedMeasurement("1% " + text,
+                                                                          programTable()));
+        QVERIFY_THROWS_EXCEPTION(support::Error, parseLegacyMeasurement("1% " + text));
     }
 
     void measurementFields_data() {
@@ -196,13 +249,22 @@ private slots:
         QTest::newRow("legacy") << "  79.8%  27.8\u00F8C" << true << 79.8 << "" << 27.8 << "";
         QTest::newRow("legacy without blanks")
             << "79.8%27.8\u00F8C" << true << 79.8 << "" << 27.8 << "";
-        QTest::newRow("legacy without %") << "27.8\u00F8C" << true << 0.0 << "" << 27.8 << "";
+        QTest::newRow("legacy without %: only a temperature")
+            << "27.8\u00F8C" << true << qQNaN() << "" << 27.8 << "";
+        QTest::newRow("legacy temperature without its unit")
+            << "79.8%  21.5" << true << 79.8 << "" << 21.5 << "";
+        QTest::newRow("legacy field read whole")
+            << "79.8%" + QString(120, u' ') + "27.8\u00F8C" << true << 79.8 << "" << 27.8 << "";
+        QTest::newRow("legacy without temperature") << "79.8%" << true << 79.8 << "" << qQNaN()
+                                                    << "";
         QTest::newRow("combined") << " 12.4% 27.8\u00F8C " << false << 12.4 << "%" << 27.8
                                   << "\u00B0C";
         QTest::newRow("combined, unit off the table keeps ø→°")
             << "12.4% 27.8\u00F8K" << false << 12.4 << "%" << 27.8 << "\u00B0K";
-        QTest::newRow("combined without a space")
-            << "27.8\u00F8C" << false << 0.0 << "" << 27.8 << "\u00B0C";
+        QTest::newRow("combined without a space: only the moisture")
+            << "12.6%" << false << 12.6 << "%" << qQNaN() << "";
+        QTest::newRow("combined, unit without a number")
+            << "% 27.8\u00F8C" << false << qQNaN() << "%" << 27.8 << "\u00B0C";
     }
     void measurementFields() {
         QFETCH(QString, field);
@@ -213,14 +275,14 @@ private slots:
         QFETCH(QString, temperatureUnit);
         if (legacy) {
             const LegacyMeasurement measured = parseLegacyMeasurement(field);
-            QCOMPARE(measured.moisture, moisture);
-            QCOMPARE(measured.temperature, temperature);
+            QCOMPARE(orNaN(measured.moisture), moisture);
+            QCOMPARE(orNaN(measured.temperature), temperature);
             return;
         }
         const CombinedMeasurement measured = parseCombinedMeasurement(field, programTable());
-        QCOMPARE(measured.moisture.value, moisture);
+        QCOMPARE(orNaN(measured.moisture.value), moisture);
         QCOMPARE(measured.moisture.unit, moistureUnit);
-        QCOMPARE(measured.temperature.value, temperature);
+        QCOMPARE(orNaN(measured.temperature.value), temperature);
         QCOMPARE(measured.temperature.unit, temperatureUnit);
     }
 
@@ -244,9 +306,12 @@ private slots:
         QTest::newRow("first line decides") << "a=1\nA=2"
                                             << "a"
                                             << "1";
-        QTest::newRow("empty value means no conversion") << "a=\na=2"
-                                                         << "a"
-                                                         << "a";
+        QTest::newRow("an empty value is no match: a later line decides") << "a=\nA=2"
+                                                                           << "a"
+                                                                           << "2";
+        QTest::newRow("only an empty value: no conversion") << "a="
+                                                            << "a"
+                                                            << "a";
         QTest::newRow("value keeps its =") << "a=b=c"
                                            << "a"
                                            << "b=c";

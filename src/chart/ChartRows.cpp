@@ -1,0 +1,26 @@
+#include "chart/ChartRows.h"
+
+#include "data/Firebird.h"
+
+namespace chart {
+
+ChartSeriesData fetchChartSeries(data::Connection& connection, int measurementid) {
+    data::Statement query(connection,
+                          QStringLiteral("select POS, MDATE, MVAL, UNIT, MTEMP, UNITTEMP "
+                                         "from MEASUREMENTVALUE where MEASUREMENTID = ? "
+                                         "order by MEASUREMENTID, POS"));
+    query.setInt(0, measurementid);
+    query.open();
+    ChartSeriesData data{measurementid, {}};
+    const auto number = [&query](int column) {
+        return query.isNull(column) ? qQNaN() : query.toDouble(column);
+    };
+    while (query.next()) {
+        data.rows.append({query.toDateTime(1), query.toInt(0), number(2), query.toString(3),
+                          number(4), query.toString(5)});
+    }
+    query.close();
+    return data;
+}
+
+} // namespace chart

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "chart/ChartData.h"
+
+namespace data {
+class Connection;
+}
+
+namespace chart {
+
+// Reads the value rows of one series, ordered by POS, with just the columns the chart draws.
+// It neither changes nor refilters the shared value dataset the browser shows.
+ChartSeriesData fetchChartSeries(data::Connection& connection, int measurementid);
+
+} // namespace chart

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "chart/ui/ChartWindow.h"
+
+#include <QList>
+#include <QVariant>
+
+#include <functional>
+
+namespace chart {
+
+// What the measurement browser does around the chart window: remember and restore its
+// position, and stop following the datasets while the window is open.
+struct ChartBrowserSteps {
+    std::function<QVariant()> bookmark;
+    std::function<void()> detach;
+    // Re-attach the master view, return to the bookmark, collapse the detail rows and switch
+    // off deleting in the detail view.
+    std::function<void(const QVariant& bookmark)> restore;
+};
+
+// Opens the chart window modally for the series under the browser's cursor, when the master
+// view has at least one selected row; otherwise no window opens. The browser is restored in
+// every case. Returns whether a window was shown.
+bool showChart(QWidget* owner, int currentSeriesId, const QList<int>& selectedSeriesIds,
+               const ChartRowsLoader& loader, const ChartBrowserSteps& browser = {});
+
+} // namespace chart

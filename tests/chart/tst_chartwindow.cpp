@@ -1,0 +1,539 @@
+#include "PdfText.h"
+#include "TestSandbox.h"
+#include "app/MainWindow.h"
+#include "chart/ui/ChartExport.h"
+#include "chart/ui/ChartView.h"
+#include "chart/ui/ChartWindow.h"
+#include "chart/ui/CurveLine.h"
+#include "chart/ui/ShowChart.h"
+#include "chart/ui/ValueLabels.h"
+#include "support/Language.h"
+#include "support/UserPrompts.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QDateTimeAxis>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QImageReader>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPrinter>
+#include <QToolBar>
+#include <QValueAxis>
+#include <QtTest>
+
+using chart::ChartSeriesData;
+using chart::ValueRange;
+using chart::ChartWindow;
+
+namespace {
+
+// Answers file choices with a prepared path and records messages.
+class RecordingPrompts : public support::UserPrompts {
+public:
+    QString savePath;
+    QStringList messages;
+    void message(const QString&, const QString& text, Icon) override { messages << text; }
+    Answer ask(const QString&, const QString&, Icon, bool) override { return Answer::No; }
+    QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseSaveFile(const QString&, const QString&, const QString&) override {
+        return savePath;
+    }
+};
+
+const QDateTime kStart(QDate(2024, 3, 5), QTime(8, 0));
+
+// A series of `count` rows one minute apart with the given values.
+ChartSeriesData chartSeries(int id, int count, const std::function<double(int)>& moisture,
+                           const std::function<double(int)>& temperature) {
+    ChartSeriesData data{id, {}};
+    for (int i = 0; i < count; ++i)
+        data.rows.append({kStart.addSecs(60 * i), i + 1, moisture(i), "%", temperature(i), "°C"});
+    return data;
+}
+
+ChartSeriesData wideSeries(int id) {
+    return chartSeries(
+        id, 40, [](int i) { return 10.0 + i; }, [](int i) { return 15.0 + i % 7; });
+}
+
+// A loader that counts its calls and remembers the ids asked for.
+struct CountingLoader {
+    std::function<ChartSeriesData(int)> make;
+    QList<int> asked;
+    chart::ChartRowsLoader loader() {
+        return [this](int id) {
+            asked << id;
+            return make(id);
+        };
+    }
+};
+
+// Shows the window and waits for its start-up zoom.
+bool showSettled(ChartWindow& form) {
+    form.show();
+    return QTest::qWaitForWindowExposed(&form) &&
+           QTest::qWaitFor([&form] { return !form.findChild<QTimer*>("Timer1")->isActive(); });
+}
+
+double span(const QAbstractAxis* axis) {
+    return ChartWindow::axisRange(axis).span();
+}
+
+} // namespace
+
+class TestChartWindow : public QObject {
+    Q_OBJECT
+
+private:
+    TestSandbox m_sandbox;
+    RecordingPrompts m_prompts;
+    const QLocale m_locale;
+
+private slots:
+    void initTestCase() { support::setPrompts(&m_prompts); }
+    void cleanupTestCase() { support::setPrompts(nullptr); }
+    void cleanup() { QLocale::setDefault(m_locale); }
+
+    void opensWithTitlesToolsAndStartStates() {
+        CountingLoader rows{wideSeries, {}};
+        ChartWindow form(rows.loader(), 42, nullptr);
+        QCOMPARE(form.measurementId(), 0);
+        form.loadTime();
+        QCOMPARE(form.measurementId(), 42);
+        QCOMPARE(rows.asked, QList<int>{42});
+
+        QCOMPARE(form.windowTitle(), QString("Auswertung"));
+        QCOMPARE(form.chart()->title(), form.windowTitle());
+        QCOMPARE(form.moistureSeries()->name(), QString("Feuchte"));
+        QCOMPARE(form.temperatureSeries()->name(), QString("Temperatur"));
+        QCOMPARE(form.moistureSeries()->color(), QColor(Qt::blue));
+        QCOMPARE(form.moistureAxis()->titleText(), QString("Feuchte%"));
+        QCOMPARE(form.temperatureAxis()->titleText(), QString("Temperatur°C"));
+        QCOMPARE(form.chart()->legend()->alignment(), Qt::AlignBottom);
+        QCOMPARE(form.horizontalAxis()->labelsAngle(), 45);
+
+        QStringList captions;
+        for (QAction* action : form.toolBar()->actions())
+            captions << action->text();
+        QCOMPARE(captions, (QStringList{"Schließen", "Drucken", "Export", "Diagrammwerte", "Punkte",
+                                        "Zeitachse", "Zoom +", "Zoom -"}));
+        const auto tool = [&form](const char* name) { return form.findChild<QAction*>(name); };
+        QCOMPARE(tool("acPrint")->toolTip(), QString("Druckt dieses Diagramm"));
+        QVERIFY(!tool("acValues")->isChecked());
+        QVERIFY(tool("acMarks")->isChecked());
+        QVERIFY(tool("acTimeline")->isChecked());
+
+        // Labels hidden, markers shown; the buttons switch both.
+        QVERIFY(!form.valueLabelsShown());
+        QVERIFY(form.markersShown());
+        QVERIFY(!form.moistureSeries()->lightMarker().isNull());
+        tool("acValues")->trigger();
+        QVERIFY(form.valueLabelsShown());
+        tool("acMarks")->trigger();
+        QVERIFY(!form.markersShown());
+        QVERIFY(form.moistureSeries()->lightMarker().isNull());
+        QVERIFY(form.temperatureSeries()->lightMarker().isNull());
+    }
+
+    void textsFollowTheInterfaceLanguage() {
+        ChartWindow form(wideSeries, 1);
+        form.loadTime();
+        support::setActiveLanguage(support::English);
+        QCoreApplication::sendPostedEvents();
+        const QString title = form.windowTitle();
+        const QString close = form.findChild<QAction*>("acClose")->text();
+        const QString hint = form.findChild<QAction*>("acTimeline")->toolTip();
+        const QString axis = form.moistureAxis()->titleText();
+        const QString legend = form.temperatureSeries()->name();
+        support::setActiveLanguage(support::German);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(title, QString("Analysis"));
+        QCOMPARE(close, QString("Close"));
+        QCOMPARE(hint, QString("X-Axis as Timeline / Sequence"));
+        QCOMPARE(axis, QString("Moisture%"));
+        QCOMPARE(legend, QString("Temperature"));
+        QCOMPARE(form.windowTitle(), QString("Auswertung"));
+    }
+
+    void flatSeriesGetAxesOfAtLeastFiveUnits_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<ValueRange>("moisture");
+        QTest::addColumn<ValueRange>("temperature");
+        // One value row: both axes are fixed around it.
+        QTest::newRow("single value") << 1 << ValueRange{10.0, 15.0} << ValueRange{17.5, 22.5};
+        // Moisture rises by 1 per row over 40 rows (automatic), temperature stays flat.
+        QTest::newRow("flat temperature") << 40 << ValueRange{12.5, 51.5} << ValueRange{17.5, 22.5};
+    }
+    void flatSeriesGetAxesOfAtLeastFiveUnits() {
+        QFETCH(int, count);
+        QFETCH(ValueRange, moisture);
+        QFETCH(ValueRange, temperature);
+        ChartWindow form(
+            [count](int id) {
+                return chartSeries(
+                    id, count, [](int i) { return 12.5 + i; }, [](int) { return 20.0; });
+            },
+            5);
+        form.loadTime();
+        QCOMPARE(ChartWindow::axisRange(form.moistureAxis()), moisture);
+        QCOMPARE(ChartWindow::axisRange(form.temperatureAxis()), temperature);
+        QCOMPARE(form.moistureSeries()->count(), count);
+        QVERIFY(span(form.horizontalAxis()) > 0);
+    }
+
+    void timelineSwitchRedrawsTheSameSeries() {
+        CountingLoader rows{wideSeries, {}};
+        ChartWindow form(rows.loader(), 9);
+        form.loadTime();
+        auto* timeline = form.findChild<QAction*>("acTimeline");
+        const auto* time = qobject_cast<QDateTimeAxis*>(form.horizontalAxis());
+        QVERIFY(time);
+        QCOMPARE(time->min(), kStart);
+        QCOMPARE(time->max(), kStart.addSecs(60 * 39));
+
+        timeline->trigger(); // up: position axis
+        const auto* position = qobject_cast<QValueAxis*>(form.horizontalAxis());
+        QVERIFY(position);
+        QCOMPARE(ChartWindow::axisRange(position), (ValueRange{1, 40}));
+        QCOMPARE(form.moistureSeries()->at(0), QPointF(1, 10));
+        QCOMPARE(form.temperatureSeries()->count(), 40);
+        QCOMPARE(form.chart()->axes(Qt::Horizontal).size(), 1);
+        QCOMPARE(form.measurementId(), 9);
+
+        timeline->trigger(); // down: time axis again
+        QVERIFY(qobject_cast<QDateTimeAxis*>(form.horizontalAxis()));
+        QCOMPARE(form.moistureSeries()->at(0), QPointF(kStart.toMSecsSinceEpoch(), 10));
+        QCOMPARE(form.measurementId(), 9);
+        QCOMPARE(form.moistureSeries()->attachedAxes().size(), 2);
+        // The series was fetched once; the switches redraw it.
+        QCOMPARE(rows.asked, QList<int>{9});
+    }
+
+    void zoomButtonsAndStartupZoom() {
+        ChartWindow form(wideSeries, 1);
+        form.loadTime();
+        form.findChild<QAction*>("acTimeline")->trigger(); // exact spans on the position axis
+        const double x = span(form.horizontalAxis());
+        const double left = span(form.moistureAxis());
+        const double right = span(form.temperatureAxis());
+
+        QVERIFY(showSettled(form));
+        QVERIFY(qFuzzyCompare(span(form.horizontalAxis()) / x, 1.000008));
+        QVERIFY(qFuzzyCompare(span(form.moistureAxis()) / left, 1.000008));
+        QVERIFY(qFuzzyCompare(span(form.temperatureAxis()) / right, 1.000008));
+        QVERIFY(!form.isZoomed());
+
+        const ValueRange before = ChartWindow::axisRange(form.moistureAxis());
+        form.findChild<QAction*>("acZoomIn")->trigger();
+        QVERIFY(form.isZoomed());
+        const ValueRange after = ChartWindow::axisRange(form.moistureAxis());
+        QVERIFY(qFuzzyCompare(after.span() / before.span(), 0.6));
+        QVERIFY(qFuzzyCompare(after.min + after.max, before.min + before.max));
+        form.findChild<QAction*>("acZoomOut")->trigger();
+        QVERIFY(qFuzzyCompare(span(form.moistureAxis()) / before.span(), 0.6 * 1.66668));
+
+        form.resetZoom();
+        QCOMPARE(ChartWindow::axisRange(form.moistureAxis()), before);
+        QVERIFY(!form.isZoomed());
+    }
+
+    void mouseZoomAndReset() {
+        ChartWindow form(wideSeries, 1);
+        form.loadPos();
+        QVERIFY(showSettled(form));
+        const ValueRange home = ChartWindow::axisRange(form.horizontalAxis());
+
+        QWidget* viewport = form.view()->viewport();
+        const QRectF plot = form.chart()->plotArea();
+        const QPoint from = form.view()->mapFromScene(plot.center() - QPointF(60, 40));
+        const QPoint to = form.view()->mapFromScene(plot.center() + QPointF(60, 40));
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        QTest::mouseMove(viewport, to);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+        QVERIFY(form.isZoomed());
+        QVERIFY(span(form.horizontalAxis()) < home.span() * 0.9);
+
+        QTest::mouseClick(viewport, Qt::RightButton, {}, to);
+        QVERIFY(!form.isZoomed());
+        QCOMPARE(ChartWindow::axisRange(form.horizontalAxis()), home);
+
+        QWheelEvent wheel(QPointF(viewport->rect().center()),
+                          viewport->mapToGlobal(QPointF(viewport->rect().center())), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        QVERIFY(qFuzzyCompare(span(form.horizontalAxis()) / home.span(), 0.6));
+    }
+
+    void markersAndLabelsOnlyWhileFewPointsAreInView() {
+        const int count = int(ChartWindow::kMaxDecoratedPoints) * 3;
+        ChartWindow form(
+            [count](int id) {
+                return chartSeries(
+                    id, count, [](int i) { return i % 50; }, [](int i) { return i % 9; });
+            },
+            1);
+        form.loadPos();
+        form.findChild<QAction*>("acValues")->trigger();
+        QVERIFY(!form.markersShown());
+        QVERIFY(!form.valueLabelsShown());
+        for (int i = 0; i < 3; ++i)
+            form.zoomChart(120); // 22 % of the points in view
+        QVERIFY(form.markersShown());
+        QVERIFY(form.valueLabelsShown());
+        form.resetZoom();
+        QVERIFY(!form.markersShown());
+    }
+
+    void exportWritesValidFiles() {
+        ChartWindow form(wideSeries, 1);
+        form.loadTime();
+        QVERIFY(showSettled(form));
+        QTemporaryDir dir;
+
+        const QString png = dir.filePath("chart.png");
+        chart::exportChart(*form.view(), form.data(), chart::ChartExportFormat::Png, png);
+        QImageReader reader(png);
+        QCOMPARE(reader.format(), QByteArray("png"));
+        const QImage image = reader.read();
+        QCOMPARE(image.size(), form.view()->size());
+        // Something other than the white background was drawn: the blue moisture curve.
+        bool blue = false;
+        for (int y = 0; y < image.height() && !blue; ++y)
+            for (int x = 0; x < image.width() && !blue; ++x)
+                blue = image.pixelColor(x, y) == QColor(Qt::blue);
+        QVERIFY(blue);
+
+        const QString svg = dir.filePath("chart.svg");
+        chart::exportChart(*form.view(), form.data(), chart::ChartExportFormat::Svg, svg);
+        QFile svgFile(svg);
+        QVERIFY(svgFile.open(QIODevice::ReadOnly));
+        QVERIFY(svgFile.readAll().contains("<svg"));
+
+        // Through the dialog: the file name comes from the prompts, the suffix is added.
+        chart::ChartExportDialog dialog(*form.view(), form.data(), &form);
+        dialog.selectFormat(chart::ChartExportFormat::Pdf);
+        m_prompts.savePath = dir.filePath("chart");
+        QVERIFY(dialog.exportSelected());
+        QFile pdf(dir.filePath("chart.pdf"));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        QVERIFY(bytes.startsWith("%PDF-"));
+        QVERIFY(bytes.trimmed().endsWith("%%EOF"));
+        QVERIFY(bytes.contains("/Type /Page"));
+
+        dialog.selectFormat(chart::ChartExportFormat::Csv);
+        m_prompts.savePath = dir.filePath("data.csv");
+        QVERIFY(dialog.exportSelected());
+        QFile csv(m_prompts.savePath);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(csv.readAll().count('\n'), 41);
+
+        // An unwritable destination is reported, not passed over.
+        m_prompts.messages.clear();
+        m_prompts.savePath = dir.filePath("missing/chart.png");
+        dialog.selectFormat(chart::ChartExportFormat::Png);
+        QVERIFY(!dialog.exportSelected());
+        QCOMPARE(m_prompts.messages.size(), 1);
+    }
+
+    void timeAxisLabelsFitTheVisibleSpan() {
+        QLocale::setDefault(QLocale("de_DE"));
+        // Seven readings 20 seconds apart.
+        ChartWindow form(
+            [](int id) {
+                ChartSeriesData data{id, {}};
+                for (int i = 0; i < 7; ++i)
+                    data.rows.append({kStart.addSecs(20 * i), i + 1, 12.0 + i, "%", 20.0, "°C"});
+                return data;
+            },
+            1);
+        form.loadTime();
+        QVERIFY(showSettled(form));
+        auto* time = qobject_cast<QDateTimeAxis*>(form.horizontalAxis());
+        QVERIFY(time);
+        const auto labelsAreWhole = [&form] {
+            for (QGraphicsItem* item : form.chart()->scene()->items()) {
+                const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+                if (text && text->isVisible() &&
+                    (text->toPlainText().endsWith("...") || text->toPlainText().endsWith(u'…')))
+                    return false;
+            }
+            return true;
+        };
+        QCOMPARE(time->format(), QString("HH:mm:ss"));
+        QVERIFY(labelsAreWhole());
+
+        // Zooming out widens the span: 2 minutes × 1.66668^12 is about 15 hours of one day,
+        // × 1.66668^14 about 42 hours, × 1.66668^20 about five weeks.
+        const auto zoomOut = [&form](int times) {
+            for (int i = 0; i < times; ++i)
+                form.zoomChart(66.666);
+        };
+        zoomOut(12);
+        QCOMPARE(time->format(), QString("HH:mm"));
+        zoomOut(2);
+        QCOMPARE(time->format(), QString("dd.MM.yy HH:mm"));
+        QCoreApplication::processEvents();
+        QVERIFY(labelsAreWhole());
+        zoomOut(6);
+        QCOMPARE(time->format(), QString("dd.MM.yy"));
+    }
+
+    void curveBreaksWhereTheReadingsPause() {
+        // A merged series: ten readings a minute apart, and ten more a day later.
+        ChartWindow form(
+            [](int id) {
+                ChartSeriesData data{id, {}};
+                for (int i = 0; i < 20; ++i)
+                    data.rows.append({kStart.addSecs(60 * i + (i >= 10 ? 86400 : 0)), i + 1,
+                                      10.0 + i, "%", 20.0 + i % 3, "°C"});
+                return data;
+            },
+            1);
+        form.loadTime();
+        QVERIFY(showSettled(form));
+        const QList<QLineSeries*>& pieces = form.moistureLine().pieces();
+        QCOMPARE(pieces.size(), 2);
+        QCOMPARE(pieces[0]->count(), 10);
+        QCOMPARE(pieces[1]->count(), 10);
+        QCOMPARE(pieces[1]->at(0).x(), double(kStart.addSecs(86400 + 600).toMSecsSinceEpoch()));
+        QCOMPARE(pieces[0]->pen().color(), QColor(Qt::blue));
+        // The curve's own series keeps every point for markers and labels but draws no line;
+        // the legend still names two curves.
+        QCOMPARE(form.moistureSeries()->count(), 20);
+        QCOMPARE(form.moistureSeries()->pen().style(), Qt::NoPen);
+        QCOMPARE(form.moistureSeries()->color(), QColor(Qt::blue));
+        QCOMPARE(form.chart()->series().size(), 6);
+        int legendEntries = 0;
+        for (QLegendMarker* marker : form.chart()->legend()->markers())
+            legendEntries += marker->isVisible();
+        QCOMPARE(legendEntries, 2);
+
+        // On the position axis the readings follow one another: one line again.
+        form.findChild<QAction*>("acTimeline")->trigger();
+        QVERIFY(form.moistureLine().pieces().isEmpty());
+        QCOMPARE(form.moistureSeries()->pen().style(), Qt::SolidLine);
+        QCOMPARE(form.chart()->series().size(), 2);
+        form.findChild<QAction*>("acTimeline")->trigger();
+        QCOMPARE(form.moistureLine().pieces().size(), 2);
+        QCOMPARE(form.moistureLine().pieces()[0]->attachedAxes().size(), 2);
+    }
+
+    void valueLabelsStayInsideThePlot() {
+        // Rising moisture: the highest value sits in the top right corner of the plot.
+        ChartWindow form(wideSeries, 1);
+        form.loadTime();
+        QVERIFY(showSettled(form));
+        form.findChild<QAction*>("acValues")->trigger();
+        const QRectF plot = form.chart()->plotArea();
+        const QList<chart::ValueLabels::Label> labels = form.moistureLabels().labels();
+        QCOMPARE(labels.size(), 40);
+        for (const auto& label : labels)
+            QVERIFY2(plot.contains(label.box), qPrintable(label.text));
+        QCOMPARE(labels.last().text, QString("49"));
+    }
+
+    void printedLabelsHaveTheScreensSize_data() {
+        QTest::addColumn<bool>("print");
+        QTest::newRow("export as PDF") << false;
+        QTest::newRow("print to PDF") << true;
+    }
+    void printedLabelsHaveTheScreensSize() {
+        QFETCH(bool, print);
+        QLocale::setDefault(QLocale::c());
+        // Moisture labels "10.5", "13.5", … differ from the axis labels ("12.00") and from
+        // the flat temperature's "20".
+        ChartWindow form(
+            [](int id) {
+                return chartSeries(
+                    id, 10, [](int i) { return 10.5 + 3 * i; }, [](int) { return 20.0; });
+            },
+            1);
+        form.loadTime();
+        QVERIFY(showSettled(form));
+        form.findChild<QAction*>("acValues")->trigger();
+        const QList<chart::ValueLabels::Label> screen = form.moistureLabels().labels();
+        QCOMPARE(screen.size(), 10);
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("chart.pdf");
+        if (print) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setPageOrientation(QPageLayout::Landscape);
+            chart::renderChart(*form.view(), printer);
+        } else {
+            chart::exportChart(*form.view(), form.data(), chart::ChartExportFormat::Pdf,
+                                    pdf);
+        }
+        QList<PdfWord> printed;
+        for (const PdfWord& word : pdfWords(pdf))
+            if (word.text.endsWith(".5"))
+                printed << word;
+        QCOMPARE(printed.size(), 10);
+        std::sort(printed.begin(), printed.end(), [](const PdfWord& a, const PdfWord& b) {
+            return a.box.center().x() < b.box.center().x();
+        });
+        // The page shows the chart scaled as a whole: the distance between the first and the
+        // last label gives the scale, and every label is as high as on screen at that scale.
+        const double scale = (printed.last().box.center().x() - printed.first().box.center().x()) /
+                             (screen.last().box.center().x() - screen.first().box.center().x());
+        const double expected = screen.first().box.height() * scale;
+        for (const PdfWord& word : printed)
+            QVERIFY2(word.box.height() > 0.7 * expected && word.box.height() < 1.3 * expected,
+                     qPrintable(QStringLiteral("%1: %2 pt high, %3 expected")
+                                    .arg(word.text)
+                                    .arg(word.box.height())
+                                    .arg(expected)));
+    }
+
+    void showGraphOpensOnlyForASelectedSeries() {
+        CountingLoader rows{wideSeries, {}};
+        QStringList steps;
+        chart::ChartBrowserSteps browser{
+            [&steps] {
+                steps << "bookmark";
+                return QVariant(17);
+            },
+            [&steps] { steps << "detach"; },
+            [&steps](const QVariant& bookmark) { steps << "restore " + bookmark.toString(); }};
+        QWidget owner;
+
+        QVERIFY(!chart::showChart(&owner, 0, {}, rows.loader(), browser));
+        QCOMPARE(steps, (QStringList{"bookmark", "restore 17"}));
+        steps.clear();
+        // A current row alone is not a selection.
+        QVERIFY(!chart::showChart(&owner, 23, {}, rows.loader(), browser));
+        QCOMPARE(steps, (QStringList{"bookmark", "restore 17"}));
+        QVERIFY(rows.asked.isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
+
+        steps.clear();
+        QString shownTitle;
+        QTimer::singleShot(0, [&shownTitle] {
+            QWidget* modal = QApplication::activeModalWidget();
+            QVERIFY(modal);
+            shownTitle = modal->windowTitle();
+            modal->findChild<QAction*>("acClose")->trigger();
+        });
+        QVERIFY(chart::showChart(&owner, 23, {23, 5}, rows.loader(), browser));
+        QCOMPARE(shownTitle, QString("Auswertung"));
+        QCOMPARE(rows.asked, QList<int>{23});
+        QCOMPARE(steps, (QStringList{"bookmark", "detach", "restore 17"}));
+        QVERIFY(owner.findChildren<ChartWindow*>().isEmpty());
+
+        // The main window's action waits for a series to show: none is selected here.
+        app::MainWindow mainWindow;
+        QAction* showGraph = mainWindow.action("acShowGraph");
+        QVERIFY(!showGraph->isEnabled());
+        showGraph->trigger();
+        QVERIFY(mainWindow.findChildren<ChartWindow*>().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestChartWindow)
+#include "tst_chartwindow.moc"
