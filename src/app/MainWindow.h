@@ -6,7 +6,9 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -106,6 +108,9 @@ public:
     // there); the reader is left alone. The grid shows each series as it is committed and
     // follows the newest series' profile when the import ends.
     void importReceivedText(const QString& text);
+    // Imports saved logs (log text or JSON) one after the other, as "Log-Datei importieren"
+    // does; a file that cannot be read is named in a message and skipped.
+    void importFiles(const QStringList& paths);
     // The imports of this window's data module (nullptr without one).
     importer::BackgroundImport* imports() const { return m_imports; }
 
@@ -140,6 +145,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Log files (or JSON documents) dropped on the window are imported (importFiles).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void onFirstShow();
@@ -164,6 +172,8 @@ private:
     void refreshAfterImport();
     // The status line after a transfer or an import: series arrived, stored and refused.
     void showTransferSummary(const importer::ImportReport& report);
+    // Status panel 0 with a text of the program's, written again when the language changes.
+    void showStatusText(std::function<QString()> text);
 
     MainActions* m_actions;
     report::ReportPrinting* m_printing;
@@ -183,6 +193,9 @@ private:
     QString m_statusBeforeBuild; // status panel 0 before aggregates were built; null otherwise
     QLabel* m_connectionPanel;
     QString m_connectionFailure; // why the connection last failed, until data arrive again
+    // What status panel 0 shows when the program wrote it, made again in a new language.
+    std::function<QString()> m_statusText;
+    std::optional<comm::ReaderState> m_connectionState; // the one the connection panel shows
     QTimer* m_deleteTimer;
     bool m_shown = false;
     bool m_endingFromOutside = false;

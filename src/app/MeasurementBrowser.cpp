@@ -122,6 +122,9 @@ public:
     int measurementId() const { return m_measurementId; }
     std::function<void()> focused;
     std::function<void()> deletePressed;
+    // Leaves the table: back to its series row (0), or, with Ctrl, on to the widget after (1)
+    // or before (-1) the grid.
+    std::function<void(int direction)> leave;
 
     QSize sizeHint() const override {
         const int rows = std::clamp(model() ? model()->rowCount() : 0, 1, kValueTableRows);
@@ -140,8 +143,19 @@ protected:
                 deletePressed();
             return;
         }
+        // Tab, Shift+Tab and Esc return to the series, Ctrl+Tab and Ctrl+Shift+Tab leave the
+        // grid: a table of readings never keeps the keyboard captive.
+        const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+        if (tab || event->key() == Qt::Key_Escape) {
+            event->accept();
+            const bool backwards =
+                event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+            leave(tab && (event->modifiers() & Qt::ControlModifier) ? (backwards ? -1 : 1) : 0);
+            return;
+        }
         QTableView::keyPressEvent(event);
     }
+    bool focusNextPrevChild(bool) override { return false; } // keys handled above
     void focusInEvent(QFocusEvent* event) override {
         QTableView::focusInEvent(event);
         focused();
@@ -275,6 +289,7 @@ MeasurementBrowser::MeasurementBrowser(MainActions& actions, QWidget* parent)
     header->setSortIndicator(m_master->section(m_master->indexOf("CAPTION1")), Qt::AscendingOrder);
     m_detail->header()->setSortIndicator(m_detail->indexOf("POS"), Qt::AscendingOrder);
     m_tree->setSortingEnabled(true);
+    m_master->fitCaptions(); // the designed widths, where the captions of this language need more
     // A restored layout brings its own sorting.
     connect(m_master, &GridView::restored, this, [this] {
         m_tree->sortByColumn(m_tree->header()->sortIndicatorSection(),
@@ -493,6 +508,7 @@ ValueTableView* MeasurementBrowser::createValueTable(int row) {
         m_detailMenu->popup(table->viewport()->mapToGlobal(at));
     });
     table->focused = [this, table] { focusSeriesOf(table); };
+    table->leave = [this, table](int direction) { leaveValueTable(table, direction); };
     connect(table->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &MeasurementBrowser::positionChanged);
     connect(table, &QObject::destroyed, this, &MeasurementBrowser::positionChanged,
@@ -515,6 +531,21 @@ void MeasurementBrowser::focusSeriesOf(ValueTableView* table) {
                                                       QItemSelectionModel::ClearAndSelect |
                                                           QItemSelectionModel::Rows);
     }
+}
+
+void MeasurementBrowser::leaveValueTable(ValueTableView* table, int direction) {
+    focusSeriesOf(table);
+    m_tree->setFocus(Qt::OtherFocusReason);
+    if (direction == 0)
+        return;
+    // The next (or previous) widget in the focus chain that is not part of the grid.
+    QWidget* candidate = m_tree;
+    do {
+        candidate = direction > 0 ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+    } while (candidate != m_tree &&
+             (m_tree->isAncestorOf(candidate) || !candidate->isVisible() ||
+              !candidate->isEnabled() || !(candidate->focusPolicy() & Qt::TabFocus)));
+    candidate->setFocus(direction > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 int MeasurementBrowser::hostHeight(const QModelIndex& host) const {
@@ -545,6 +576,7 @@ void MeasurementBrowser::changeEvent(QEvent* event) {
         for (const int id : std::as_const(m_expanded))
             if (QTableView* table = valueTable(id))
                 static_cast<ValueTableModel*>(table->model())->retranslate();
+        m_master->fitCaptions();
     }
     QWidget::changeEvent(event);
 }

@@ -92,6 +92,9 @@ private:
     void seriesChanged(int firstSourceRow, int lastSourceRow);
     ValueTableView* createValueTable(int row);
     void focusSeriesOf(ValueTableView* table);
+    // Tab, Shift+Tab, Esc: back to the table's series row; direction 1 or -1 (Ctrl+Tab,
+    // Ctrl+Shift+Tab): on to the widget after or before the grid.
+    void leaveValueTable(ValueTableView* table, int direction);
     int hostHeight(const QModelIndex& host) const;
     bool browsing() const;
 

@@ -17,6 +17,14 @@ namespace comm {
 namespace {
 
 constexpr int kPauseSliceMs = 20;
+
+// The serial port's error behind a channel failure code (the channel's own codes are none of
+// the port's).
+QSerialPort::SerialPortError portErrorOf(int failure) {
+    return failure > 0 && failure <= int(QSerialPort::UnsupportedOperationError)
+               ? QSerialPort::SerialPortError(failure)
+               : QSerialPort::UnknownError;
+}
 constexpr int kTraceMask = 255;
 
 } // namespace
@@ -113,7 +121,7 @@ void SerialReader::run() {
     if (failed && !m_channel->quietEnd()) // the port went away or broke
         showState({.phase = ReaderState::Phase::Failed,
                    .where = m_portName,
-                   .reason = describePortError(m_portName, QSerialPort::UnknownError,
+                   .reason = describePortError(m_portName, portErrorOf(m_channel->lastError()),
                                                m_channel->lastErrorDesc())});
     m_channel->flush();
     m_channel->purge();

@@ -189,21 +189,33 @@ void DataModule::copyDatabase() {
         QFile::remove(partial);
 }
 
+DatabaseLogin DataModule::configuredLogin() {
+    const QString userDefault = defaultSetting("USER");
+    return {support::Settings::readString(kGeneral, "DATABASENAME", defaultDatabasePath()),
+            support::Settings::readString(kGeneral, "USER",
+                                          userDefault.isEmpty() ? "sysdba" : userDefault),
+            support::Settings::readString(kGeneral, "PASSWD", defaultSetting("PASSWD"))};
+}
+
+void DataModule::storeLogin(const DatabaseLogin& login) {
+    support::Settings::writeString(kGeneral, "DATABASENAME", login.databaseName);
+    support::Settings::writeString(kGeneral, "USER", login.user);
+    support::Settings::writeString(kGeneral, "PASSWD", login.password);
+}
+
 bool DataModule::openDatabase(const QString& databaseName) {
     m_appliedSteps.clear();
-    copyDatabase();
     const QString folder = defaultFolder();
+    const DatabaseLogin configured = configuredLogin();
+    m_databaseName = !databaseName.isEmpty() ? databaseName : configured.databaseName;
+    m_user = configured.user;
+    m_password = configured.password;
+    // The template becomes the default database only when that is the one to open.
+    if (m_databaseName == defaultDatabasePath())
+        copyDatabase();
     try {
         support::getEventLog().setConfiguredDebugLevel(
             support::Settings::readInteger(kGeneral, "DEBUG", 0));
-        const QString userDefault = defaultSetting("USER");
-        m_user = support::Settings::readString(kGeneral, "USER",
-                                               userDefault.isEmpty() ? "sysdba" : userDefault);
-        m_password = support::Settings::readString(kGeneral, "PASSWD", defaultSetting("PASSWD"));
-        m_databaseName =
-            !databaseName.isEmpty()
-                ? databaseName
-                : support::Settings::readString(kGeneral, "DATABASENAME", defaultDatabasePath());
         support::writeLog(folder);
         m_connection.open(m_databaseName, m_user, m_password);
         support::ShutdownSignals::installActive(); // over the engine's handlers

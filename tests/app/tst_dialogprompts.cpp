@@ -1,8 +1,13 @@
 #include "app/DialogPrompts.h"
 #include "support/Language.h"
 
+#include "TestSandbox.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -50,6 +55,19 @@ private slots:
         QCOMPARE(seen, QString("CONFIRMATION|Sure?"));
     }
 
+    // A message without a caption is titled after its kind, in the interface language.
+    void messagesWaitForOk_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("German information")
+            << int(support::German) << int(support::UserPrompts::Icon::Information)
+            << "Information";
+        QTest::newRow("German error")
+            << int(support::German) << int(support::UserPrompts::Icon::Error) << "Fehler";
+        QTest::newRow("French warning")
+            << int(support::French) << int(support::UserPrompts::Icon::Warning) << "Avertissement";
+    }
     // Enter answers a question with Yes (a deletion is confirmed with Enter), with and without
     // a Cancel button.
     void enterAnswersYes_data() {
@@ -113,11 +131,51 @@ private slots:
     }
 
     void messagesWaitForOk() {
+        QFETCH(int, language);
+        QFETCH(int, icon);
+        QFETCH(QString, caption);
+        support::setActiveLanguage(language);
         app::DialogPrompts prompts;
         QString seen;
         press(QMessageBox::Ok, &seen);
-        support::prompts().message(QString(), "Done", support::UserPrompts::Icon::Information);
-        QVERIFY(seen.endsWith("|Done"));
+        support::prompts().message(QString(), "Done", support::UserPrompts::Icon(icon));
+        support::setActiveLanguage(support::German);
+        QCOMPARE(seen, caption + "|Done");
+        QVERIFY(!caption.isEmpty());
+    }
+
+    // The file dialogs start where the last file was chosen, also after a restart.
+    void fileDialogsStartInTheFolderUsedLast() {
+        TestSandbox sandbox;
+        QDir().mkpath(sandbox.filePath("logs"));
+        QDir().mkpath(sandbox.filePath("documents"));
+        const QString chosen = sandbox.filePath("logs/saved.txt");
+        QFile(chosen).open(QIODevice::WriteOnly);
+        QStringList started; // the folder each dialog opened in
+        const auto answer = [&started](const QString& file) {
+            QTimer::singleShot(0, [&started, file] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                started << QFileInfo(dialog->directory().absolutePath()).canonicalFilePath();
+                if (file.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->selectFile(file);
+                    QMetaObject::invokeMethod(dialog, "accept"); // protected in QFileDialog
+                }
+            });
+        };
+        {
+            app::DialogPrompts prompts;
+            answer(chosen);
+            QCOMPARE(prompts.chooseOpenFile("Open", QString(), "*"), chosen);
+        }
+        app::DialogPrompts restarted;
+        answer(QString());
+        QCOMPARE(restarted.chooseOpenFile("Open", QString(), "*"), QString());
+        const QString documents = QFileInfo(sandbox.filePath("documents")).canonicalFilePath();
+        const QString logs = QFileInfo(sandbox.filePath("logs")).canonicalFilePath();
+        QCOMPARE(started, (QStringList{documents, logs}));
     }
 };
 

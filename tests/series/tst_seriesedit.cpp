@@ -3,6 +3,7 @@
 #include "app/MainActions.h"
 #include "partners/ui/PartnerPickDelegate.h"
 #include "series/ui/SeriesOperations.h"
+#include "support/Language.h"
 #include "support/RegionalFormat.h"
 
 #include <QComboBox>
@@ -236,7 +237,7 @@ void TestSeriesEdit::deleteSelectedSeries() {
 
     action("acDeleteMeasurement")->trigger();
     QCOMPARE(m_prompts.shown.size(), 1);
-    QCOMPARE(m_prompts.shown[0].caption, QString("CONFIRMATION"));
+    QCOMPARE(m_prompts.shown[0].caption, support::dialogText("Confirm")); // "Bestätigung"
     QCOMPARE(m_prompts.shown[0].text,
              question.contains("%1")
                  ? question.arg(ids[selected[0]])
@@ -260,7 +261,7 @@ void TestSeriesEdit::deleteValueRow() {
     m_browser.value = {id, 2};
     action("acDeleteMPoint")->trigger(); // answered No
     QCOMPARE(m_db.count("MEASUREMENTVALUE"), 2);
-    QCOMPARE(m_prompts.shown.last().caption, QString("CONFIRMATION"));
+    QCOMPARE(m_prompts.shown.last().caption, support::dialogText("Confirm"));
     // The question names the reading: value and unit, position, time and series.
     QCOMPARE(m_prompts.shown.last().text,
              QString("Wollen Sie den Messwert %1 % (Pos. 2, %2) der Messreihe %3 wirklich löschen?")
