@@ -1,15 +1,19 @@
 #include "data/DataModule.h"
 
+#include "data/SchemaChange.h"
 #include "data/SensorProfiles.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
 #include "support/IniFile.h"
 #include "support/Language.h"
 #include "support/Settings.h"
+#include "support/ShutdownSignals.h"
 #include "support/UserPrompts.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <algorithm>
 
 #include <ibase.h> // isc_already_opened
 
@@ -188,25 +192,40 @@ QString DataModule::copyDatabase() {
     return {};
 }
 
+DatabaseLogin DataModule::configuredLogin() {
+    const QString userDefault = defaultSetting("USER");
+    return {support::Settings::readString(kGeneral, "DATABASENAME", defaultDatabasePath()),
+            support::Settings::readString(kGeneral, "USER",
+                                          userDefault.isEmpty() ? "sysdba" : userDefault),
+            support::Settings::readString(kGeneral, "PASSWD", defaultSetting("PASSWD"))};
+}
+
+void DataModule::storeLogin(const DatabaseLogin& login) {
+    support::Settings::writeString(kGeneral, "DATABASENAME", login.databaseName);
+    support::Settings::writeString(kGeneral, "USER", login.user);
+    support::Settings::writeString(kGeneral, "PASSWD", login.password);
+}
+
 bool DataModule::openDatabase(const QString& databaseName) {
     m_appliedSteps.clear();
-    const QString templateProblem = copyDatabase();
     const QString folder = defaultFolder();
+    const DatabaseLogin configured = configuredLogin();
+    m_databaseName = !databaseName.isEmpty() ? databaseName : configured.databaseName;
+    m_user = configured.user;
+    m_password = configured.password;
+    // The template becomes the default database only when that is the one to open.
+    QString templateProblem;
+    if (m_databaseName == defaultDatabasePath())
+        templateProblem = copyDatabase();
     try {
         support::getEventLog().setConfiguredDebugLevel(
             support::Settings::readInteger(kGeneral, "DEBUG", 0));
-        const QString userDefault = defaultSetting("USER");
-        m_user = support::Settings::readString(kGeneral, "USER",
-                                               userDefault.isEmpty() ? "sysdba" : userDefault);
-        m_password = support::Settings::readString(kGeneral, "PASSWD", defaultSetting("PASSWD"));
-        m_databaseName =
-            !databaseName.isEmpty()
-                ? databaseName
-                : support::Settings::readString(kGeneral, "DATABASENAME", defaultDatabasePath());
         support::writeLog(folder);
         m_connection.open(m_databaseName, m_user, m_password);
+        support::ShutdownSignals::installActive(); // over the engine's handlers
         m_connection.startTransaction();
     } catch (const support::Error& error) {
+        support::ShutdownSignals::installActive();
         try {
             m_connection.close();
         } catch (const support::Error&) {
@@ -218,7 +237,7 @@ bool DataModule::openDatabase(const QString& databaseName) {
                 ? support::namedString(QStringLiteral("strERR_DB_IN_USE")).arg(m_databaseName)
                 : databaseOpenErrorText() + error.text();
         // A database that was to be made from the template is missing for that reason.
-        if (!templateProblem.isEmpty() && m_databaseName == defaultDatabasePath())
+        if (!templateProblem.isEmpty())
             text += u'\n' + templateProblem;
         support::writeLog(error.text());
         if (!templateProblem.isEmpty())
@@ -228,27 +247,38 @@ bool DataModule::openDatabase(const QString& databaseName) {
     }
     runUpgradeSteps();
     aggregates().addToSchema();
+    seriesKeys().addToSchema();
     return true;
 }
 
 void DataModule::runUpgradeSteps() {
     m_appliedSteps.clear();
+    // Each step is committed by itself, so a step that fails at its commit (another workstation
+    // uses the table: next start) takes no other step with it.
     int number = 0;
     for (const char* step : kUpgradeSteps) {
         ++number;
         try {
-            m_connection.execute(QString::fromLatin1(step));
+            applySchemaChange(m_connection, QString::fromLatin1(step));
             m_appliedSteps.append(number);
         } catch (const support::Error&) {
             // Already there (or not applicable): the next step runs.
         }
     }
-    try {
-        m_connection.commit();
-    } catch (const support::Error& error) {
-        support::writeLog(error.text()); // another workstation uses the tables: next start
-        m_connection.rollback();
+    // A kill while a step was committed can leave only some of its columns, after which the
+    // step itself always fails: the missing ones are added one by one.
+    number = 0;
+    for (const char* step : kUpgradeSteps) {
+        ++number;
+        try {
+            if (completeAddedColumns(m_connection, QString::fromLatin1(step)) &&
+                !m_appliedSteps.contains(number))
+                m_appliedSteps.append(number);
+        } catch (const support::Error& error) {
+            support::writeLog(error.text());
+        }
     }
+    std::sort(m_appliedSteps.begin(), m_appliedSteps.end());
 }
 
 void DataModule::reconnect() {

@@ -41,12 +41,19 @@ public:
     static QString defaultFolder();
     static QString defaultDatabasePath(); // defaultFolder() + "/DATA.gdb"
 
+    // The database, user and password of the settings ([GENERAL] DATABASENAME, USER, PASSWD),
+    // with the defaults of defaultsettings.ini and the default database.
+    static DatabaseLogin configuredLogin();
+    // Writes them to the settings; the next openDatabase uses them.
+    static void storeLogin(const DatabaseLogin& login);
+
     // Creates the default folder and copies the template leer.gdb from the program folder into
     // it as DATA.gdb, unless a data.gdb (any letter case) is already there. Returns why the
     // template could not be copied (empty when it was, or was not needed).
     QString copyDatabase();
     // copyDatabase, settings (DEBUG, USER, PASSWD, DATABASENAME), connect, transaction, the
-    // fourteen upgrade steps, then the table of series aggregates where it is missing. A
+    // fourteen upgrade steps, then the tables of series aggregates and of series keys where they
+    // are missing (SeriesAggregates, SeriesKeys). A
     // failure to connect is shown through support::prompts() as strERR_DB_OPEN followed by
     // Firebird's text; the result is then false and the connection
     // stays closed. Upgrade steps never fail it. A non-empty databaseName replaces the setting
@@ -66,6 +73,7 @@ public:
     Connection& connection() { return m_connection; }
     MeasurementStore& store() { return m_store; }
     SeriesAggregates& aggregates() { return m_store.aggregates(); }
+    SeriesKeys& seriesKeys() { return m_store.keys(); }
     // Fills in the aggregates the series model lacks, between events.
     AggregateBuilder& aggregateBuilder() { return m_aggregateBuilder; }
 

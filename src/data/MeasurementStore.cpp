@@ -137,7 +137,7 @@ struct MeasurementStore::Statements {
 };
 
 MeasurementStore::MeasurementStore(Connection& connection)
-    : m_connection(connection), m_aggregates(connection),
+    : m_connection(connection), m_aggregates(connection), m_keys(connection),
       m_statements(std::make_unique<Statements>(connection)) {}
 
 MeasurementStore::~MeasurementStore() = default;

@@ -3,6 +3,7 @@
 #include "data/Firebird.h"
 #include "data/Rows.h"
 #include "data/SeriesAggregates.h"
+#include "data/SeriesKeys.h"
 #include "data/ValueColumns.h"
 
 #include <QList>
@@ -47,6 +48,8 @@ public:
 
     // The aggregates of the series, kept by every writer of value rows.
     SeriesAggregates& aggregates() { return m_aggregates; }
+    // The identities of the stored logs, for the duplicate test.
+    SeriesKeys& keys() { return m_keys; }
 
     // Value rows (all stored columns; tautemp and absfeuchte computed).
     void insertValue(const ValueRow& row);
@@ -81,6 +84,7 @@ private:
 
     Connection& m_connection;
     SeriesAggregates m_aggregates;
+    SeriesKeys m_keys;
     std::unique_ptr<Statements> m_statements;
 };
 

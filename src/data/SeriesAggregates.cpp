@@ -1,5 +1,6 @@
 #include "data/SeriesAggregates.h"
 
+#include "data/SchemaChange.h"
 #include "support/EventLog.h"
 
 #include <QStringList>
@@ -102,7 +103,10 @@ struct SeriesAggregates::Statements {
                   "where RDB$RELATION_NAME = 'SERIESAGGREGATES') + "
                   "(select count(*) from RDB$TRIGGERS "
                   "where RDB$TRIGGER_NAME = 'SERIESAGGREGATES_STALE' "
-                  "and coalesce(RDB$TRIGGER_INACTIVE, 0) = 0) from RDB$DATABASE"),
+                  "and coalesce(RDB$TRIGGER_INACTIVE, 0) = 0) + "
+                  "iif(exists(select 1 from RDB$USER_PRIVILEGES "
+                  "where RDB$RELATION_NAME = 'SERIESAGGREGATES' and RDB$USER = 'PUBLIC'), 1, 0) "
+                  "from RDB$DATABASE"),
           claim(c, "execute block as begin "
                    "rdb$set_context('USER_TRANSACTION', 'SERIESAGGREGATES', 'KEPT'); end"),
           compute(c, computeSql()),
@@ -131,9 +135,16 @@ void SeriesAggregates::addToSchema() {
     if (isKept())
         return;
     // Each statement is committed at once (the trigger needs the committed table), the upgrade
-    // steps before them first.
+    // steps before them first. Each is skipped where done, so a start after a kill at any
+    // moment completes what an earlier one began.
     m_connection.commit();
-    for (const char* sql : {kCreateTable, kCreateTrigger, kGrant}) {
+    try {
+        createTable(m_connection, QStringLiteral("SERIESAGGREGATES"),
+                    QString::fromLatin1(kCreateTable));
+    } catch (const FbError& error) {
+        support::writeLog(QStringLiteral("SERIESAGGREGATES: ") + error.text());
+    }
+    for (const char* sql : {kCreateTrigger, kGrant}) {
         try {
             m_connection.execute(QString::fromLatin1(sql));
             m_connection.commit();
@@ -149,7 +160,7 @@ bool SeriesAggregates::isKept() {
     if (!m_kept) {
         Statement& s = m_statements->kept;
         s.open();
-        m_kept = s.next() && s.toInt(0) == 2;
+        m_kept = s.next() && s.toInt(0) == 3; // table, trigger and grant
         s.close();
     }
     return *m_kept;

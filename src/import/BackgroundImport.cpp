@@ -13,8 +13,8 @@ struct BackgroundImport::Job {
     int profile = 0;
 };
 
-// Everything the import needs on the worker thread: its own data module (attachment, series
-// list for the duplicate test) and the import state kept between imports.
+// Everything the import needs on the worker thread: its own data module (attachment,
+// series list) and the import state kept between imports.
 class BackgroundImport::Worker {
 public:
     // Messages of the import (none are expected) are shown by the owner's thread, without

@@ -1,13 +1,14 @@
 #include "import/HeadlessImport.h"
 
-#include "support/Windows1252.h"
 #include "data/DataModule.h"
 #include "import/BackgroundImport.h"
 #include "import/ImportSummary.h"
 #include "support/Error.h"
 #include "support/Language.h"
+#include "support/Settings.h"
 #include "support/ShutdownSignals.h"
 #include "support/UserPrompts.h"
+#include "support/Windows1252.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -58,23 +59,6 @@ private:
     int m_width = 0;
 };
 
-struct Job {
-    QString file;
-    QString database;
-};
-
-std::optional<Job> parseArguments(const QStringList& arguments) {
-    Job job;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if ((argument == u"--import" || argument == u"--database") && i + 1 < arguments.size())
-            (argument == u"--import" ? job.file : job.database) = arguments[++i];
-    }
-    if (job.file.isEmpty())
-        return std::nullopt;
-    return job;
-}
-
 } // namespace
 
 QString readLogFile(const QString& path, qint64 limit) {
@@ -99,57 +83,38 @@ QString readLogFile(const QString& path, qint64 limit) {
                                                : support::fromWindows1252(bytes);
 }
 
-QString commandLineHelp() {
-    return QStringLiteral(
-        "usage: quillbox [/D:level] [-CONSOLEDEBUGOUT] [-logpath folder]\n"
-        "       quillbox --import FILE [--database PATH]\n"
-        "       quillbox --version | --help\n"
-        "\n"
-        "  --import FILE     import a saved instrument log (log text or JSON) without a window\n"
-        "  --database PATH   with --import: the database to import into\n"
-        "  --version         print the version\n"
-        "  /D:level          debug level of the event log\n"
-        "  -CONSOLEDEBUGOUT  also print the event log on standard output\n"
-        "  -logpath folder   folder of the event log files\n"
-        "\n"
-        "Exit codes of --import:\n"
-        "  0            every series of the file stored or refused as already stored\n"
-        "  1            a series refused for a reading or for having none, an error ended the\n"
-        "               import, or no instrument log found in the file\n"
-        "  2            the import could not start (no file, unreadable file, no database)\n"
-        "  129/130/143  stopped by SIGHUP/SIGINT/SIGTERM at the next series boundary\n");
-}
-
-int runHeadlessImport(const QStringList& arguments, QTextStream& out, QTextStream& err,
-                      bool showProgress) {
+int runHeadlessImport(const QStringList& files, const QString& database, QTextStream& out,
+                      QTextStream& err, bool showProgress) {
     // Messages go to the error stream; questions are answered with No, file choices with nothing.
     support::UnattendedPrompts streamPrompts([&err](const QString& caption, const QString& text,
                                                     auto) {
         err << (caption.isEmpty() ? text : caption + ": " + text) << Qt::endl;
     });
     PromptsScope scope(&streamPrompts);
-    const std::optional<Job> job = parseArguments(arguments);
-    if (!job) {
-        err << commandLineHelp() << Qt::flush;
+    if (files.isEmpty()) {
+        err << "usage: quillbox --import FILE... [--database PATH]" << Qt::endl;
         return 2;
     }
-    QString text;
+    // Every file is read before the database opens: a wrong name imports nothing.
+    QStringList texts;
     try {
-        text = readLogFile(job->file);
+        for (const QString& file : files)
+            texts << readLogFile(file);
     } catch (const support::Error& e) {
         err << e.text() << Qt::endl;
         return 2;
     }
 
+    support::Settings::restrictAccess(); // the settings hold the database password
     support::initialiseLanguage();
     // A signal during the start waits in the pipe until the import's event loop runs.
     support::ShutdownSignals shutdownSignals;
     data::DataModule dm;
-    if (!dm.openDatabase(job->database))
+    if (!dm.openDatabase(database))
         return 2; // the message went to err
     try {
         dm.reconnect(); // commits the upgrade steps, as the window's start-up does
-        // The duplicate test searches the series of the newest series' profile.
+        // The profile of the newest series' sensor, as the window's start-up sets it.
         dm.setCurrentProfile(
             data::DataModule::profileOfSensor(dm.newestSensor().value_or(QString())));
     } catch (const std::exception& e) {
@@ -177,32 +142,45 @@ int runHeadlessImport(const QStringList& arguments, QTextStream& out, QTextStrea
                          report = finished;
                          loop.quit();
                      });
-    background.enqueue(text);
-    loop.exec();
-    progressLine.clear();
-
-    for (const ImportReport::Series& series : report.series) {
-        out << ImportReport::describe(series) << Qt::endl;
-        for (const QString& reading : series.refusedReadings)
-            out << "  reading refused (" << reading.simplified() << ')' << Qt::endl;
+    // The files one after the other; a signal or an error ends the run after its file. The
+    // summary and the exit code go by the series of every file imported.
+    ImportReport total;
+    bool noLog = false;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        background.enqueue(texts[i]);
+        loop.exec();
+        progressLine.clear();
+        for (const ImportReport::Series& series : report.series) {
+            out << ImportReport::describe(series) << Qt::endl;
+            for (const QString& reading : series.refusedReadings)
+                out << "  reading refused (" << reading.simplified() << ')' << Qt::endl;
+        }
+        // A JSON document is the instrument's even when it lists no measurement.
+        if (report.series.isEmpty() && !report.json && !report.failed()) {
+            noLog = true;
+            err << "no instrument log found" << (files.size() > 1 ? QStringLiteral(" in ") + files[i] : QString())
+                << Qt::endl;
+        }
+        total.series += report.series;
+        total.seriesInText += report.seriesInText;
+        total.cancelled = report.cancelled;
+        total.error = report.error;
+        if (endedBy != 0 || report.failed())
+            break;
     }
-    out << report.summary() << Qt::endl;
-    // A JSON document is the instrument's even when it lists no measurement.
-    const bool noLog = report.series.isEmpty() && !report.json && !report.failed();
-    if (noLog)
-        err << "no instrument log found" << Qt::endl;
-    if (report.refusedCount() > 0)
-        err << refusedSeriesText(report) << Qt::endl;
+    out << total.summary() << Qt::endl;
+    if (const QString refused = refusedSeriesText(total); !refused.isEmpty())
+        err << refused << Qt::endl;
     if (endedBy != 0) {
         err << "The import was stopped by signal " << endedBy << Qt::endl;
         return support::ShutdownSignals::exitCodeOf(endedBy);
     }
-    if (report.failed()) {
-        err << "The import ended with an error: " << report.error << Qt::endl;
+    if (total.failed()) {
+        err << "The import ended with an error: " << total.error << Qt::endl;
         return 1;
     }
-    const bool emptyDocument = report.json && report.series.isEmpty();
-    return !noLog && (report.complete() || emptyDocument) ? 0 : 1;
+    // Empty JSON documents alone hold no series and are no failure.
+    return !noLog && (total.complete() || total.series.isEmpty()) ? 0 : 1;
 }
 
 } // namespace importer

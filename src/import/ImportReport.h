@@ -18,7 +18,8 @@ struct ImportReport {
         ReadingRefused, // refused: the database refused one of its readings
         NoReadings,     // refused: its header had no reading
         Cancelled,      // not stored: the import was cancelled while it was read
-        Error,          // not stored: an error ended the import before its commit
+        Error,          // not stored: an error ended the import before its commit, or another
+                        // workstation held the same log past the lock time-out
     };
 
     struct Series {

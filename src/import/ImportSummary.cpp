@@ -9,8 +9,8 @@
 namespace importer {
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("importer::ImportSummary", text);
+QString tr(const char* text, int n = -1) {
+    return QCoreApplication::translate("importer::ImportSummary", text, nullptr, n);
 }
 
 using Outcome = ImportReport::Outcome;
@@ -31,25 +31,25 @@ QString reasonText(Outcome outcome) {
 } // namespace
 
 QString summaryText(const ImportReport& report) {
+    // Each count with its own singular or plural form.
     QString text;
     if (report.receivedCount() == 0) {
         text = tr("keine Messreihe empfangen");
     } else {
-        text = tr("%1 Messreihen empfangen, %2 gespeichert, %3 abgelehnt")
-                   .arg(report.receivedCount())
-                   .arg(report.storedCount())
-                   .arg(report.refusedCount());
+        text = tr("%n Messreihen empfangen", report.receivedCount()) +
+               tr(", %n gespeichert", report.storedCount()) +
+               tr(", %n abgelehnt", report.refusedCount());
         QStringList reasons;
         if (const int n = report.count(Outcome::Duplicate))
-            reasons << tr("%1 schon vorhanden").arg(n);
+            reasons << tr("%n schon vorhanden", n);
         if (const int n = report.count(Outcome::ReadingRefused))
-            reasons << tr("%1 mit abgelehntem Messwert").arg(n);
+            reasons << tr("%n mit abgelehntem Messwert", n);
         if (const int n = report.count(Outcome::NoReadings))
-            reasons << tr("%1 ohne Messwerte").arg(n);
+            reasons << tr("%n ohne Messwerte", n);
         if (!reasons.isEmpty())
             text += QStringLiteral(" (") + reasons.join(QStringLiteral(", ")) + u')';
         if (const int n = report.notStoredCount())
-            text += QStringLiteral(", ") + tr("%1 nicht gespeichert").arg(n);
+            text += QStringLiteral(", ") + tr("%n nicht gespeichert", n);
     }
     QString ending;
     if (report.cancelled)
@@ -57,27 +57,37 @@ QString summaryText(const ImportReport& report) {
     else if (report.failed())
         ending = tr("Import durch Fehler beendet: %1").arg(report.error.simplified());
     if (const int n = report.unreadCount())
-        ending += QStringLiteral(", ") + tr("%1 nicht gelesen").arg(n);
+        ending += QStringLiteral(", ") + tr("%n nicht gelesen", n);
     if (!ending.isEmpty())
         text += QStringLiteral(" – ") + ending;
     return text;
 }
 
 QString refusedSeriesText(const ImportReport& report) {
+    // Without an error that ended the import, a series not stored for an error was held by
+    // another workstation: it is told with the refused ones.
+    const auto isListed = [&report](const ImportReport::Series& series) {
+        return series.refused() || (series.outcome == Outcome::Error && !report.failed());
+    };
+    const auto orDash = [](const QString& text) {
+        return text.isEmpty() ? QStringLiteral("\u2013") : text;
+    };
     QStringList lines;
     if (report.count(Outcome::Duplicate) > 0)
         lines << support::namedString(QStringLiteral("strcomessunghere"));
-    lines << tr("Abgelehnte Messreihen (Seriennummer, Bezeichnung, Beginn):");
+    lines << tr("Abgelehnte Messreihen:");
     int listed = 0;
     for (const ImportReport::Series& series : report.series) {
-        if (!series.refused())
+        if (!isListed(series))
             continue;
         if (listed++ == kListedSeries)
             continue;
-        lines << QStringLiteral("%1, %2, %3: %4")
-                     .arg(series.serialNumber.isEmpty() ? QStringLiteral("–") : series.serialNumber,
-                          series.caption.isEmpty() ? QStringLiteral("–") : series.caption,
-                          support::formatDateTime(series.start), reasonText(series.outcome));
+        const QString reason = series.outcome == Outcome::Error ? series.refusal.simplified()
+                                                                : reasonText(series.outcome);
+        lines << support::namedString(QStringLiteral("strcoduplicateseries"))
+                         .arg(orDash(series.serialNumber), orDash(series.caption),
+                              support::formatDateTime(series.start)) +
+                     QStringLiteral(": ") + reason;
     }
     if (listed == 0)
         return {};

@@ -14,8 +14,9 @@ namespace importer {
 // text held none.
 QString summaryText(const ImportReport& report);
 
-// The refused series, each with serial number, caption, start and reason, under the
-// duplicate message when one of them was already stored; at most kListedSeries of them.
+// The refused series, each named by serial number, caption and start (strcoduplicateseries)
+// with its reason, under the duplicate message when one of them was already stored; at most
+// kListedSeries of them. A series another workstation held past the lock time-out is among them.
 QString refusedSeriesText(const ImportReport& report);
 inline constexpr int kListedSeries = 20;
 

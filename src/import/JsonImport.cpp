@@ -22,14 +22,6 @@ QString member(const QJsonObject& element, const char* name) {
     return jsonText(*found, QString::fromLatin1(name));
 }
 
-QString memberOrEmpty(const QJsonObject& element, const char* name) {
-    try {
-        return element.contains(QLatin1String(name)) ? member(element, name) : QString();
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 std::optional<int> integerOrEmpty(const QString& text) {
     if (text.isEmpty())
         return std::nullopt;
@@ -119,22 +111,16 @@ QString MeasurementImport::importJson(const QString& text, SeriesStore& store) {
         try {
             const QJsonObject element = measurements.at(i).toObject();
             dt = parseJsonDateTime(member(element, "datetime"));
-            if (store.isDuplicate(dt, dt)) {
-                // Named as far as the element tells; nothing of it is required here.
-                SeriesRow duplicate;
-                duplicate.startTime = dt;
-                duplicate.endTime = dt;
-                duplicate.caption1 = memberOrEmpty(element, "barcode");
-                duplicate.serialNumber = memberOrEmpty(element, "serial_number");
-                duplicate.sensor = memberOrEmpty(element, "device");
-                store.refuseDuplicate(duplicate);
+            SeriesRow series = seriesRow(element, dt);
+            if (store.isDuplicate(series)) {
+                store.refuseDuplicate(series);
                 continue;
             }
-            SeriesRow series = seriesRow(element, dt);
             ValueRow value = valueRow(element, dt);
             series.measurementId = store.newMeasurementId();
             value.measurementId = series.measurementId;
-            store.appendSeries(series);
+            if (!store.appendSeries(series))
+                continue;
             store.saveValueRow(value);
             store.finishSeries();
             support::writeLog(series.material);

@@ -26,7 +26,8 @@ public:
     // the log text import. An error that ends the import is written to the event log and
     // returned in the report. Complete series are committed together (SeriesStore); the series
     // in progress when an error (or a cancel through the control) ends the import is rolled
-    // back, and after a failure of the database itself all that was not yet committed.
+    // back, and after a failure of the database itself all that was not yet committed. The
+    // import asks nothing: its owner tells the refused series once, after it (ImportSummary).
     ImportReport importText(const QString& text, ImportControl* control = nullptr);
 
     // The sensor of the newest series (empty for an empty database), after bringing the series
@@ -34,7 +35,7 @@ public:
     QString refreshAfterImport();
 
     // Opens the series dataset as the window's start-up does: filtered to the industry profile
-    // of the newest series' sensor. The duplicate test searches this dataset.
+    // of the newest series' sensor.
     void openSeriesForImport();
     // The same with the series list of the given industry profile (a window's choice).
     void openSeriesForImport(int profile);

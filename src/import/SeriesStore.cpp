@@ -110,13 +110,19 @@ void bindValueRow(data::Statement& statement, const ValueRow& row, bool basic) {
     bindText(statement, 15, row.barcode);
 }
 
-// Start and end as wall-clock milliseconds: equal keys mean equal times, whatever the zone of
-// the date-time objects.
-SeriesStore::TimesKey timesKey(const QDateTime& start, const QDateTime& end) {
-    const auto wallClock = [](const QDateTime& t) {
-        return QDateTime(t.date(), t.time(), Qt::UTC).toMSecsSinceEpoch();
-    };
-    return {wallClock(start), wallClock(end)};
+data::SeriesIdentity identityOf(const SeriesRow& row) {
+    using data::SeriesIdentity;
+    SeriesIdentity identity;
+    identity.serialNumber = row.serialNumber;
+    identity.start = SeriesIdentity::wallClockMsecs(row.startTime);
+    identity.end = SeriesIdentity::wallClockMsecs(row.endTime);
+    identity.kind = row.manlog;
+    identity.captions[0] = row.caption1;
+    identity.captions[1] = row.caption2;
+    identity.captions[2] = row.caption3;
+    identity.sort = row.material;
+    identity.sensor = row.sensor;
+    return identity;
 }
 
 ImportReport::Series recordOf(const SeriesRow& row) {
@@ -151,7 +157,6 @@ QDateTime AutoLogTimes::timeOf(int row) const {
 
 // Where a header layout keeps what the storing reads; -1 where it has nothing.
 struct SeriesStore::HeaderLayout {
-    bool duplicateTest;
     bool serialNumber;
     bool convertSort;
     int captions[3];
@@ -170,22 +175,22 @@ SeriesStore::SeriesStore(data::DataModule& dm, ImportState& state, UnitConversio
 SeriesStore::~SeriesStore() = default;
 
 StoredSeries SeriesStore::storeLegacyHeader(const QStringList& fields, int kind) {
-    static constexpr HeaderLayout legacy{false, false, false, {1, 2, 3}, 4, 5, 6, 7, 9, 10, 8};
+    static constexpr HeaderLayout legacy{false, false, {1, 2, 3}, 4, 5, 6, 7, 9, 10, 8};
     return storeHeader(fields, legacy, kind);
 }
 
 StoredSeries SeriesStore::storeMarkedHeader(const QStringList& fields, int kind) {
-    static constexpr HeaderLayout marked{true, true, true, {1, 2, 3}, 4, 5, 6, 7, 9, 10, 8};
+    static constexpr HeaderLayout marked{true, true, {1, 2, 3}, 4, 5, 6, 7, 9, 10, 8};
     return storeHeader(fields, marked, kind);
 }
 
 StoredSeries SeriesStore::storeLongHeader(const QStringList& fields, int kind) {
-    static constexpr HeaderLayout longLayout{true, true, true, {1, 2, 3}, 4, 5, 6, 7, 8, 9, -1};
+    static constexpr HeaderLayout longLayout{true, true, {1, 2, 3}, 4, 5, 6, 7, 8, 9, -1};
     return storeHeader(fields, longLayout, kind);
 }
 
 StoredSeries SeriesStore::storeColumnHeader(const QString& header, int kind) {
-    static constexpr HeaderLayout column{true, true, true, {0, -1, -1}, 1, 2, 3, 4, 5, 6, -1};
+    static constexpr HeaderLayout column{true, true, {0, -1, -1}, 1, 2, 3, 4, 5, 6, -1};
     // The header is 0x01, part A, 0x01, part B; part A is only traced.
     const QStringView text = QStringView(header).mid(1);
     const qsizetype split = text.indexOf(kSerialEnd);
@@ -206,16 +211,6 @@ StoredSeries SeriesStore::storeHeader(const QStringList& fields, const HeaderLay
     if (layout.serialNumber)
         row.serialNumber = m_state.serialNumber;
     row.caption1 = fieldAt(fields, layout.captions[0]);
-    if (layout.duplicateTest && isDuplicate(stored.start, stored.end)) {
-        row.sensor = fields.value(layout.sensor);
-        row.startTime = stored.start;
-        row.endTime = stored.end;
-        refuseDuplicate(row);
-        return stored;
-    }
-
-    // From here on the id is drawn: a malformed log count below loses it.
-    row.measurementId = newMeasurementId();
     if (layout.captions[1] >= 0) {
         row.caption2 = fieldAt(fields, layout.captions[1]);
         row.caption3 = fieldAt(fields, layout.captions[2]);
@@ -224,11 +219,19 @@ StoredSeries SeriesStore::storeHeader(const QStringList& fields, const HeaderLay
     row.material = layout.convertSort ? convertValue(sort) : sort;
     row.sensor = fieldAt(fields, layout.sensor);
     row.startTime = stored.start;
-    if (layout.logCount >= 0)
-        checkLogCount(fieldAt(fields, layout.logCount));
     row.endTime = stored.end;
     row.manlog = kind;
-    appendSeries(row);
+    if (isDuplicate(row)) {
+        refuseDuplicate(row);
+        return stored;
+    }
+
+    // From here on the id is drawn: a malformed log count below loses it.
+    row.measurementId = newMeasurementId();
+    if (layout.logCount >= 0)
+        checkLogCount(fieldAt(fields, layout.logCount));
+    if (!appendSeries(row))
+        return stored;
     stored.id = row.measurementId;
 
     if (!layout.serialNumber)
@@ -298,7 +301,7 @@ void SeriesStore::refuseSeries(const QDateTime& start, const QDateTime& end,
     record.start = start;
     record.end = end;
     record.refusal = reason;
-    m_finished.append({record, false});
+    m_finished.append(record);
     ++m_progress.seriesDone;
     reportProgress();
 }
@@ -335,7 +338,7 @@ void SeriesStore::finishSeries() {
     OpenSeries series = std::move(*m_open);
     m_open.reset();
     series.record.refusedReadings = series.refusedReadings;
-    m_finished.append({series.record, series.listed});
+    m_finished.append(series.record);
     ++m_progress.seriesDone;
     if (m_sinceCommit.hasExpired(kGroupCommitMs))
         commitFinished();
@@ -356,12 +359,12 @@ void SeriesStore::abandonSeries(Outcome outcome, const QString& reason, bool tra
     }
     if (m_open) {
         ImportReport::Series record = m_open->record;
-        unlist(record, m_open->listed);
+        unlist(record);
         m_open.reset();
         record.outcome = outcome;
         record.measurementId = 0;
         record.refusal = reason;
-        m_finished.append({record, false});
+        m_finished.append(record);
     }
     failFinished(reason);
 }
@@ -371,23 +374,21 @@ void SeriesStore::rollBackSeries(Outcome outcome, QString reason) {
     const OpenSeries series = std::move(*m_open);
     m_open.reset();
     ImportReport::Series record = series.record;
-    unlist(record, series.listed);
+    unlist(record);
     record.outcome = outcome;
     record.measurementId = 0;
     record.refusal = reason;
     record.refusedReadings = series.refusedReadings;
-    m_finished.append({record, false});
+    m_finished.append(record);
     m_progress.readingsDone -= series.totals.count();
     ++m_progress.seriesDone;
     reportProgress();
 }
 
-// The series leaves the worker's series list and the duplicate test.
-void SeriesStore::unlist(const ImportReport::Series& record, bool listed) {
+// The series leaves the worker's series list.
+void SeriesStore::unlist(const ImportReport::Series& record) {
     if (record.measurementId != 0)
         m_dm.seriesModel().dropSeries({record.measurementId});
-    if (listed && m_listedTimes)
-        m_listedTimes->remove(timesKey(record.start, record.end));
 }
 
 void SeriesStore::commitFinished() {
@@ -399,7 +400,7 @@ void SeriesStore::commitFinished() {
     }
     m_sinceCommit.restart();
     const auto finished = std::exchange(m_finished, {});
-    for (const auto& [record, listed] : finished) {
+    for (const ImportReport::Series& record : finished) {
         this->record(record);
         if (record.stored() && m_control && m_control->seriesCommitted)
             m_control->seriesCommitted(record.measurementId);
@@ -421,9 +422,9 @@ void SeriesStore::failFinished(const QString& reason) {
         support::writeLog(QString::fromUtf8(e.what()));
     }
     const auto finished = std::exchange(m_finished, {});
-    for (auto [record, listed] : finished) {
+    for (ImportReport::Series record : finished) {
         if (record.stored()) {
-            unlist(record, listed);
+            unlist(record);
             record.outcome = Outcome::Error;
             record.measurementId = 0;
             record.refusal = reason;
@@ -440,7 +441,6 @@ AutoLogTimes SeriesStore::spreadAutoLogTimes(int count, qint64 durationMs,
 
 void SeriesStore::endChain() {
     finishSeries();
-    m_listedTimes.reset(); // the series list changes below
     commitFinished();
     if (m_dm.seriesModel().isOpen())
         m_dm.seriesModel().loadNewSeries();
@@ -451,23 +451,15 @@ void SeriesStore::openSeries() {
         m_dm.seriesModel().open();
 }
 
-bool SeriesStore::isDuplicate(const QDateTime& start, const QDateTime& end) {
-    openSeries();
-    if (!m_listedTimes) {
-        using data::Series;
-        m_listedTimes.emplace();
-        for (const data::SeriesRow& row : m_dm.seriesModel().rows())
-            m_listedTimes->insert(
-                timesKey(row.toDateTime(Series::STARTTIME), row.toDateTime(Series::ENDTIME)));
-    }
-    return m_listedTimes->contains(timesKey(start, end));
+bool SeriesStore::isDuplicate(const SeriesRow& row) {
+    return m_dm.seriesKeys().isStored(identityOf(row));
 }
 
 void SeriesStore::refuseDuplicate(const SeriesRow& row) {
     ImportReport::Series record = recordOf(row);
     record.outcome = Outcome::Duplicate;
     record.measurementId = 0;
-    m_finished.append({record, false});
+    m_finished.append(record);
     ++m_progress.seriesDone;
     reportProgress();
 }
@@ -477,7 +469,7 @@ int SeriesStore::newMeasurementId() {
     return m_dm.newMeasurementId();
 }
 
-void SeriesStore::appendSeries(const SeriesRow& row) {
+bool SeriesStore::appendSeries(const SeriesRow& row) {
     openSeries();
     finishSeries(); // a series ends at the latest where the next begins
     savepoint(kSetSavepoint);
@@ -485,15 +477,23 @@ void SeriesStore::appendSeries(const SeriesRow& row) {
     m_open->record = recordOf(row);
     m_state.lastTime = row.startTime;
     m_dm.seriesModel().appendSeries(toDataRow(row));
+    // Waits for another workstation storing the same log until it commits or rolls back.
+    try {
+        if (m_dm.seriesKeys().claim(row.measurementId, identityOf(row)) ==
+            data::SeriesKeys::Claim::Taken) {
+            rollBackSeries(Outcome::Duplicate, {});
+            return false;
+        }
+    } catch (const data::FbError& error) {
+        // The other workstation held the key past the lock time-out: it may yet roll back.
+        if (!error.isConflict())
+            throw;
+        rollBackSeries(Outcome::Error, data::DataModule::conflictText());
+        return false;
+    }
     // Its value rows follow; their aggregates are this import's to update.
     m_dm.aggregates().claimWrites();
-    // The series list shows the new series unless the profile filter hides it.
-    const TimesKey key = timesKey(row.startTime, row.endTime);
-    if (m_listedTimes && m_dm.seriesModel().rowOfId(row.measurementId) >= 0 &&
-        !m_listedTimes->contains(key)) {
-        m_listedTimes->insert(key);
-        m_open->listed = true;
-    }
+    return true;
 }
 
 } // namespace importer

@@ -12,11 +12,8 @@
 #include <QList>
 #include <QStringList>
 
-#include <QSet>
-
 #include <memory>
 #include <optional>
-#include <utility>
 
 namespace data {
 class Statement;
@@ -62,6 +59,11 @@ private:
 // import chain. One object serves one import, and records each series it meets in the
 // import's report.
 //
+// A series is refused as already stored when the database holds a log of the same identity
+// (data::SeriesKeys), whatever the series list shows; its key is claimed inside the series'
+// savepoint, so of two workstations storing the same log at once only one stores it, and a
+// series rolled back to its savepoint releases its key with it.
+//
 // Each series is stored whole or not at all: its header opens a savepoint; finishSeries()
 // releases it with the readings that were stored (the refused ones are reported with it), or
 // rolls it back and records the series as refused when it had no reading or a line of it was
@@ -74,7 +76,6 @@ private:
 // import at once: the series not yet committed are recorded as not stored.
 class SeriesStore {
 public:
-    using TimesKey = std::pair<qint64, qint64>;
     using Outcome = ImportReport::Outcome;
 
     static constexpr int kGroupCommitMs = 250;
@@ -123,10 +124,12 @@ public:
     void endChain();
 
     // For the JSON import: the same steps the header storings take.
-    bool isDuplicate(const QDateTime& start, const QDateTime& end);
+    bool isDuplicate(const SeriesRow& row);
     void refuseDuplicate(const SeriesRow& row);
     int newMeasurementId(); // raises ImportCancelled once the import was cancelled
-    void appendSeries(const SeriesRow& row);
+    // Opens the series; false when it was refused after all (another workstation stored the
+    // same log meanwhile): its value rows are then not to be saved.
+    bool appendSeries(const SeriesRow& row);
 
 private:
     struct HeaderLayout;
@@ -134,7 +137,6 @@ private:
     struct OpenSeries {
         OpenSeries() {} // declared, so std::optional sees it before the enclosing class is complete
         ImportReport::Series record;
-        bool listed = false; // its times joined m_listedTimes
         ReadingTotals totals;
         QStringList refusedReadings;
     };
@@ -142,7 +144,7 @@ private:
     void record(const ImportReport::Series& series);
     void commitFinished();
     void failFinished(const QString& reason);
-    void unlist(const ImportReport::Series& record, bool listed);
+    void unlist(const ImportReport::Series& record);
     void throwIfCancelled() const;
     void reportProgress();
     StoredSeries storeHeader(const QStringList& fields, const HeaderLayout& layout, int kind);
@@ -158,17 +160,14 @@ private:
     ImportControl* m_control;
     ImportProgress m_progress;
     std::optional<OpenSeries> m_open;
-    // Series ended since the last commit, in the order of the text, with whether each was
-    // listed; the stored ones wait for that commit.
-    QList<std::pair<ImportReport::Series, bool>> m_finished;
+    // Series ended since the last commit, in the order of the text; the stored ones wait for
+    // that commit.
+    QList<ImportReport::Series> m_finished;
     QElapsedTimer m_sinceCommit;
     // Prepared on first use and kept for the import.
     std::unique_ptr<data::Statement> m_insertBasicValue;
     std::unique_ptr<data::Statement> m_insertFullValue;
     std::unique_ptr<data::Statement> m_savepoints[3];
-    // Start and end of every row of the series list, gathered for the duplicate test on its
-    // first use and kept up to date until the list changes at the end of a chain.
-    std::optional<QSet<TimesKey>> m_listedTimes;
 };
 
 } // namespace importer

@@ -80,3 +80,35 @@ QString FirebirdServer::createDatabase(const QString& name) const {
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return path;
 }
+
+bool FirebirdServer::runIsql(const QString& path, const QStringList& arguments,
+                             const QByteArray& input) {
+    QProcess isql;
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start(QStringLiteral("isql-fb"), QStringList{"-q", "-b", "-user", "SYSDBA", "-password",
+                                                      kPassword} +
+                                              arguments + QStringList{databaseName(path)});
+    isql.write(input);
+    isql.closeWriteChannel();
+    if (!isql.waitForFinished(60000)) {
+        isql.kill();
+        isql.waitForFinished();
+    }
+    m_error = QString::fromLocal8Bit(isql.readAll()).trimmed();
+    return isql.exitStatus() == QProcess::NormalExit && isql.exitCode() == 0;
+}
+
+bool FirebirdServer::grantWorkstationUser(const QString& path) {
+    if (!m_userCreated) {
+        const QByteArray create = QStringLiteral("create or alter user %1 password '%2';\ncommit;\n")
+                                      .arg(kWorkstationUser, kWorkstationPassword)
+                                      .toUtf8();
+        if (!runIsql(path, {}, create))
+            return false;
+        m_userCreated = true;
+    }
+    return runIsql(path,
+                   {"-i", QStringLiteral(QUILLBOX_TEST_SOURCE_DIR
+                                         "/../resources/program/workstation-user.sql")},
+                   {});
+}

@@ -10,6 +10,10 @@ class FirebirdServer {
 public:
     // The password the script gives SYSDBA: the program's default (defaultsettings.ini).
     static constexpr const char* kPassword = "tulipcorn";
+    // The workstation user of the README's server section, with only the rights the program
+    // needs (resources/program/workstation-user.sql).
+    static constexpr const char* kWorkstationUser = "QUILLBOX";
+    static constexpr const char* kWorkstationPassword = "quill-ws";
 
     explicit FirebirdServer(QString folder);
     ~FirebirdServer();
@@ -28,12 +32,17 @@ public:
     QString databaseName(const QString& path) const;
     // A new database file for the server: a copy of the program's template leer.gdb.
     QString createDatabase(const QString& name) const;
+    // As an administrator would: creates the workstation user on the server (once) and grants
+    // it the rights of workstation-user.sql on the database. False, with error(), on failure.
+    bool grantWorkstationUser(const QString& path);
 
 private:
     bool runScript(const QStringList& arguments);
+    bool runIsql(const QString& path, const QStringList& arguments, const QByteArray& input);
 
     QString m_folder;
     int m_port = 0;
     bool m_running = false;
     QString m_error;
+    bool m_userCreated = false;
 };

@@ -96,6 +96,7 @@ private slots:
     void firstStartCopiesTemplateAndUpgrades();
     void secondStartChangesNothing();
     void olderDatabaseGainsMissingColumns();
+    void stepLeftHalfDoneIsCompleted();
     void databaseNameElsewhere();
     void failureShowsMessage_data();
     void failureShowsMessage();
@@ -172,6 +173,26 @@ void TestDatabase::olderDatabaseGainsMissingColumns() {
     module.reconnect();
     QCOMPARE(tableColumns(module.connection(), "MEASUREMENT"), measurementColumns());
     QCOMPARE(tableColumns(module.connection(), "MEASUREMENTVALUE"), valueColumns());
+    QCOMPARE(countOf(module.connection(), "select count(*) from measurementvalue"), 1);
+}
+
+// A kill while a step was committed can leave some of its columns: the step itself then fails
+// for good, and its other columns are added one by one.
+void TestDatabase::stepLeftHalfDoneIsCompleted() {
+    {
+        DataModule module;
+        QVERIFY(module.openDatabase());
+        module.reconnect();
+        storeOneSeries(module);
+        module.connection().execute("alter table measurement drop avg3, drop avg4, drop avg5, "
+                                    "drop avg6, drop supplierid");
+    }
+    DataModule module;
+    QVERIFY(module.openDatabase());
+    QCOMPARE(module.appliedUpgradeSteps(), QList<int>({2, 11}));
+    module.reconnect();
+    QCOMPARE(tableColumns(module.connection(), "MEASUREMENT").size(),
+             measurementColumns().size());
     QCOMPARE(countOf(module.connection(), "select count(*) from measurementvalue"), 1);
 }
 

@@ -1,6 +1,8 @@
 // Several workstations on one Firebird server: a server process of the test's own on a free
 // loopback port, data modules as workstations in this process, and `quillbox --import`
-// processes (or this test program itself) as workstations beside them.
+// processes (or this test program itself) as workstations beside them. The workstations log in
+// as the user of the README's server section, with only the rights workstation-user.sql grants;
+// SYSDBA only prepares each database and looks at what was stored.
 #include "DataTestSupport.h"
 #include "FirebirdServer.h"
 #include "ScriptedPrompts.h"
@@ -10,13 +12,16 @@
 #include "app/MeasurementBrowser.h"
 #include "app/SeriesTreeModel.h"
 #include "data/DataModule.h"
+#include "import/BackgroundImport.h"
 #include "series/SeriesDeletion.h"
 #include "support/Settings.h"
+#include "support/Windows1252.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -24,6 +29,7 @@
 #include <QThread>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -148,8 +154,19 @@ private slots:
 
     void init() {
         m_cases.next();
-        m_database = m_server->databaseName(m_server->createDatabase(
-            QStringLiteral("DATA%1.gdb").arg(QDir(m_cases.path()).dirName())));
+        const QString path = m_server->createDatabase(
+            QStringLiteral("DATA%1.gdb").arg(QDir(m_cases.path()).dirName()));
+        m_database = m_server->databaseName(path);
+        // The administrator's part: a first start as SYSDBA completes the schema, then the
+        // workstation user gets its rights.
+        {
+            RecordingPrompts prompts;
+            data::DataModule owner;
+            QVERIFY(owner.openDatabase(m_database));
+        }
+        QVERIFY2(m_server->grantWorkstationUser(path), qPrintable(m_server->error()));
+        support::Settings::writeString("GENERAL", "USER", FirebirdServer::kWorkstationUser);
+        support::Settings::writeString("GENERAL", "PASSWD", FirebirdServer::kWorkstationPassword);
     }
 
     void importElsewhereAppearsWithoutRefresh() {
@@ -261,6 +278,54 @@ private slots:
         QCOMPARE(storedCaption(m_database, id), QString("from B again"));
     }
 
+    // What another workstation does to a series while this one edits it: a save shows once the
+    // edit is discarded (and the next edit saves), deleted readings show at once in the
+    // figures while the edit goes on, a deletion ends the edit with word of it.
+    void changesElsewhereDuringAnEdit() {
+        RecordingPrompts prompts;
+        QCOMPARE(import(seriesLog(0, 3, 4), "b.txt").exitCode, 0);
+        Workstation a(m_database);
+        Workstation b(m_database);
+        const QList<int> ids = storedIds();
+        QCOMPARE(ids.size(), 3);
+
+        b.editCaption(ids[0], "from B");
+        a.editCaption(ids[0], "from A");
+        a.series().post();
+        b.dm.refresh(); // F5, or the event
+        QCOMPARE(b.caption(ids[0]), QString("from B")); // the pending edit stays
+        b.series().cancel();
+        QCOMPARE(b.caption(ids[0]), QString("from A"));
+        b.editCaption(ids[0], "from B, later");
+        b.series().post();
+        QCOMPARE(storedCaption(m_database, ids[0]), QString("from B, later"));
+
+        b.editCaption(ids[1], "B edits");
+        const auto readings = [&b, id = ids[1]] {
+            return b.series().row(b.series().rowOfId(id)).toInt(Series::AVGPOS);
+        };
+        QCOMPARE(readings(), 4);
+        ScriptedPrompts yes;
+        yes.answers = {support::UserPrompts::Answer::Yes};
+        QVERIFY(series::deleteValue(a.dm, {ids[1], 2}));
+        QTRY_COMPARE_WITH_TIMEOUT(readings(), 3, kLiveMs);
+        QVERIFY(b.series().isEditing());
+        QCOMPARE(b.caption(ids[1]), QString("B edits"));
+        b.series().post();
+        QCOMPARE(storedCaption(m_database, ids[1]), QString("B edits"));
+
+        QSignalSpy lost(&b.series(), &data::SeriesModel::editLost);
+        b.editCaption(ids[2], "B edits the last");
+        yes.answers = {support::UserPrompts::Answer::Yes};
+        QCOMPARE(series::deleteSeries(a.dm, {ids[2]}), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, kLiveMs);
+        QCOMPARE(lost.first().first().toInt(), ids[2]);
+        QVERIFY(!b.series().isEditing());
+        b.editCaption(ids[1], "editing goes on");
+        b.series().post();
+        QCOMPARE(storedCaption(m_database, ids[1]), QString("editing goes on"));
+    }
+
     void importProcessesAtOnceKeepEverything() {
         auto first = startImport(seriesLog(0, 20, 30), "first.txt");
         auto second = startImport(seriesLog(100, 20, 30), "second.txt");
@@ -274,10 +339,53 @@ private slots:
         QCOMPARE(countOf(m_database, "select count(*) from MEASUREMENTVALUE"), 40 * 30);
     }
 
+    void sameLogsFromThreeWorkstationsAreStoredOnce() {
+        // Two `--import` processes and a window's background import of the same 20 logs at
+        // once: each log is stored by one of them and refused by the other two.
+        RecordingPrompts prompts;
+        const QByteArray log = seriesLog(0, 20, 30);
+        auto first = startImport(log, "first.txt");
+        auto second = startImport(log, "second.txt");
+        Workstation window(m_database);
+        QVERIFY(window.opened);
+        // A workstation user: it may not change the schema.
+        QCOMPARE(window.dm.login().user, QString(FirebirdServer::kWorkstationUser));
+        QVERIFY_THROWS_EXCEPTION(data::FbError, window.dm.connection().execute(
+                                                    "alter table MEASUREMENT add X integer"));
+        window.dm.connection().rollback();
+        importer::BackgroundImport background(window.dm);
+        std::optional<importer::ImportReport> windowReport;
+        connect(&background, &importer::BackgroundImport::finished, this,
+                [&windowReport](const importer::ImportReport& report) { windowReport = report; });
+        background.enqueue(support::fromWindows1252(log));
+        QVERIFY(first->waitForFinished(180000));
+        QVERIFY(second->waitForFinished(180000));
+        QTRY_VERIFY_WITH_TIMEOUT(windowReport.has_value(), 180000);
+
+        int stored = windowReport->storedCount();
+        for (QProcess* process : {first.get(), second.get()}) {
+            QCOMPARE(process->exitCode(), 0);
+            // The summary line: "<n> series received, <s> stored, <m> refused (...)".
+            const QStringList lines =
+                QString::fromLocal8Bit(process->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+            QVERIFY(!lines.isEmpty());
+            const QRegularExpressionMatch summary =
+                QRegularExpression("^20 series received, (\\d+) stored, ").match(lines.last());
+            QVERIFY2(summary.hasMatch(), qPrintable(lines.last()));
+            stored += summary.captured(1).toInt();
+        }
+        QCOMPARE(stored, 20);
+        QCOMPARE(storedIds().size(), 20);
+        QCOMPARE(countOf(m_database, "select count(*) from MEASUREMENTVALUE"), 20 * 30);
+        QCOMPARE(countOf(m_database, "select count(*) from SERIESKEYS where MEASUREMENTID > 0"),
+                 20);
+        QCOMPARE(countOf(m_database, "select count(*) from SERIESAGGREGATES where STALE = 0"), 20);
+    }
+
     void wrongPasswordIsRefusedWithTheServersText() {
         support::Settings::writeString("GENERAL", "PASSWD", "not the password");
         const Run b = import(seriesLog(0, 1, 2), "b.txt");
-        support::Settings::writeString("GENERAL", "PASSWD", FirebirdServer::kPassword);
+        support::Settings::writeString("GENERAL", "PASSWD", FirebirdServer::kWorkstationPassword);
         QCOMPARE(b.exitCode, 2);
         QVERIFY2(b.err.contains("Your user name and password are not defined"), qPrintable(b.err));
     }

@@ -55,11 +55,11 @@ public:
         }();
         QDir().mkpath(data::DataModule::defaultFolder());
         QFile::copy(upgraded, data::DataModule::defaultDatabasePath());
-        if (!dm.openDatabase())
-            qFatal("cannot open the test database");
-        dm.reconnect();
-        import.openSeriesForImport();
+        openAsTheWindow();
     }
+    // The default database of the current case as it is (one a test made).
+    struct AsItIs {};
+    explicit ImportCase(AsItIs) { openAsTheWindow(); }
 
     importer::ImportReport run(const QString& text) { return import.importText(text); }
 
@@ -104,6 +104,13 @@ public:
     importer::MeasurementImport import{dm};
 
 private:
+    void openAsTheWindow() {
+        if (!dm.openDatabase())
+            qFatal("cannot open the test database");
+        dm.reconnect();
+        import.openSeriesForImport();
+    }
+
     static QString text(const QVariant& value) {
         if (value.isNull())
             return QStringLiteral("-");

@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(report.storedCount(), series.size() - (stored.isEmpty() ? 0 : 1));
         if (duplicates > 0) {
             const QString told = importer::refusedSeriesText(report);
-            QVERIFY2(told.startsWith(kDuplicate) && told.contains("98765, 4006381333931, "),
+            QVERIFY2(told.startsWith(kDuplicate) && told.contains("\nSN 98765, 4006381333931, "),
                      qPrintable(told));
         }
     }

@@ -460,14 +460,14 @@ private slots:
                  series);
     }
 
-    void duplicatesAreRefusedOncePerSeries_data() {
+    void duplicatesAreRefusedInOneMessage_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("seriesCount");
         QTest::newRow("marked chain") << markedChain() << 2;
         QTest::newRow("column") << columnManual() << 1;
         QTest::newRow("marked manual") << markedManual() << 1;
     }
-    void duplicatesAreRefusedOncePerSeries() {
+    void duplicatesAreRefusedInOneMessage() {
         QFETCH(QString, text);
         QFETCH(int, seriesCount);
         ImportCase db(m_cases);
@@ -501,22 +501,23 @@ private slots:
         const QString told = importer::refusedSeriesText(db.run(markedManual()));
         support::setActiveLanguage(support::German);
         QCOMPARE(told, "The series already exists and cannot be stored again.\n"
-                       "Refused series (serial number, caption, start):\n4711, M1, " +
+                       "Refused series:\nSN 4711, M1, start " +
                            support::formatDateTime(QDateTime(QDate(2018, 3, 5), QTime(11, 0))) +
                            ": already stored");
     }
 
-    void legacyLogsAreStoredEveryTime() {
+    void legacyLogsAreStoredOnce() {
         ImportCase db(m_cases);
         db.run(legacyManual());
         db.refreshLikeTheWindow();
-        db.run(legacyManual());
+        const importer::ImportReport again = db.run(legacyManual());
         QCOMPARE(db.rows("select MEASUREMENTID, STARTTIME from MEASUREMENT"),
-                 (QStringList{"1|2005-03-02 00:13:47", "2|2005-03-02 00:13:47"}));
-        QVERIFY(m_prompts.messages.isEmpty());
+                 QStringList{"1|2005-03-02 00:13:47"});
+        QCOMPARE(again.count(importer::ImportReport::Outcome::Duplicate), 1);
+        QVERIFY(m_prompts.messages.isEmpty()); // told by the import's owner, after it
     }
 
-    void duplicateTestSearchesTheSeriesListOnly() {
+    void duplicateTestSearchesEverySeries() {
         // A sensor of profile 3 first, then one of profile 1 (unlisted) becomes the newest.
         const QString programDir = programDirWithSensors(m_cases, "KLIMA=4\n");
         ImportCase db(m_cases, programDir);
@@ -529,8 +530,9 @@ private slots:
         QCOMPARE(db.run(markedManual()).storedCount(), 1);
         db.refreshLikeTheWindow();
         QCOMPARE(db.dm.currentProfile(), 1);
-        // Profile 1 hides the climate series: the duplicate test does not find it.
-        QCOMPARE(db.run(climate).storedCount(), 1);
+        // Profile 1 hides the climate series; the duplicate test finds it all the same.
+        QCOMPARE(db.run(climate).storedCount(), 0);
+        m_prompts.messages.clear();
         // A series without readings is refused and does not block a later one with its times.
         const QString header = markedAutoHeader("2", "18.04.05", "10:00:00", "10:00:30");
         const importer::ImportReport bare = db.run(logText(header + "<3>x\n"));
@@ -541,18 +543,18 @@ private slots:
         QVERIFY(m_prompts.messages.isEmpty());
     }
 
-    void sameTimesInOneImportAreDuplicates() {
-        // Two instruments, same start and end: the second series is refused, whatever its
-        // sensor and serial number.
+    void twoInstrumentsOverOnePeriodAreStored() {
+        // Two instruments, same start and end: both series are stored.
         ImportCase db(m_cases);
         const QString text = logText(
             markedAutoHeader("1", "18.03.05", "10:00:00", "10:00:30") + "<3>Nr.: 1\t1% 2\u00F8C\n" +
             markedAutoHeader("2", "18.03.05", "10:00:00", "10:00:30", "Buche", "MS9") +
             "<3>Nr.: 1\t3% 4\u00F8C\n");
         const importer::ImportReport report = db.run(text);
-        QCOMPARE(report.storedCount(), 1);
-        QCOMPARE(report.refusedCount(), 1);
-        QCOMPARE(db.values(), QStringList{"1|1|2018-03-05 10:00:00|1|%|2|\u00B0C"});
+        QCOMPARE(report.storedCount(), 2);
+        QCOMPARE(report.refusedCount(), 0);
+        QCOMPARE(db.values(), (QStringList{"1|1|2018-03-05 10:00:00|1|%|2|\u00B0C",
+                                           "2|1|2018-03-05 10:00:00|3|%|4|\u00B0C"}));
     }
 
     // Text that cannot be read costs its own line: a header its series, a value line its
@@ -562,7 +564,9 @@ private slots:
         QTest::addColumn<QString>("reason");   // of the refused series or reading
         QTest::addColumn<QStringList>("kept"); // MEASUREMENTID|POS of the value rows kept
         QTest::addColumn<int>("nextId");       // id of the next series stored
-        const QString next = legacyManual(); // stored after the line at fault
+        // Stored after the line at fault: a legacy log of its own (its caption differs).
+        const QString next =
+            QString(legacyManual()).replace("\t\t\t\tRkferenz", "\tnext\t\t\tRkferenz");
         QTest::newRow("header of the second series in month 13")
             << legacyManual() +
                    logText("\t\t\t\tRkferenz\t25\t05.13.02\t00:13:47\t4logs\t05.03.02\t00:13:53\n"
@@ -640,7 +644,9 @@ private slots:
         QCOMPARE(count.toInt(0), kept.size());
         other.close();
 
-        QVERIFY(!db.run(markedManual()).failed());
+        // A log stored by none of the cases.
+        QVERIFY(!db.run(QString(legacyManual()).replace("\t\t\t\tRkferenz", "\tprobe\t\t\tRkferenz"))
+                     .failed());
         QCOMPARE(db.series().last().section(u'|', 0, 0).toInt(), nextId);
     }
 

@@ -146,6 +146,52 @@ private slots:
         QVERIFY(QFile::exists(dir + "Log201805.log"));
     }
 
+    // A received text may hold line breaks; they never start a line of their own, so no text
+    // can make a line look like another entry.
+    void lineBreaksInsideATextStayInItsLine() {
+        EventLog log(argsWithLogPath());
+        log.setClock([] { return QDateTime(QDate(2018, 7, 1), QTime(12, 0)); });
+        log.addLine("Weizen\r\n01.07.2018 12:00:00;forged\rCR\nLF");
+        log.addLine("next");
+        const QStringList expected{"Weizen\\r\\n01.07.2018 12:00:00;forged\\rCR\\nLF", "next"};
+        QCOMPARE(fileLines(m_sandbox.path() + "/log/Log201807.log"), expected);
+        QCOMPARE(log.currentEvents().mid(log.currentEvents().size() - 2), expected);
+    }
+
+    // The first line of a month leaves the newest twelve monthly files; other files stay.
+    void atMostTwelveMonthlyFilesAreKept() {
+        const QString dir = m_sandbox.path() + "/months/";
+        QDir().mkpath(dir);
+        QStringList old;
+        for (int month = 1; month <= 12; ++month)
+            old << QString::asprintf("Log2024%.2d.log", month);
+        old << "Log202501.log"
+            << "notes.txt"
+            << "Log2023.log";
+        for (const QString& name : old) {
+            QFile file(dir + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        EventLog log({"quillbox", "-logpath", dir});
+        QDateTime now(QDate(2025, 1, 20), QTime(8, 0));
+        log.setClock([&now] { return now; });
+        log.addLine("into an existing month");
+        QCOMPARE(QDir(dir).entryList(QDir::Files).size(), old.size());
+
+        now = QDateTime(QDate(2025, 2, 1), QTime(0, 0, 1));
+        log.addLine("a new month");
+        log.addLine("and its second line");
+        QStringList expected{"Log2023.log", "notes.txt"};
+        for (int month = 3; month <= 12; ++month)
+            expected << QString::asprintf("Log2024%.2d.log", month);
+        expected << "Log202501.log"
+                 << "Log202502.log";
+        expected.sort();
+        QStringList present = QDir(dir).entryList(QDir::Files);
+        present.sort();
+        QCOMPARE(present, expected);
+    }
+
     void systemFailureFlagIsSticky() {
         EventLog log(argsWithLogPath());
         QVERIFY(!log.isSystemFailure());
