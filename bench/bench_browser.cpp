@@ -199,15 +199,19 @@ int biggestSeries(const data::SeriesModel& model) {
 }
 
 // The child process of (f): starts the window on the database and reports its peak memory.
+// The child of (f): fails (exit code 1) unless the window opened the database and listed its
+// series, so a figure of a window without data never passes.
 int reportStartupMemory() {
     DataModule module;
     app::MainWindow window;
     window.setDataModule(&module);
     window.show();
     settle(window);
-    std::printf("%.1f\n", peakMemoryMb());
+    const int listed = window.browser().seriesTree().rowCount();
+    const bool opened = module.connection().isOpen() && listed > 0;
+    std::printf("%.1f %d\n", peakMemoryMb(), listed);
     window.close();
-    return 0;
+    return opened ? 0 : 1;
 }
 
 // (0): the window on a database without the table, then the build until its end.
@@ -364,10 +368,23 @@ int main(int argc, char* argv[]) {
     browser.setExpanded(big, false);
     const int differences = aggregateDifferences(module);
 
+    if (!screenshot.isEmpty()) {
+        browser.focusFirstRow();
+        browser.setExpanded(browser.currentSeriesId(), true);
+        settle(window);
+        window.grab().save(screenshot);
+    }
+    const int seriesLoaded = int(module.seriesModel().allSeries().size());
+    // The child opens the database itself: the embedded engine lets one process have it.
+    window.close();
+    module.connection().close();
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {"--startup-memory", folder});
     child.waitForFinished(-1);
-    const double peak = child.readAllStandardOutput().trimmed().toDouble();
+    const QStringList childReport =
+        QString::fromLatin1(child.readAllStandardOutput()).simplified().split(u' ');
+    const double peak = childReport.value(0).toDouble();
+    const bool childOpened = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 
     std::printf("series listed: %d (%d x %d values, one of %d)\n", listed, seriesCount,
                 valuesPerSeries, kBigSeries);
@@ -385,17 +402,17 @@ int main(int argc, char* argv[]) {
                 valueRows, expand, expandCpu, sortAll, sortAllCpu, sortAgain, sortAgainCpu,
                 scroll);
     std::printf("(e) aggregates shown that differ from a fresh aggregate query: %d of %d series\n",
-                differences, int(module.seriesModel().allSeries().size()));
-    std::printf("(f) peak memory of the program after start-up: %.1f MB (target <= 100)\n", peak);
+                differences, seriesLoaded);
+    if (childOpened)
+        std::printf("(f) peak memory of the window after start-up, %s series listed: %.1f MB "
+                    "(target <= 100)\n",
+                    qPrintable(childReport.value(1)), peak);
+    else
+        std::printf("(f) FAILED: the window of the child process did not open the database "
+                    "(%.1f MB without data)\n",
+                    peak);
     std::printf("load average at end: %s\n", qPrintable(loadAverage()));
-
-    if (!screenshot.isEmpty()) {
-        browser.focusFirstRow();
-        browser.setExpanded(browser.currentSeriesId(), true);
-        settle(window);
-        window.grab().save(screenshot);
+    if (!screenshot.isEmpty())
         std::printf("screenshot: %s\n", qPrintable(screenshot));
-    }
-    window.close();
-    return 0;
+    return childOpened ? 0 : 1;
 }

@@ -5,8 +5,8 @@
 namespace app {
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("app::ConnectionStatus", text);
+QString tr(const char* text, const char* disambiguation = nullptr, int n = -1) {
+    return QCoreApplication::translate("app::ConnectionStatus", text, disambiguation, n);
 }
 
 } // namespace
@@ -32,13 +32,13 @@ QString connectionStateText(const comm::ReaderState& state) {
 }
 
 QString transferSummaryText(const importer::ImportReport& report, const QString& failure) {
+    // Each count with its own singular or plural form.
     QString text = report.series.isEmpty()
                        ? tr("Übertragung: keine Messreihe empfangen")
-                       : tr("Übertragung: %1 Messreihen empfangen, %2 gespeichert, %3 abgelehnt "
-                            "(schon vorhanden)")
-                             .arg(report.series.size())
-                             .arg(report.storedCount())
-                             .arg(report.refusedCount());
+                       : tr("Übertragung: %n Messreihen empfangen", nullptr,
+                            int(report.series.size())) +
+                             tr(", %n gespeichert", nullptr, report.storedCount()) +
+                             tr(", %n abgelehnt (schon vorhanden)", nullptr, report.refusedCount());
     if (report.failed())
         text += QStringLiteral(" – ") + tr("Import abgebrochen: %1").arg(report.error);
     else if (report.series.isEmpty() && !failure.isEmpty())

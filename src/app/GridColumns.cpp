@@ -271,7 +271,7 @@ QString cellText(const GridColumn& column, const QVariant& value) {
                    ? QLocale().toString(value.toDouble(), 'g', QLocale::FloatingPointShortest)
                    : support::formatNumber(value.toDouble(), column.format);
     case CellKind::DateTime:
-        return support::formatDateTime(value.toDateTime());
+        return support::formatFullDateTime(value.toDateTime());
     case CellKind::LogKind:
         return logKindText(value);
     case CellKind::Text:

@@ -40,6 +40,15 @@ void GridView::applyDesign() {
     }
 }
 
+void GridView::fitCaptions() {
+    for (int i = 0; i < columnCount(); ++i) {
+        const int logical = section(i);
+        const int needed = m_header->sectionSizeHint(logical);
+        if (!m_header->isSectionHidden(logical) && m_header->sectionSize(logical) < needed)
+            m_header->resizeSection(logical, needed);
+    }
+}
+
 QByteArray GridView::saveLayout() const {
     return m_header->saveState();
 }

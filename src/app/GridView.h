@@ -36,6 +36,9 @@ public:
     QString viewName() const override { return objectName(); }
     QByteArray saveLayout() const override;
     void restoreLayout(const QByteArray& layout) override;
+    // Widens every column whose heading its caption (in the language now in force) does not
+    // fit; wider columns stay as they are.
+    void fitCaptions();
 
     const QList<GridColumn>& columns() const { return m_columns; }
     int columnCount() const { return int(m_columns.size()); }

@@ -9,6 +9,8 @@
 #include "support/UserPrompts.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 
 namespace app {
 namespace {
@@ -21,9 +23,18 @@ bool isWebAddress(const QUrl& url) {
 } // namespace
 
 bool HelpMenu::openHelp(int command, int data) {
-    if (command == 0 && data == 0)
-        support::openWithDesktop(
-            QUrl::fromLocalFile(support::helpFileName(support::activeLanguage())));
+    if (command != 0 || data != 0)
+        return false;
+    const QString guide = support::helpFileName(support::activeLanguage());
+    if (QFileInfo::exists(guide) && !support::desktopOpensType(QStringLiteral("application/pdf"))) {
+        support::writeLog(QStringLiteral("No program opens PDF documents: ") + guide, false);
+        support::prompts().message(support::dialogText(QStringLiteral("Information")),
+                                   support::namedString(QStringLiteral("strconopdfviewer"))
+                                       .arg(QDir::toNativeSeparators(guide)),
+                                   support::UserPrompts::Icon::Information);
+        return false;
+    }
+    support::openWithDesktop(QUrl::fromLocalFile(guide));
     return false;
 }
 

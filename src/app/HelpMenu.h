@@ -19,7 +19,8 @@ public:
 
     // The help hook: command 0 with data 0 opens the help document of the active language
     // (<program>_<suffix>.pdf) with the desktop's default handler, or tells the user which
-    // document is missing or could not be opened; other requests open
+    // document is missing or could not be opened, or that no program for PDF documents is set
+    // up, naming the document's path; other requests open
     // nothing. Returns false: the standard help system is never to be called.
     static bool openHelp(int command, int data);
 

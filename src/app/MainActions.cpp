@@ -108,6 +108,8 @@ MainActions::MainActions(QObject* parent) : QObject(parent) {
     }
     get("acHelp")->setShortcut(QKeySequence(Qt::Key_F1));
     get("acRefresh")->setShortcut(QKeySequence(Qt::Key_F5));
+    get("acPrint")->setShortcut(QKeySequence::Print);
+    get("acCopyMeasurementToClipboard")->setShortcut(QKeySequence::Copy);
     get("acExport")->setVisible(false);
     retranslate();
 }
@@ -130,7 +132,12 @@ void MainActions::retranslate() {
     for (const ActionText& text : kActionTexts) {
         QAction* action = m_byName.value(QString::fromLatin1(text.name));
         action->setText(QCoreApplication::translate("MainActions", text.caption));
-        action->setToolTip(QCoreApplication::translate("MainActions", text.hint));
+        // The hint names the action's key, as the desktop writes it ("Strg+P" in German).
+        QString tip = QCoreApplication::translate("MainActions", text.hint);
+        if (!action->shortcut().isEmpty())
+            tip += QStringLiteral(" (%1)").arg(
+                action->shortcut().toString(QKeySequence::NativeText));
+        action->setToolTip(tip);
     }
     get(languageMenu().at(support::activeLanguage() - 1))->setChecked(true);
 }

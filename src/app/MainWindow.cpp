@@ -9,12 +9,15 @@
 #include "app/LanguageMenu.h"
 #include "app/MainActions.h"
 #include "app/MeasurementBrowser.h"
+#include "app/ProfileFilterHint.h"
 #include "app/SeriesTreeModel.h"
 #include "app/VerholtStyle.h"
 #include "comm/ReaderOwner.h"
 #include "comm/RemoteCommands.h"
 #include "comm/ui/ConnectionDialog.h"
 #include "data/DataModule.h"
+#include "data/Firebird.h"
+#include "data/EditRecovery.h"
 #include "import/MeasurementImport.h"
 #include "chart/ChartRows.h"
 #include "protocol/ui/GenerateProtocol.h"
@@ -25,9 +28,11 @@
 #include "support/EventLog.h"
 #include "support/Folders.h"
 #include "support/IniFile.h"
+#include "support/Settings.h"
 #include "support/Language.h"
 #include "support/UserPrompts.h"
 #include "support/VersionInfo.h"
+#include "support/Windows1252.h"
 #include "support/ui/GridLayoutStore.h"
 
 #include <QApplication>
@@ -39,6 +44,8 @@
 #include <QFile>
 #include <QFrame>
 #include <QTreeView>
+
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -52,14 +59,37 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace app {
 namespace {
+
+const QString kProductName = QStringLiteral("Quillbox");
+
+// The window's title names the database it works on, as document windows name their file:
+// "~/.local/share/quillbox/DATA.gdb — Quillbox", "dbserver:/data/DATA.gdb — Quillbox".
+QString databaseTitle(const QString& databaseName) {
+    QString shown = databaseName;
+    if (!data::Connection::isServerName(databaseName)) {
+        shown = QDir::cleanPath(QFileInfo(databaseName).absoluteFilePath());
+        const QString home = QDir::homePath();
+        if (shown.startsWith(home + u'/'))
+            shown = u'~' + shown.mid(home.size());
+    }
+    return shown + QStringLiteral(" \u2014 ") + kProductName;
+}
 
 constexpr int kPanelHeight = 72;
 constexpr int kButtonSize = 64;
 constexpr int kMemoHeight = 202;
 constexpr int kPictureRightOffset = 142;
+// What a window manager's title bar takes at least, where the style cannot tell (device pixels
+// at scale 1; Qt scales it with the screen).
+constexpr int kTitleBarAllowance = 40;
 constexpr int kStatusWidths[] = {400, 150, 120};
+// The industry profile the user chose last (1..6), kept across starts.
+const QString kGeneral = QStringLiteral("GENERAL");
+const QString kChosenProfile = QStringLiteral("INDUSTRYPROFILE");
 
 } // namespace
 
@@ -70,7 +100,7 @@ MainWindow::MainWindow(QWidget* parent)
       m_readers(std::make_unique<comm::ReaderOwner>(*this)) {
     m_buttonStyle->setParent(this);
     setObjectName("Form1");
-    setWindowTitle(QStringLiteral("Quillbox"));
+    setWindowTitle(kProductName);
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(8);
     setFont(font);
@@ -133,16 +163,23 @@ MainWindow::MainWindow(QWidget* parent)
 
     setCentralWidget(central);
 
+    // The panels have their designed widths where the screen offers them; on a narrow (or
+    // scaled) screen each gives way and cuts its text rather than run into its neighbour.
+    const int screenWidth = QGuiApplication::primaryScreen()
+                                ? QGuiApplication::primaryScreen()->availableGeometry().width()
+                                : kStatusWidths[0] * 4;
     for (int i = 0; i < 3; ++i) {
         m_statusPanels[i] = new QLabel(this);
         m_statusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        m_statusPanels[i]->setFixedWidth(kStatusWidths[i]);
+        m_statusPanels[i]->setMinimumWidth(std::min(kStatusWidths[i], screenWidth / 8));
+        m_statusPanels[i]->setMaximumWidth(kStatusWidths[i]);
         statusBar()->addWidget(m_statusPanels[i]);
     }
     // The first panel grows for the summary after a transfer.
-    m_statusPanels[0]->setMinimumWidth(kStatusWidths[0]);
+    m_statusPanels[0]->setMinimumWidth(std::min(kStatusWidths[0], screenWidth / 4));
     m_statusPanels[0]->setMaximumWidth(QWIDGETSIZE_MAX);
     m_connectionPanel = new QLabel(this);
+    m_connectionPanel->setMinimumWidth(1);
     m_connectionPanel->setObjectName(QStringLiteral("ConnectionPanel"));
     statusBar()->insertWidget(1, m_connectionPanel, 1);
     m_statusPanels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -150,7 +187,10 @@ MainWindow::MainWindow(QWidget* parent)
     m_statusPanels[2]->setText(QStringLiteral("Quillbox by Verholt"));
     m_importStatus = new QLabel(this);
     m_importStatus->setObjectName(QStringLiteral("ImportStatus"));
+    m_importStatus->setMinimumWidth(1);
     statusBar()->addWidget(m_importStatus, 1);
+    m_profileHint = new ProfileFilterHint(this);
+    statusBar()->addPermanentWidget(m_profileHint);
 
     m_deleteTimer = new QTimer(this);
     m_deleteTimer->setObjectName("deletetimer");
@@ -185,31 +225,45 @@ MainWindow::MainWindow(QWidget* parent)
             [this] { m_printing->printReport(m_dataModule, currentSeriesId()); });
     connect(action("acPrintLayout"), &QAction::triggered, this,
             [this] { m_printing->designReportLayout(m_dataModule, currentSeriesId()); });
-    action("acPrint")->setEnabled(true);
     action("acPrintLayout")->setEnabled(true);
 
     wireCommunication();
     wireImport();
-    // The designed size, on a smaller screen what it offers.
+    // The designed size, on a smaller screen what it offers less the window's title bar and
+    // frame, so that the status bar stays on the screen.
     QSize size(1499, 874 + statusBar()->sizeHint().height());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        size = size.boundedTo(screen->availableGeometry().size() -
+                              QSize(frame, frame + std::max(titleBar, kTitleBarAllowance)));
+    }
     resize(size);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     connectLanguageActions(*m_actions);
     HelpMenu::connectActions(*m_actions, this);
     QAction* showGraph = m_actions->get("acShowGraph");
-    showGraph->setEnabled(true);
     connect(showGraph, &QAction::triggered, this, &MainWindow::showChart);
+    // The shortcuts of the desktop from anywhere in the window, whichever tab is open: F5, Ctrl+P,
+    // Ctrl+C on the series (a text field's own copy comes first), Ctrl+Q.
+    for (const char* name : {"acRefresh", "acPrint", "acCopyMeasurementToClipboard"})
+        addAction(action(name));
+    auto* quit = new QAction(this);
+    quit->setObjectName(QStringLiteral("acQuit"));
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    addAction(quit);
     QAction* refresh = action("acRefresh");
-    addAction(refresh); // F5 from anywhere in the window
     connect(refresh, &QAction::triggered, this, &MainWindow::refreshFromDatabase);
     QAction* protocol = m_actions->get("acGenerateProtocol");
-    protocol->setEnabled(true);
     connect(protocol, &QAction::triggered, this, &MainWindow::generateProtocol);
     m_seriesOperations = new series::SeriesOperations(
         [this](const QString& name) { return action(name); }, *this, this);
+    // Chart, protocol, print, copy, edit, merge and delete are enabled when they can act.
+    m_seriesOperations->followBrowser();
+    connect(m_browser, &MeasurementBrowser::positionChanged, m_seriesOperations,
+            &series::SeriesOperations::updateActionStates);
     retranslate();
 }
 
@@ -231,8 +285,7 @@ void MainWindow::showChart() {
         chart::showChart(this, currentSeriesId(), selectedSeriesIds(), rows, browser);
     } catch (const support::Error& error) {
         support::writeLog(error.text(), false);
-        support::prompts().message(windowTitle(), error.text(),
-                                   support::UserPrompts::Icon::Error);
+        support::prompts().message(kProductName, error.text(), support::UserPrompts::Icon::Error);
     }
 }
 
@@ -243,7 +296,7 @@ void MainWindow::refreshFromDatabase() {
         m_dataModule->refresh();
     } catch (const support::Error& error) {
         support::writeLog(error.text(), false);
-        support::prompts().message(windowTitle(), data::DataModule::failureMessage(error),
+        support::prompts().message(kProductName, data::DataModule::failureMessage(error),
                                    support::UserPrompts::Icon::Error);
     }
 }
@@ -281,7 +334,9 @@ QFrame* MainWindow::buildPanel(const QString& name, const QStringList& actionNam
     panel->setFixedHeight(kPanelHeight);
     panel->setAutoFillBackground(true);
     auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(4, 4, 4, 4);
+    // Room at the right for the industry picture that floats there: scrolled to its end, the
+    // last button stands clear of it.
+    row->setContentsMargins(4, 4, kPictureRightOffset, 4);
     row->setSpacing(2);
     for (const QString& actionName : actionNames) {
         QAction* action = m_actions->get(actionName);
@@ -308,10 +363,18 @@ QFrame* MainWindow::buildPanel(const QString& name, const QStringList& actionNam
 
 void MainWindow::applyHeaderColor(int windowsColor) {
     const QColor color = colorFromWindowsNumber(windowsColor);
+    const QColor caption = captionColorOn(color);
+    QColor disabled = caption;
+    disabled.setAlphaF(0.45);
     for (QFrame* panel : m_panels) {
         QPalette palette = panel->palette();
         palette.setColor(QPalette::Window, color);
         palette.setColor(QPalette::Button, color);
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText}) {
+            palette.setColor(QPalette::Active, role, caption);
+            palette.setColor(QPalette::Inactive, role, caption);
+            palette.setColor(QPalette::Disabled, role, disabled);
+        }
         panel->setPalette(palette);
         panel->parentWidget()->setPalette(palette); // the scroll area's viewport below it
         for (QToolButton* button : panel->findChildren<QToolButton*>())
@@ -372,6 +435,9 @@ void MainWindow::chooseIndustry() {
         chosen = form.exec();
     }
     setCurrentProfile(chosen);
+    support::Settings::writeInteger(kGeneral, kChosenProfile, chosen);
+    if (m_dataModule)
+        m_dataModule->seriesModel().setFiltered(true); // the chosen profile's series
     showProfilePicture();
     applyProfileColumns(currentProfile());
 }
@@ -398,7 +464,21 @@ void MainWindow::openCaptionEditor() {
         m_browser->seriesTree().index(row, master.section(master.indexOf("CAPTION1"))));
 }
 
-void MainWindow::showReaderStatus(const QString& line) {
+void MainWindow::commitOpenEditor() {
+    m_browser->commitOpenEditor();
+}
+
+void MainWindow::endFromOutside() {
+    m_endingFromOutside = true;
+}
+
+QString MainWindow::editRecoveryFile() {
+    return QFileInfo(support::mainFormLayoutFile()).path() + "/unsaved-edit.json";
+}
+
+void MainWindow::showReaderStatus(const QString& received) {
+    const QString line = support::readableInstrumentText(received);
+    m_statusText = nullptr;
     m_statusPanels[0]->setText(line);
     m_statusPanels[0]->setToolTip(line); // the whole line where the panel cuts it off
 }
@@ -409,6 +489,7 @@ void MainWindow::showConnectionState(const comm::ReaderState& state) {
         m_connectionFailure = state.reason;
     else if (state.phase == Phase::Receiving)
         m_connectionFailure.clear();
+    m_connectionState = state;
     m_connectionPanel->setText(app::connectionStateText(state));
 }
 
@@ -428,8 +509,15 @@ void MainWindow::receiveTransfer(const QString& text) {
 }
 
 void MainWindow::showTransferSummary(const importer::ImportReport& report) {
-    m_statusPanels[0]->setText(transferSummaryText(report, m_connectionFailure));
+    showStatusText([report, failure = m_connectionFailure] {
+        return transferSummaryText(report, failure);
+    });
     m_connectionFailure.clear();
+}
+
+void MainWindow::showStatusText(std::function<QString()> text) {
+    m_statusText = std::move(text);
+    m_statusPanels[0]->setText(m_statusText());
 }
 
 void MainWindow::startReader() {
@@ -438,7 +526,7 @@ void MainWindow::startReader() {
 
 void MainWindow::sendRemoteCommand(const QString& command) {
     if (!m_readers->sendRemoteCommand(command))
-        m_statusPanels[0]->setText(commandNotSentText());
+        showStatusText(&commandNotSentText);
 }
 
 void MainWindow::wireCommunication() {
@@ -464,8 +552,9 @@ void MainWindow::editConnectionSettings() {
     m_readers->afterReaderEnded([this, settings] {
         settings->setEnabled(true);
         comm::ConnectionDialog form(this);
-        if (form.exec() == QDialog::Accepted)
-            startReader();
+        form.exec();
+        // Cancelled too: the reader ended for the port list starts again, as it was.
+        startReader();
     });
 }
 
@@ -475,6 +564,15 @@ QString MainWindow::statusPanelText(int panel) const {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    startUp();
+    // An edit kept at the last end is offered over the window, its series in view.
+    if (std::exchange(m_offerKeptEdit, false))
+        QTimer::singleShot(0, this, [this] {
+            m_seriesOperations->offerKeptEdit(data::EditRecovery(editRecoveryFile()));
+        });
+}
+
+void MainWindow::startUp() {
     if (m_shown)
         return;
     m_shown = true;
@@ -516,8 +614,7 @@ void MainWindow::showSteps() {
     for (const char* name : {"CAPTION1", "CAPTION2", "CAPTION3"})
         master.setReadOnly(master.indexOf(QString::fromLatin1(name)), true);
     m_browser->focusFirstRow();
-    for (const char* name : {"acDeleteMeasurement", "acDeleteMPoint", "acMergeMeasurements", "acEdit"})
-        action(name)->setEnabled(true);
+    m_seriesOperations->updateActionStates();
 
     const QString programDir = support::Folders::programDir();
     // A missing ruler picture is only logged: it must not cost the language, the header colour
@@ -529,7 +626,7 @@ void MainWindow::showSteps() {
     m_ruler->setPixmap(rulerPicture);
 
     retranslate();
-    QGuiApplication::setApplicationDisplayName(windowTitle());
+    QGuiApplication::setApplicationDisplayName(kProductName);
     applyHeaderColor(readHeaderColor(programDir));
     applyProfileColumns(currentProfile());
     m_characteristics = std::make_unique<support::IniFile>(programDir + "/characteristics.ini");
@@ -546,6 +643,7 @@ bool MainWindow::openDatasets() {
     data::DataModule& dm = *m_dataModule;
     if (!dm.openDatabase())
         return false;
+    setWindowTitle(databaseTitle(dm.login().databaseName));
     dm.reconnect(); // commits the upgrade steps
     showAggregateBuilding(dm.aggregateBuilder());
     data::SeriesModel& series = dm.seriesModel();
@@ -557,12 +655,21 @@ bool MainWindow::openDatasets() {
         series.completeAggregates(series.allSeries().last().toInt(data::Series::MEASUREMENTID));
     if (!series.allSeries().isEmpty())
         setProfileFromSensor(series.allSeries().last().toString(data::Series::SENSOR));
+    // A profile the user chose stays chosen across starts.
+    if (const int chosen = support::Settings::readInteger(kGeneral, kChosenProfile, 0);
+        chosen > 0 && !industryPicturePath(chosen).isEmpty()) {
+        setCurrentProfile(chosen);
+        showProfilePicture();
+        applyProfileColumns(chosen);
+    }
     series.setFiltered(true);
+    m_profileHint->setModel(&series);
     dm.customers().open();
     dm.suppliers().open();
     m_seriesOperations->setDataModule(&dm);
     dm.startListening();
     action("acRefresh")->setEnabled(true);
+    m_offerKeptEdit = true; // once the window shows
     return true;
 }
 
@@ -589,7 +696,8 @@ void MainWindow::showWithoutDatabase() {
     for (QAction* each : m_actions->all())
         if (!usable.contains(each->objectName()))
             each->setEnabled(false);
-    m_statusPanels[0]->setText(noDatabaseText());
+    showStatusText(&noDatabaseText);
+    m_connectionState.reset();
     m_connectionPanel->clear();
 }
 
@@ -603,6 +711,13 @@ void MainWindow::placeIndustryPicture() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // An unsaved edit: the user decides (and may stay), unless nobody can be asked.
+    if (m_endingFromOutside) {
+        m_seriesOperations->keepPendingEdit(data::EditRecovery(editRecoveryFile()));
+    } else if (!m_seriesOperations->settlePendingEdit()) {
+        event->ignore();
+        return;
+    }
     stopImports();
     // A transfer that arrived but waits for its hand-over is imported now, on this thread, not
     // lost.
@@ -625,6 +740,11 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::retranslate() {
+    // The status texts the program wrote follow the language; what the instrument sent stays.
+    if (m_statusText)
+        m_statusPanels[0]->setText(m_statusText());
+    if (m_connectionState)
+        m_connectionPanel->setText(app::connectionStateText(*m_connectionState));
     m_tabs->setTabText(0, tr("Start"));
     m_tabs->setTabText(1, tr("Kommunikation"));
     m_tabs->setTabText(2, tr("Extras"));

@@ -6,7 +6,9 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -42,6 +44,7 @@ namespace app {
 
 class MainActions;
 class MeasurementBrowser;
+class ProfileFilterHint;
 
 class VerholtStyle;
 
@@ -52,6 +55,11 @@ class MainWindow : public QMainWindow, public comm::ReaderClient, public series:
 public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    // The show handler's work (database, datasets, profile, reader, layout) ahead of showing:
+    // the program runs it while the splash is up, so the list is there when the window shows.
+    // Showing runs it when it has not run yet; it runs once.
+    void startUp();
 
     MainActions& actions() const { return *m_actions; }
     QAction* action(const QString& name) const;
@@ -70,6 +78,12 @@ public:
     series::ValueRowKey currentValueRow() const override;
     void focusSeries(int measurementId) override;
     void openCaptionEditor() override;
+    void commitOpenEditor() override;
+    // The program is being ended from outside (a signal at logout or shutdown): closing asks
+    // nothing, an unsaved edit goes into the recovery file instead (offered at the next start).
+    void endFromOutside();
+    // Where an unsaved edit is kept when the program is ended from outside.
+    static QString editRecoveryFile();
     // Merge, clipboard, edit mode, deleting, business partners.
     series::SeriesOperations& seriesOperations() const { return *m_seriesOperations; }
 
@@ -94,6 +108,9 @@ public:
     // there); the reader is left alone. The grid shows each series as it is committed and
     // follows the newest series' profile when the import ends.
     void importReceivedText(const QString& text);
+    // Imports saved logs (log text or JSON) one after the other, as "Log-Datei importieren"
+    // does; a file that cannot be read is named in a message and skipped.
+    void importFiles(const QStringList& paths);
     // The imports of this window's data module (nullptr without one).
     importer::BackgroundImport* imports() const { return m_imports; }
 
@@ -128,6 +145,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Log files (or JSON documents) dropped on the window are imported (importFiles).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void onFirstShow();
@@ -152,6 +172,8 @@ private:
     void refreshAfterImport();
     // The status line after a transfer or an import: series arrived, stored and refused.
     void showTransferSummary(const importer::ImportReport& report);
+    // Status panel 0 with a text of the program's, written again when the language changes.
+    void showStatusText(std::function<QString()> text);
 
     MainActions* m_actions;
     report::ReportPrinting* m_printing;
@@ -171,12 +193,18 @@ private:
     QString m_statusBeforeBuild; // status panel 0 before aggregates were built; null otherwise
     QLabel* m_connectionPanel;
     QString m_connectionFailure; // why the connection last failed, until data arrive again
+    // What status panel 0 shows when the program wrote it, made again in a new language.
+    std::function<QString()> m_statusText;
+    std::optional<comm::ReaderState> m_connectionState; // the one the connection panel shows
     QTimer* m_deleteTimer;
     bool m_shown = false;
+    bool m_endingFromOutside = false;
+    bool m_offerKeptEdit = false;
     std::unique_ptr<comm::ReaderOwner> m_readers; // holds m_currentReader
     std::unique_ptr<importer::MeasurementImport> m_import;
     importer::BackgroundImport* m_imports = nullptr;
     QLabel* m_importStatus;
+    ProfileFilterHint* m_profileHint;
     QTimer* m_committedSeriesTimer; // gathers the series committed meanwhile into one refresh
 };
 

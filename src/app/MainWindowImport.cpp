@@ -10,10 +10,15 @@
 #include "support/Error.h"
 #include "support/EventLog.h"
 #include "support/UserPrompts.h"
+#include "support/Windows1252.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QUrl>
 
 namespace app {
 namespace {
@@ -27,15 +32,38 @@ constexpr int kCommittedSeriesDelayMs = 250;
 constexpr int kImportStopMs = 2000;
 
 QString memoText(const QString& text) {
-    if (text.size() <= kMemoLimit)
-        return text;
-    return text.left(kMemoLimit) + QStringLiteral("\n[…]");
+    const QString shown = support::readableInstrumentText(text.left(kMemoLimit));
+    return text.size() <= kMemoLimit ? shown : shown + QStringLiteral("\n[…]");
+}
+
+// The local files among dropped URLs.
+QStringList droppedFiles(const QMimeData* mime) {
+    QStringList files;
+    if (mime)
+        for (const QUrl& url : mime->urls())
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+    return files;
 }
 
 } // namespace
 
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (m_imports && !droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QStringList files = droppedFiles(event->mimeData());
+    if (!m_imports || files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    importFiles(files);
+}
+
 void MainWindow::wireImport() {
     connect(action("acImportLogFile"), &QAction::triggered, this, &MainWindow::importLogFile);
+    setAcceptDrops(true);
     m_committedSeriesTimer = new QTimer(this);
     m_committedSeriesTimer->setSingleShot(true);
     m_committedSeriesTimer->setInterval(kCommittedSeriesDelayMs);
@@ -77,8 +105,13 @@ void MainWindow::importReceivedText(const QString& text) {
 void MainWindow::showCommittedSeries() {
     try {
         m_dataModule->commit();
-        if (m_dataModule->seriesModel().isOpen())
-            m_dataModule->seriesModel().loadNewSeries();
+        data::SeriesModel& series = m_dataModule->seriesModel();
+        if (series.isOpen())
+            series.loadNewSeries();
+        // The first series of an empty database bring their profile with them, so they are
+        // listed as they commit rather than when the import ends.
+        if (series.isOpen() && currentProfile() == 0 && !series.allSeries().isEmpty())
+            setProfileFromSensor(series.allSeries().last().toString(data::Series::SENSOR));
     } catch (const std::exception& e) {
         support::writeLog(QString::fromUtf8(e.what()));
     }
@@ -98,19 +131,24 @@ void MainWindow::importLogFile() {
     const QString path = support::prompts().chooseOpenFile(
         tr("Log-Datei importieren"), QString(),
         tr("Log-Dateien (*.txt *.log *.json)") + QStringLiteral(";;") + tr("Alle Dateien (*)"));
-    if (path.isEmpty())
-        return;
-    QString text;
-    try {
-        text = importer::readLogFile(path);
-    } catch (const support::Error& e) {
-        support::writeLog(e.text());
-        support::prompts().message(QString(),
-                                   tr("Die Datei %1 kann nicht gelesen werden.").arg(path),
-                                   support::UserPrompts::Icon::Error);
-        return;
+    if (!path.isEmpty())
+        importFiles({path});
+}
+
+void MainWindow::importFiles(const QStringList& paths) {
+    for (const QString& path : paths) {
+        QString text;
+        try {
+            text = importer::readLogFile(path);
+        } catch (const support::Error& e) {
+            support::writeLog(e.text());
+            support::prompts().message(QString(),
+                                       tr("Die Datei %1 kann nicht gelesen werden.").arg(path),
+                                       support::UserPrompts::Icon::Error);
+            continue;
+        }
+        importReceivedText(text);
     }
-    importReceivedText(text);
 }
 
 } // namespace app

@@ -7,9 +7,12 @@
 #include "data/DataModule.h"
 
 #include <QComboBox>
+#include <QDoubleValidator>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -37,6 +40,42 @@ int rowHeightFor(const QWidget* widget) {
     return widget->fontMetrics().height() + 6;
 }
 
+// A number in the user's regional format, or nothing (the stored value becomes null).
+class OptionalNumberValidator : public QDoubleValidator {
+public:
+    OptionalNumberValidator(bool integer, QObject* parent)
+        : QDoubleValidator(parent), m_integer(integer) {
+        setNotation(QDoubleValidator::StandardNotation);
+        if (integer)
+            setDecimals(0);
+    }
+    State validate(QString& input, int& pos) const override {
+        if (input.trimmed().isEmpty())
+            return Acceptable;
+        if (m_integer && input.contains(locale().decimalPoint()))
+            return Invalid;
+        return QDoubleValidator::validate(input, pos);
+    }
+
+private:
+    bool m_integer;
+};
+
+// The editor's text for a stored value: numbers in the user's regional format with every digit
+// they have, null as nothing.
+QString editorText(const GridColumn& column, const QVariant& value) {
+    if (value.isNull() || !value.isValid())
+        return {};
+    switch (data::seriesColumnType(column.field).kind) {
+    case data::StoredType::Integer:
+        return QString::number(value.toLongLong());
+    case data::StoredType::Double:
+        return QLocale().toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    default:
+        return value.toString();
+    }
+}
+
 } // namespace
 
 // The master view: the Delete key starts the deletion only while the series are browsed; Tab
@@ -47,6 +86,7 @@ public:
     using QTreeView::QTreeView;
     std::function<bool()> browsing;
     std::function<void()> deletePressed;
+    bool hasOpenEditor() const { return state() == EditingState; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -82,6 +122,9 @@ public:
     int measurementId() const { return m_measurementId; }
     std::function<void()> focused;
     std::function<void()> deletePressed;
+    // Leaves the table: back to its series row (0), or, with Ctrl, on to the widget after (1)
+    // or before (-1) the grid.
+    std::function<void(int direction)> leave;
 
     QSize sizeHint() const override {
         const int rows = std::clamp(model() ? model()->rowCount() : 0, 1, kValueTableRows);
@@ -100,8 +143,19 @@ protected:
                 deletePressed();
             return;
         }
+        // Tab, Shift+Tab and Esc return to the series, Ctrl+Tab and Ctrl+Shift+Tab leave the
+        // grid: a table of readings never keeps the keyboard captive.
+        const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+        if (tab || event->key() == Qt::Key_Escape) {
+            event->accept();
+            const bool backwards =
+                event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+            leave(tab && (event->modifiers() & Qt::ControlModifier) ? (backwards ? -1 : 1) : 0);
+            return;
+        }
         QTableView::keyPressEvent(event);
     }
+    bool focusNextPrevChild(bool) override { return false; } // keys handled above
     void focusInEvent(QFocusEvent* event) override {
         QTableView::focusInEvent(event);
         focused();
@@ -138,9 +192,22 @@ public:
         painter->restore();
     }
 
+    // Each column gets an editor for what it stores: texts up to the column's length, numbers
+    // in the user's regional format, empty for none.
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         const data::CustomerModel* list = partnersOf(index);
+        if (!list && columnOf(index)) {
+            auto* line = new QLineEdit(parent);
+            line->setFrame(false);
+            const data::StoredType type = data::seriesColumnType(columnOf(index)->field);
+            if (type.kind == data::StoredType::Text)
+                line->setMaxLength(type.length);
+            else
+                line->setValidator(
+                    new OptionalNumberValidator(type.kind == data::StoredType::Integer, line));
+            return line;
+        }
         if (!list)
             return QStyledItemDelegate::createEditor(parent, option, index);
         auto* box = new QComboBox(parent);
@@ -153,6 +220,8 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         if (auto* box = qobject_cast<QComboBox*>(editor); box && partnersOf(index))
             box->setCurrentIndex(std::max(0, box->findData(index.data(Qt::EditRole))));
+        else if (auto* line = qobject_cast<QLineEdit*>(editor); line && columnOf(index))
+            line->setText(editorText(*columnOf(index), index.data(Qt::EditRole)));
         else
             QStyledItemDelegate::setEditorData(editor, index);
     }
@@ -160,18 +229,24 @@ public:
                       const QModelIndex& index) const override {
         if (auto* box = qobject_cast<QComboBox*>(editor); box && partnersOf(index))
             model->setData(index, box->currentData(), Qt::EditRole);
+        else if (auto* line = qobject_cast<QLineEdit*>(editor); line && columnOf(index))
+            model->setData(index, line->text(), Qt::EditRole);
         else
             QStyledItemDelegate::setModelData(editor, model, index);
     }
 
 private:
-    const data::CustomerModel* partnersOf(const QModelIndex& index) const {
+    const GridColumn* columnOf(const QModelIndex& index) const {
         if (m_model.isDetailHost(index) || index.column() < SeriesTreeModel::kFirstColumn)
             return nullptr;
-        const GridColumn& column = masterColumns()[index.column() - SeriesTreeModel::kFirstColumn];
-        if (column.kind != CellKind::Lookup)
+        return &masterColumns()[index.column() - SeriesTreeModel::kFirstColumn];
+    }
+
+    const data::CustomerModel* partnersOf(const QModelIndex& index) const {
+        const GridColumn* column = columnOf(index);
+        if (!column || column->kind != CellKind::Lookup)
             return nullptr;
-        return partners[column.field == data::Series::CUSTOMERID ? 0 : 1];
+        return partners[column->field == data::Series::CUSTOMERID ? 0 : 1];
     }
 
     SeriesTreeModel& m_model;
@@ -214,6 +289,7 @@ MeasurementBrowser::MeasurementBrowser(MainActions& actions, QWidget* parent)
     header->setSortIndicator(m_master->section(m_master->indexOf("CAPTION1")), Qt::AscendingOrder);
     m_detail->header()->setSortIndicator(m_detail->indexOf("POS"), Qt::AscendingOrder);
     m_tree->setSortingEnabled(true);
+    m_master->fitCaptions(); // the designed widths, where the captions of this language need more
     // A restored layout brings its own sorting.
     connect(m_master, &GridView::restored, this, [this] {
         m_tree->sortByColumn(m_tree->header()->sortIndicatorSection(),
@@ -223,6 +299,13 @@ MeasurementBrowser::MeasurementBrowser(MainActions& actions, QWidget* parent)
     connect(m_tree, &QTreeView::expanded, this, &MeasurementBrowser::onExpanded);
     connect(m_tree, &QTreeView::collapsed, this, &MeasurementBrowser::onCollapsed);
     connect(m_model, &QAbstractItemModel::modelReset, this, &MeasurementBrowser::reexpand);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MeasurementBrowser::positionChanged);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &MeasurementBrowser::positionChanged);
+    for (auto rowsChanged : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_model, rowsChanged, this, &MeasurementBrowser::positionChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &MeasurementBrowser::positionChanged);
     buildMenus(actions);
 }
 
@@ -273,6 +356,8 @@ void MeasurementBrowser::attach(data::DataModule& dm) {
     connect(&dm.seriesModel(), &data::SeriesModel::afterPost, this,
             [lockCaptions] { lockCaptions(true); });
     connect(&dm.seriesModel(), &data::SeriesModel::afterCancel, this,
+            [lockCaptions] { lockCaptions(true); });
+    connect(&dm.seriesModel(), &data::SeriesModel::editLost, this,
             [lockCaptions] { lockCaptions(true); });
 }
 
@@ -335,6 +420,13 @@ QTableView* MeasurementBrowser::valueTable(int measurementId) const {
     const int row = m_model->rowOfSeries(measurementId);
     return row < 0 ? nullptr
                    : qobject_cast<QTableView*>(m_tree->indexWidget(m_model->detailHost(row)));
+}
+
+void MeasurementBrowser::commitOpenEditor() {
+    if (!m_tree->hasOpenEditor())
+        return;
+    if (QWidget* editor = m_tree->indexWidget(m_tree->currentIndex()))
+        emit m_delegate->commitData(editor);
 }
 
 void MeasurementBrowser::reloadValues(int measurementId) {
@@ -416,6 +508,11 @@ ValueTableView* MeasurementBrowser::createValueTable(int row) {
         m_detailMenu->popup(table->viewport()->mapToGlobal(at));
     });
     table->focused = [this, table] { focusSeriesOf(table); };
+    table->leave = [this, table](int direction) { leaveValueTable(table, direction); };
+    connect(table->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &MeasurementBrowser::positionChanged);
+    connect(table, &QObject::destroyed, this, &MeasurementBrowser::positionChanged,
+            Qt::QueuedConnection);
     table->deletePressed = [this, table] {
         focusSeriesOf(table);
         emit deleteValueKeyPressed();
@@ -434,6 +531,21 @@ void MeasurementBrowser::focusSeriesOf(ValueTableView* table) {
                                                       QItemSelectionModel::ClearAndSelect |
                                                           QItemSelectionModel::Rows);
     }
+}
+
+void MeasurementBrowser::leaveValueTable(ValueTableView* table, int direction) {
+    focusSeriesOf(table);
+    m_tree->setFocus(Qt::OtherFocusReason);
+    if (direction == 0)
+        return;
+    // The next (or previous) widget in the focus chain that is not part of the grid.
+    QWidget* candidate = m_tree;
+    do {
+        candidate = direction > 0 ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+    } while (candidate != m_tree &&
+             (m_tree->isAncestorOf(candidate) || !candidate->isVisible() ||
+              !candidate->isEnabled() || !(candidate->focusPolicy() & Qt::TabFocus)));
+    candidate->setFocus(direction > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 int MeasurementBrowser::hostHeight(const QModelIndex& host) const {
@@ -464,6 +576,7 @@ void MeasurementBrowser::changeEvent(QEvent* event) {
         for (const int id : std::as_const(m_expanded))
             if (QTableView* table = valueTable(id))
                 static_cast<ValueTableModel*>(table->model())->retranslate();
+        m_master->fitCaptions();
     }
     QWidget::changeEvent(event);
 }

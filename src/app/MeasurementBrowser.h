@@ -68,6 +68,8 @@ public:
     void setExpanded(int measurementId, bool expanded);
     bool isExpanded(int measurementId) const { return m_expanded.contains(measurementId); }
     QTableView* valueTable(int measurementId) const; // nullptr unless expanded
+    // Hands the text of a cell editor still open to the model.
+    void commitOpenEditor();
     // Reads the value rows of an expanded series again.
     void reloadValues(int measurementId);
 
@@ -76,6 +78,8 @@ signals:
     void deleteKeyPressed();
     // The Delete key in a value table on one of its readings.
     void deleteValueKeyPressed();
+    // The current or selected series, or the current reading, may have changed.
+    void positionChanged();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -88,6 +92,9 @@ private:
     void seriesChanged(int firstSourceRow, int lastSourceRow);
     ValueTableView* createValueTable(int row);
     void focusSeriesOf(ValueTableView* table);
+    // Tab, Shift+Tab, Esc: back to the table's series row; direction 1 or -1 (Ctrl+Tab,
+    // Ctrl+Shift+Tab): on to the widget after or before the grid.
+    void leaveValueTable(ValueTableView* table, int direction);
     int hostHeight(const QModelIndex& host) const;
     bool browsing() const;
 

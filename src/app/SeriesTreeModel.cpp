@@ -5,6 +5,8 @@
 #include "data/ValueModel.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace app {
@@ -101,11 +103,40 @@ QString SeriesTreeModel::displayText(int row, int column) const {
     return textOf(m_order[row], column);
 }
 
-// Rows compare by the display text of the sort column; equal texts keep the series order.
+bool SeriesTreeModel::sortsByText() const {
+    const CellKind kind = m_columns[m_sortColumn - kFirstColumn].kind;
+    return kind == CellKind::Text || kind == CellKind::Lookup || kind == CellKind::LogKind;
+}
+
+// The value a row sorts by in a column of numbers, dates or times; NaN for null (first).
+double SeriesTreeModel::sortValue(int sourceRow) const {
+    const QVariant& value =
+        m_source->row(sourceRow).value(m_columns[m_sortColumn - kFirstColumn].field);
+    if (value.isNull() || !value.isValid())
+        return std::numeric_limits<double>::quiet_NaN();
+    if (value.typeId() == QMetaType::QDateTime)
+        return double(value.toDateTime().toMSecsSinceEpoch());
+    return value.toDouble();
+}
+
+namespace {
+
+// Ascending order of sort values: null (NaN) first.
+int compareValues(double a, double b) {
+    if (std::isnan(a) || std::isnan(b))
+        return int(!std::isnan(a)) - int(!std::isnan(b));
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+} // namespace
+
+// Rows compare by the value of the sort column (numbers, dates and times as such, texts as
+// shown, by the user's collation); equal values keep the series order.
 bool SeriesTreeModel::before(int sourceA, int sourceB) const {
     if (m_sortColumn >= 0) {
-        const int c =
-            m_collator.compare(textOf(sourceA, m_sortColumn), textOf(sourceB, m_sortColumn));
+        const int c = sortsByText() ? m_collator.compare(textOf(sourceA, m_sortColumn),
+                                                         textOf(sourceB, m_sortColumn))
+                                    : compareValues(sortValue(sourceA), sortValue(sourceB));
         if (c != 0)
             return m_sortOrder == Qt::AscendingOrder ? c < 0 : c > 0;
     }
@@ -118,15 +149,32 @@ QList<int> SeriesTreeModel::sortedOrder() const {
     std::iota(order.begin(), order.end(), 0);
     if (m_sortColumn < 0 || count < 2)
         return order;
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(count);
-    for (int r = 0; r < count; ++r)
-        keys.push_back(m_collator.sortKey(textOf(r, m_sortColumn)));
     const bool ascending = m_sortOrder == Qt::AscendingOrder;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int c = keys[a].compare(keys[b]);
-        return ascending ? c < 0 : c > 0;
-    });
+    const auto sortBy = [&](const auto& keys) {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int c = keys.compare(a, b);
+            return ascending ? c < 0 : c > 0;
+        });
+    };
+    if (sortsByText()) {
+        struct {
+            std::vector<QCollatorSortKey> keys;
+            int compare(int a, int b) const { return keys[a].compare(keys[b]); }
+        } texts;
+        texts.keys.reserve(count);
+        for (int r = 0; r < count; ++r)
+            texts.keys.push_back(m_collator.sortKey(textOf(r, m_sortColumn)));
+        sortBy(texts);
+    } else {
+        struct {
+            std::vector<double> keys;
+            int compare(int a, int b) const { return compareValues(keys[a], keys[b]); }
+        } values;
+        values.keys.reserve(count);
+        for (int r = 0; r < count; ++r)
+            values.keys.push_back(sortValue(r));
+        sortBy(values);
+    }
     return order;
 }
 

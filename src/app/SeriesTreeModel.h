@@ -16,8 +16,8 @@ namespace app {
 class GridView;
 
 // The series of the series model as the master view shows them: one top-level row per series
-// with an expander column, then the master view's columns as display texts, sorted by the display
-// text of one column, and under each series one child row that hosts its value table.
+// with an expander column, then the master view's columns as display texts, sorted by the value
+// of one column (texts as shown), and under each series one child row that hosts its value table.
 //
 // The child of a series is identified by the series id, so it keeps its identity (and the view
 // keeps the table it hosts) while its series row moves, is sorted or has neighbours inserted.
@@ -64,6 +64,8 @@ public:
 
 private:
     QString textOf(int sourceRow, int column) const;
+    bool sortsByText() const;
+    double sortValue(int sourceRow) const;
     bool before(int sourceA, int sourceB) const;
     int insertPosition(int sourceRow) const;
     void rebuildPositions();

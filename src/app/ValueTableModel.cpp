@@ -94,12 +94,9 @@ void ValueTableModel::applySort() {
     std::iota(m_order.begin(), m_order.end(), 0);
     if (readsInPosOrder())
         return;
-    const data::ValueColumns::Order byField(m_rows, detailColumns()[m_sortColumn].field);
-    const bool ascending = m_sortOrder == Qt::AscendingOrder;
     // Null values first, then by value; equal values keep the POS order.
-    std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-        return ascending ? byField.less(a, b) : byField.less(b, a);
-    });
+    data::ValueColumns::Order(m_rows, detailColumns()[m_sortColumn].field)
+        .sort(m_order, m_sortOrder == Qt::AscendingOrder);
 }
 
 void ValueTableModel::sort(int column, Qt::SortOrder order) {
@@ -110,7 +107,11 @@ void ValueTableModel::sort(int column, Qt::SortOrder order) {
     m_sortColumn = column;
     m_sortOrder = order;
     if (!m_complete && !readsInPosOrder()) {
-        reload(); // every row, sorted
+        // The rows not read yet join those read already (by POS): every row takes part.
+        beginResetModel();
+        readPage(std::numeric_limits<int>::max());
+        applySort();
+        endResetModel();
         return;
     }
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/DialogPrompts.h"
 #include "app/MainWindow.h"
 #include "app/SplashScreen.h"
@@ -6,6 +7,7 @@
 #include "support/EventLog.h"
 #include "support/Folders.h"
 #include "support/Language.h"
+#include "support/Settings.h"
 #include "support/ShutdownSignals.h"
 #include "support/VersionInfo.h"
 
@@ -17,14 +19,21 @@
 
 namespace {
 
-// quillbox --import FILE [--database PATH]: the import without any window.
-int runHeadless(int argc, char* argv[]) {
+// quillbox --import FILE... [--database PATH]: the import without any window.
+int runHeadless(int argc, char* argv[], const app::CommandLine& commandLine) {
     QCoreApplication application(argc, argv);
     support::getEventLog();
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return importer::runHeadlessImport(QCoreApplication::arguments(), out, err,
+    return importer::runHeadlessImport(commandLine.files, commandLine.database, out, err,
                                        isatty(STDOUT_FILENO) == 1);
+}
+
+QStringList argumentsOf(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
 }
 
 } // namespace
@@ -32,17 +41,24 @@ int runHeadless(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
     // SIGTERM, SIGINT and SIGHUP wait until the program's own handlers are in place.
     support::ShutdownSignals::holdBack();
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--import") == 0)
-            return runHeadless(argc, argv);
-        if (qstrcmp(argv[i], "--version") == 0) {
-            QTextStream(stdout) << "Quillbox " << support::VersionInfo::buildVersion() << Qt::endl;
-            return 0;
-        }
+    // Help, version and a wrong switch need no display and touch no settings or database.
+    const app::CommandLine commandLine = app::CommandLine::parse(argumentsOf(argc, argv));
+    switch (commandLine.mode) {
+    case app::CommandLine::Mode::Import:
+        return runHeadless(argc, argv, commandLine);
+    case app::CommandLine::Mode::Help:
+    case app::CommandLine::Mode::Version:
+    case app::CommandLine::Mode::Error: {
+        QCoreApplication application(argc, argv);
+        return app::printCommandLineAnswer(commandLine);
+    }
+    case app::CommandLine::Mode::Window:
+        break;
     }
 
     QApplication application(argc, argv);
     support::getEventLog(); // the shared log exists from the start
+    support::Settings::restrictAccess(); // the settings hold the database password
     support::initialiseLanguage(); // translations and the interface language, before any window
     app::DialogPrompts prompts; // every message and question from here on is a dialog
 
@@ -57,10 +73,18 @@ int main(int argc, char* argv[]) {
     // SIGTERM, SIGINT and SIGHUP close the program as closing the window does; one that comes
     // during the start waits for the event loop.
     support::ShutdownSignals shutdownSignals;
-    QObject::connect(&shutdownSignals, &support::ShutdownSignals::received, &application, [] {
-        QApplication::closeAllWindows();
-        QApplication::exit(0);
-    });
+    app::MainWindow* window = nullptr;
+    bool ended = false;
+    QObject::connect(&shutdownSignals, &support::ShutdownSignals::received, &application,
+                     [&window, &ended] {
+                         ended = true;
+                         if (window) { // closed also while the splash is still up
+                             window->endFromOutside();
+                             window->close();
+                         }
+                         QApplication::closeAllWindows(); // a start-up message among them
+                         QApplication::exit(0);
+                     });
 
     app::SplashScreen splash;
     splash.show();
@@ -69,16 +93,24 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Loading Program..."));
 
     app::MainWindow mainWindow;
+    window = &mainWindow;
     mainWindow.setDataModule(&dataModule);
     if (QFile::exists(icon))
         QApplication::setWindowIcon(mainWindow.windowIcon());
 
+    // The database opens and the list loads while the splash is up: the window shows filled.
+    // The engine installs its signal handlers with the first attachment; ours go back over
+    // them at once.
+    dataModule.setCurrentProfile(0); // until the newest series sets it
+    mainWindow.startUp();
     splash.hide();
     splash.showModalUntilDue();
     QApplication::setApplicationDisplayName(QString());
-    dataModule.setCurrentProfile(0);
 
-    mainWindow.show(); // opens the database: the engine installs its signal handlers
-    shutdownSignals.install();                   // ours go back over them
+    shutdownSignals.install();
+    if (ended) // a signal during the start (under a start-up message or the splash)
+        return 0;
+    mainWindow.show();
+    mainWindow.importFiles(commandLine.files); // quillbox FILE...: as if chosen in the window
     return QApplication::exec();
 }

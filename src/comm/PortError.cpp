@@ -1,5 +1,7 @@
 #include "comm/PortError.h"
 
+#include "support/EventLog.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -37,8 +39,15 @@ QString describePortError(const QString& port, QSerialPort::SerialPortError erro
                 .arg(port, group);
         }
         return tr("Anschluss %1 wird von einem anderen Programm benutzt").arg(port);
+    case QSerialPort::ResourceError:
+        return tr("Anschluss %1 ist nicht mehr verfügbar (Gerät getrennt?)").arg(port);
+    case QSerialPort::OpenError:
+        return tr("Anschluss %1 ist bereits geöffnet").arg(port);
     default:
-        return tr("Anschluss %1: %2").arg(port, errorText);
+        // The system's own text is English whatever the interface language: the event log
+        // keeps it, the user reads ours.
+        support::writeLog(QStringLiteral("serial port %1: %2").arg(port, errorText), false);
+        return tr("Anschluss %1: Übertragungsfehler").arg(port);
     }
 }
 

@@ -98,6 +98,7 @@ bool ReaderOwner::startConfigured(const QStringList& commands) {
     const ConnectionSettings settings = ConnectionSettings::read();
     SerialReader* reader = nullptr;
     if (!settings.isSerial()) {
+        notePortFailure(QString(), QString());
         TcpEndpoint endpoint{settings.host, quint16(ConnectionSettings::kDefaultTcpPort),
                              settings.accessString};
         if (settings.tcpPort > 0 && settings.tcpPort <= 65535)
@@ -106,6 +107,7 @@ bool ReaderOwner::startConfigured(const QStringList& commands) {
     } else {
         QString failure;
         std::unique_ptr<QSerialPort> port = SerialChannel::open(settings, &failure);
+        notePortFailure(settings.port, port ? QString() : failure);
         if (!port) {
             m_client.showConnectionState(
                 {.phase = ReaderState::Phase::Failed, .where = settings.port, .reason = failure});
@@ -119,6 +121,19 @@ bool ReaderOwner::startConfigured(const QStringList& commands) {
     m_currentReader = reader;
     reader->start();
     return true;
+}
+
+void ReaderOwner::notePortFailure(const QString& port, const QString& failure) {
+    if (failure.isEmpty()) {
+        if (!m_loggedFailure.isEmpty() && !port.isEmpty())
+            support::writeLog("serial port " + port + " opened");
+        m_loggedFailure.clear();
+        return;
+    }
+    const QString line = "serial port " + port + " not opened: " + failure;
+    if (line != m_loggedFailure)
+        support::writeLog(line);
+    m_loggedFailure = line;
 }
 
 bool ReaderOwner::sendRemoteCommand(const QString& command) {

@@ -17,7 +17,8 @@ class ReaderClient;
 // Keeps the main window's current reader thread and replaces it: every change of settings and
 // every completed transfer ends the old reader and starts a new one, which takes over the
 // remote commands the old one had not sent. A serial port that cannot be opened is tried
-// again every few seconds, so that an unplugged adapter is used again once it is back.
+// again every few seconds, so that an unplugged adapter is used again once it is back; the
+// event log hears of such a failure once, again when it changes, and when the port opens.
 // Replaced readers delete themselves once they have ended.
 class ReaderOwner {
 public:
@@ -60,6 +61,9 @@ private:
     // Starts a reader of the configured kind with the given commands queued; false when the
     // serial port cannot be opened.
     bool startConfigured(const QStringList& commands);
+    // Logs a serial port failure unless it is the one logged last; an empty failure (the port
+    // opened, or the connection is TCP) ends the failure, logged as such when there was one.
+    void notePortFailure(const QString& port, const QString& failure);
     void startWaiting();
 
     ReaderClient& m_client;
@@ -68,6 +72,7 @@ private:
     SerialTiming m_serialTiming;
     TcpTiming m_tcpTiming;
     QTimer m_retry;
+    QString m_loggedFailure; // port and failure last logged; empty while none lasts
     QStringList m_unsent;      // commands for the reader to start next
     bool m_startDue = false;   // a start waits for the previous reader's end
     int m_startRequests = 0;   // a waiting start runs only when no later request replaced it

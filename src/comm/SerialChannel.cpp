@@ -54,7 +54,6 @@ std::unique_ptr<QSerialPort> SerialChannel::open(const ConnectionSettings& setti
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(settings.port);
     if (!port->open(QIODevice::ReadWrite)) {
-        support::writeLog("serial port " + settings.port + " not opened: " + port->errorString());
         if (failure)
             *failure = describePortError(settings.port, port->error(), port->errorString());
         return nullptr;

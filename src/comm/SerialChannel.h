@@ -22,7 +22,7 @@ public:
     ~SerialChannel();
 
     // Opens and configures the port named in the settings; nullptr when it cannot be opened,
-    // and then, when asked for, why (describePortError).
+    // and then, when asked for, why (describePortError). The caller logs the failure.
     static std::unique_ptr<QSerialPort> open(const ConnectionSettings& settings,
                                              QString* failure = nullptr);
 

@@ -17,6 +17,14 @@ namespace comm {
 namespace {
 
 constexpr int kPauseSliceMs = 20;
+
+// The serial port's error behind a channel failure code (the channel's own codes are none of
+// the port's).
+QSerialPort::SerialPortError portErrorOf(int failure) {
+    return failure > 0 && failure <= int(QSerialPort::UnsupportedOperationError)
+               ? QSerialPort::SerialPortError(failure)
+               : QSerialPort::UnknownError;
+}
 constexpr int kTraceMask = 255;
 
 } // namespace
@@ -113,7 +121,7 @@ void SerialReader::run() {
     if (failed && !m_channel->quietEnd()) // the port went away or broke
         showState({.phase = ReaderState::Phase::Failed,
                    .where = m_portName,
-                   .reason = describePortError(m_portName, QSerialPort::UnknownError,
+                   .reason = describePortError(m_portName, portErrorOf(m_channel->lastError()),
                                                m_channel->lastErrorDesc())});
     m_channel->flush();
     m_channel->purge();
@@ -135,8 +143,10 @@ void SerialReader::idle() {
                 // One command per transfer: the others wait for the next reader.
                 const QString command = m_commands.takeFirst();
                 m_channel->send(support::toWindows1252(command), m_timing.byteMs);
-                m_channel->recvByte(m_timing.byteMs); // the instrument's two answer bytes
-                m_channel->recvByte(m_timing.byteMs);
+                // The instrument's two answer bytes.
+                const bool answered = m_channel->recvByte(m_timing.byteMs) >= 0 &&
+                                      m_channel->recvByte(m_timing.byteMs) >= 0;
+                reportDeletion(command, answered);
                 commandCounter += 10;
             }
         }
@@ -146,6 +156,21 @@ void SerialReader::idle() {
         if (m_channel->lastError() != 0 || isInterruptionRequested() || commandCounter > 5)
             return;
     }
+}
+
+// A delete command brings no transfer: the status line says whether the instrument answered.
+void SerialReader::reportDeletion(const QString& command, bool answered) {
+    if (command.size() != 2 || command.at(1).toLower() != u'c')
+        return;
+    const bool automatic = command.at(1) == u'C';
+    const QString text =
+        answered ? (automatic ? tr("Das Messgerät hat das Löschen aller Auto Logs bestätigt")
+                              : tr("Das Messgerät hat das Löschen aller manuellen Logs bestätigt"))
+                 : tr("Das Messgerät hat auf den Löschbefehl nicht geantwortet; es hat "
+                      "vermutlich nichts gelöscht");
+    support::writeLog(QStringLiteral("command %1 %2").arg(command, answered ? "answered"
+                                                                            : "not answered"));
+    callClient([&text](ReaderClient& client) { client.showReaderStatus(text); });
 }
 
 void SerialReader::readTransfer() {

@@ -73,6 +73,7 @@ protected:
 
 private:
     void idle();
+    void reportDeletion(const QString& command, bool answered);
     void readTransfer();
     ReceivedLine receiveLine();
     void handleLine(const ReceivedLine& line);

@@ -7,6 +7,7 @@
 #include "support/IniFile.h"
 #include "support/Language.h"
 #include "support/Settings.h"
+#include "support/ShutdownSignals.h"
 #include "support/UserPrompts.h"
 
 #include <QDir>
@@ -27,6 +28,9 @@ QString defaultSetting(const QString& key) {
     return support::IniFile(support::Folders::programDir() + "/defaultsettings.ini")
         .readString(kGeneral, key);
 }
+
+// Makes MTEMP accept an empty temperature; see stepStillNeeded().
+constexpr int kDropTemperatureNotNullStep = 15;
 
 // The schema upgrade, one statement per step in this order. Every step that fails (because
 // its column, table or index already exists) is skipped, so an up-to-date database passes
@@ -144,6 +148,17 @@ const char* const kUpgradeSteps[] = {
     "alter MTEMP drop not null",
 };
 
+// Dropping NOT NULL succeeds also on a column that allows empty values already: that step
+// runs only while MTEMP still refuses them, so it is not taken again at every start.
+bool stepStillNeeded(Connection& connection, int number) {
+    if (number != kDropTemperatureNotNullStep)
+        return true;
+    return schemaHas(connection,
+                     "select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = "
+                     "'MEASUREMENTVALUE' and RDB$NULL_FLAG = 1 and RDB$FIELD_NAME = ?",
+                     QStringLiteral("MTEMP"));
+}
+
 } // namespace
 
 QString databaseOpenErrorText() {
@@ -188,25 +203,39 @@ void DataModule::copyDatabase() {
         QFile::remove(partial);
 }
 
+DatabaseLogin DataModule::configuredLogin() {
+    const QString userDefault = defaultSetting("USER");
+    return {support::Settings::readString(kGeneral, "DATABASENAME", defaultDatabasePath()),
+            support::Settings::readString(kGeneral, "USER",
+                                          userDefault.isEmpty() ? "sysdba" : userDefault),
+            support::Settings::readString(kGeneral, "PASSWD", defaultSetting("PASSWD"))};
+}
+
+void DataModule::storeLogin(const DatabaseLogin& login) {
+    support::Settings::writeString(kGeneral, "DATABASENAME", login.databaseName);
+    support::Settings::writeString(kGeneral, "USER", login.user);
+    support::Settings::writeString(kGeneral, "PASSWD", login.password);
+}
+
 bool DataModule::openDatabase(const QString& databaseName) {
     m_appliedSteps.clear();
-    copyDatabase();
     const QString folder = defaultFolder();
+    const DatabaseLogin configured = configuredLogin();
+    m_databaseName = !databaseName.isEmpty() ? databaseName : configured.databaseName;
+    m_user = configured.user;
+    m_password = configured.password;
+    // The template becomes the default database only when that is the one to open.
+    if (m_databaseName == defaultDatabasePath())
+        copyDatabase();
     try {
         support::getEventLog().setConfiguredDebugLevel(
             support::Settings::readInteger(kGeneral, "DEBUG", 0));
-        const QString userDefault = defaultSetting("USER");
-        m_user = support::Settings::readString(kGeneral, "USER",
-                                               userDefault.isEmpty() ? "sysdba" : userDefault);
-        m_password = support::Settings::readString(kGeneral, "PASSWD", defaultSetting("PASSWD"));
-        m_databaseName =
-            !databaseName.isEmpty()
-                ? databaseName
-                : support::Settings::readString(kGeneral, "DATABASENAME", defaultDatabasePath());
         support::writeLog(folder);
         m_connection.open(m_databaseName, m_user, m_password);
+        support::ShutdownSignals::installActive(); // over the engine's handlers
         m_connection.startTransaction();
     } catch (const support::Error& error) {
+        support::ShutdownSignals::installActive();
         try {
             m_connection.close();
         } catch (const support::Error&) {
@@ -235,6 +264,8 @@ void DataModule::runUpgradeSteps() {
     for (const char* step : kUpgradeSteps) {
         ++number;
         try {
+            if (!stepStillNeeded(m_connection, number))
+                continue;
             applySchemaChange(m_connection, QString::fromLatin1(step));
             m_appliedSteps.append(number);
         } catch (const support::Error&) {

@@ -41,6 +41,12 @@ public:
     static QString defaultFolder();
     static QString defaultDatabasePath(); // defaultFolder() + "/DATA.gdb"
 
+    // The database, user and password of the settings ([GENERAL] DATABASENAME, USER, PASSWD),
+    // with the defaults of defaultsettings.ini and the default database.
+    static DatabaseLogin configuredLogin();
+    // Writes them to the settings; the next openDatabase uses them.
+    static void storeLogin(const DatabaseLogin& login);
+
     // Creates the default folder and copies the template leer.gdb from the program folder into
     // it as DATA.gdb, unless a data.gdb (any letter case) is already there.
     void copyDatabase();

@@ -1,5 +1,8 @@
 #include "data/Rows.h"
 
+#include <QLocale>
+
+#include <climits>
 #include <cmath>
 
 namespace data {
@@ -30,6 +33,81 @@ const std::array<const char*, Customer::ColumnCount> Customer::names = {
     "CUSTOMERID", "CUSTOMERNAME", "CUSTOMERTYPE", "UID", "PLZ", "CITY", "COUNTRY",
     "STREET1", "STREET2", "CONTACTNAME", "TELEPHONE", "EMAIL", "COMMENT1", "COMMENT2"};
 // clang-format on
+
+StoredType seriesColumnType(int column) {
+    switch (column) {
+    case Series::MEASUREMENTID:
+    case Series::MANLOG:
+    case Series::CUSTOMERID:
+    case Series::SUPPLIERID:
+    case Series::VERSION:
+    case Series::RESULT_GAUGED:
+        return {StoredType::Integer};
+    case Series::STARTTIME:
+    case Series::ENDTIME:
+        return {StoredType::DateTime};
+    case Series::CAPTION4:
+    case Series::CAPTION5:
+    case Series::CAPTION6:
+        return {StoredType::Text, 255};
+    default:
+        break;
+    }
+    if (column == Series::VAL1 || (column >= Series::AVG1 && column <= Series::AVG6) ||
+        (column >= Series::CUSTVAL8 && column <= Series::CUSTVAL14) ||
+        column >= Series::StoredCount)
+        return {StoredType::Double};
+    if (column >= Series::FIELD1 && column <= Series::FIELD14)
+        return {StoredType::Text, 128};
+    return {StoredType::Text, 32};
+}
+
+namespace {
+
+// A number as entered: in the user's regional format first, then in plain C form.
+std::optional<double> enteredNumber(const QString& text) {
+    bool ok = false;
+    double value = QLocale().toDouble(text, &ok);
+    if (!ok)
+        value = QLocale::c().toDouble(text, &ok);
+    return ok && std::isfinite(value) ? std::optional(value) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<QVariant> storedSeriesValue(int column, const QVariant& entry) {
+    const bool isText = entry.typeId() == QMetaType::QString;
+    if (entry.isNull() || !entry.isValid() || (isText && entry.toString().trimmed().isEmpty() &&
+                                               seriesColumnType(column).kind != StoredType::Text))
+        return QVariant();
+    const StoredType type = seriesColumnType(column);
+    switch (type.kind) {
+    case StoredType::Integer: {
+        const std::optional<double> number =
+            isText ? enteredNumber(entry.toString().trimmed())
+                   : std::optional<double>(entry.toDouble());
+        if (!number || *number != std::trunc(*number) || *number < INT_MIN || *number > INT_MAX)
+            return std::nullopt;
+        return QVariant(int(*number));
+    }
+    case StoredType::Double: {
+        const std::optional<double> number =
+            isText ? enteredNumber(entry.toString().trimmed())
+                   : std::optional<double>(entry.toDouble());
+        return number ? std::optional<QVariant>(*number) : std::nullopt;
+    }
+    case StoredType::DateTime:
+        return entry.toDateTime().isValid() ? std::optional<QVariant>(entry.toDateTime())
+                                            : std::nullopt;
+    case StoredType::Text: {
+        const QString text = entry.toString();
+        if (text.isEmpty())
+            return QVariant();
+        return text.toUcs4().size() > type.length ? std::nullopt : std::optional<QVariant>(text);
+    }
+    }
+    return std::nullopt;
+}
 
 bool isRelativeHumidityUnit(const QString& unit) {
     QString letters = unit.toLower();

@@ -99,6 +99,19 @@ private:
     std::array<QVariant, ColumnCount> m_values;
 };
 
+// How a stored column of MEASUREMENT holds its values: SQL type and, for text, the most
+// characters it takes.
+struct StoredType {
+    enum Kind { Integer, Double, Text, DateTime } kind;
+    int length = 0;
+};
+StoredType seriesColumnType(int column);
+
+// The value a stored series column takes for what a user entered (a number, a text in the
+// user's regional format or in plain C form, empty for none): null for an empty entry, nullopt
+// when the entry does not fit the column (not a number, too long a text).
+std::optional<QVariant> storedSeriesValue(int column, const QVariant& entry);
+
 using SeriesRow = Row<Series>;
 using ValueRow = Row<MValue>;
 using CustomerRow = Row<Customer>;

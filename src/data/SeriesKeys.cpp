@@ -59,8 +59,11 @@ QDateTime fromWallClockMsecs(std::int64_t msecs) {
                      QTime::fromMSecsSinceStartOfDay(int(msecs % kMsecsPerDay)), Qt::UTC);
 }
 
+// A key a committed series holds. A wait for another transaction's key that ran out reports the
+// violation too, with the time-out: that key may yet be rolled back.
 bool isTaken(const FbError& error) {
-    return error.hasCode(isc_unique_key_violation) || error.hasCode(isc_no_dup);
+    return !error.isConflict() &&
+           (error.hasCode(isc_unique_key_violation) || error.hasCode(isc_no_dup));
 }
 
 } // namespace

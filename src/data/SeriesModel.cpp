@@ -2,8 +2,10 @@
 
 #include "data/MeasurementStore.h"
 #include "data/SeriesAggregates.h"
+#include "support/EventLog.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace data {
 namespace {
@@ -132,8 +134,10 @@ void SeriesModel::forget(int measurementId) {
     if (holds(rows(), shown, measurementId))
         removeRowAt(int(shown));
     m_pending.remove(measurementId);
-    if (m_editId == measurementId)
+    if (m_editId == measurementId) {
         m_editId = 0;
+        emit editLost(measurementId);
+    }
 }
 
 void SeriesModel::refreshSeries(const QList<int>& measurementIds) {
@@ -228,14 +232,30 @@ bool SeriesModel::applyChanges() {
             reread.append(id);
     }
     for (const int id : changes.changed) {
-        if (id == m_editId)
-            m_versions.forget(id); // looked at again once the edit is saved or discarded
-        else
+        if (id == m_editId) {
+            // The user's pending values stay; the stored row is read again when the edit is
+            // discarded, and saving it is refused as a conflict. Its readings may have changed:
+            // the aggregates (and the value table with them) follow at once.
+            m_versions.forget(id);
+            m_changedDuringEdit = true;
+            refreshEditedAggregates(id);
+        } else {
             reread.append(id);
+        }
     }
     refreshSeries(reread);
     dropSeries(changes.removed);
     return !reread.isEmpty() || !changes.removed.isEmpty();
+}
+
+void SeriesModel::refreshEditedAggregates(int measurementId) {
+    std::optional<SeriesRow> row = m_store.listedSeries(measurementId);
+    if (row && lacksAggregates(*row))
+        m_store.aggregates().rebuild(measurementId, *row);
+    if (!row || hasNoValues(*row))
+        forget(measurementId);
+    else
+        setAggregates(measurementId, *row);
 }
 
 int SeriesModel::rowOfId(int measurementId) const {
@@ -267,17 +287,24 @@ void SeriesModel::edit(int row) {
     if (isEditing())
         post(); // moving to another row saves the pending edit, as a dataset does
     m_editId = id;
+    m_changedDuringEdit = false;
     m_beforeEdit = this->row(rowOfId(id));
     emit afterEdit(rowOfId(id));
 }
 
-void SeriesModel::setValue(int column, const QVariant& value) {
+bool SeriesModel::setValue(int column, const QVariant& value) {
     if (!isEditing() || column <= Series::MEASUREMENTID || column >= Series::StoredCount)
-        return;
+        return false;
+    const std::optional<QVariant> entry = storedSeriesValue(column, value);
+    if (!entry)
+        return false;
     SeriesRow& stored = m_all[lowerBound(m_all, m_editId)];
-    stored.setValue(column, value);
+    if (sameValue(stored.value(column), *entry) && stored.value(column).typeId() == entry->typeId())
+        return true;
+    stored.setValue(column, *entry);
     if (const int r = editingRow(); r >= 0)
         replaceRow(r, stored);
+    return true;
 }
 
 void SeriesModel::post() {
@@ -316,13 +343,11 @@ void SeriesModel::writeEdit(int measurementId, const SeriesRow& changed) {
     operation.commit();
 }
 
+// Discards the edit and shows what the other workstation saved.
 void SeriesModel::dropEditAfterConflict(int measurementId) {
+    Q_ASSERT(measurementId == m_editId);
+    m_changedDuringEdit = true;
     cancel();
-    try {
-        refreshSeries({measurementId}); // shows what the other workstation saved
-    } catch (const FbError&) {
-        // The row stays as the edit found it until the next refresh.
-    }
 }
 
 void SeriesModel::cancel() {
@@ -335,6 +360,32 @@ void SeriesModel::cancel() {
     if (r >= 0)
         replaceRow(r, m_beforeEdit);
     emit afterCancel(r);
+    // Saved elsewhere meanwhile: the row shows what is stored now, not what the edit began on.
+    if (std::exchange(m_changedDuringEdit, false)) {
+        try {
+            refreshSeries({id});
+        } catch (const FbError& error) {
+            support::writeLog(error.text()); // read again with the next refresh
+            m_versions.forget(id);
+        }
+    }
+}
+
+PendingEdit SeriesModel::pendingEdit() const {
+    if (!isEditing())
+        return {};
+    return PendingEdit::between(m_beforeEdit, m_all[lowerBound(m_all, m_editId)]);
+}
+
+bool SeriesModel::resumeEdit(const PendingEdit& edit) {
+    const int row = rowOfId(edit.measurementId);
+    if (row < 0)
+        return false;
+    this->edit(row);
+    for (auto it = edit.changed.cbegin(); it != edit.changed.cend(); ++it)
+        if (!isLockedColumn(it.key()))
+            setValue(it.key(), it.value());
+    return true;
 }
 
 bool SeriesModel::isLockedColumn(int column) {
@@ -365,8 +416,7 @@ Qt::ItemFlags SeriesModel::flags(const QModelIndex& index) const {
 bool SeriesModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    setValue(index.column(), value);
-    return true;
+    return setValue(index.column(), value);
 }
 
 } // namespace data

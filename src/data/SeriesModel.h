@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/EditRecovery.h"
 #include "data/RowListModel.h"
 #include "data/SensorProfiles.h"
 #include "data/SeriesVersions.h"
@@ -79,10 +80,17 @@ public:
     void edit(int row);
     bool isEditing() const { return m_editId != 0; }
     int editingRow() const { return m_editId ? rowOfId(m_editId) : -1; }
-    // Stored columns except the key MEASUREMENTID; ignored outside editing.
-    void setValue(int column, const QVariant& value);
+    // Stored columns except the key MEASUREMENTID, as the column stores them (a number entered
+    // as text becomes a number, an empty entry null). False outside editing and for an entry
+    // the column cannot store (see storedSeriesValue): the row keeps its value then.
+    bool setValue(int column, const QVariant& value);
     void post();
     void cancel();
+    // The columns changed by the edit in progress (empty outside editing), and an edit taken
+    // up again: the series enters editing with those values, nothing is written. False when
+    // the series is not listed.
+    PendingEdit pendingEdit() const;
+    bool resumeEdit(const PendingEdit& edit);
 
     // Columns the user never changes: the identity, what the instrument recorded, the log kind
     // and the aggregates. The others may be changed in the row being edited.
@@ -95,6 +103,9 @@ signals:
     void afterEdit(int row);   // a row entered editing
     void afterPost(int row);   // an edit was written
     void afterCancel(int row); // an edit was discarded
+    // The series being edited was deleted (on another workstation, or all its value rows
+    // were): the edit has ended without being saved.
+    void editLost(int measurementId);
 
 private:
     bool accepts(const SeriesRow& row) const;
@@ -105,6 +116,7 @@ private:
     void announceMissingAggregates();
     void writeEdit(int measurementId, const SeriesRow& changed);
     void dropEditAfterConflict(int measurementId);
+    void refreshEditedAggregates(int measurementId);
 
     MeasurementStore& m_store;
     SeriesVersions m_versions;
@@ -117,6 +129,7 @@ private:
     QSet<int> m_pending; // appended series not yet read back with their aggregates
     int m_editId = 0;    // series in editing; ids from the generator are never 0
     SeriesRow m_beforeEdit;
+    bool m_changedDuringEdit = false; // another workstation saved the edited series meanwhile
 };
 
 } // namespace data

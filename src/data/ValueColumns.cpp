@@ -163,33 +163,34 @@ ValueColumns::Order::Order(const ValueColumns& columns, int column)
         m_textRank[size_t(byText[rank])] = int(rank);
 }
 
-bool ValueColumns::Order::less(int a, int b) const {
+void ValueColumns::Order::sort(QList<int>& rows, bool ascending) const {
+    // Keys in ascending order of the column: nulls (and empty columns) lowest.
     const Column& c = m_columns.m_columns[m_column];
-    switch (kindOf(m_column)) {
-    case Kind::Integer:
-    case Kind::Time:
-        // The null marker is the smallest integer, so nulls come first by themselves.
-        return !c.integers.empty() && c.integers[a] < c.integers[b];
-    case Kind::Number: {
-        if (c.numbers.empty())
-            return false;
-        const double x = c.numbers[a];
-        const double y = c.numbers[b];
-        if (std::isnan(x) || std::isnan(y))
-            return std::isnan(x) && !std::isnan(y);
-        return x < y;
+    std::vector<double> keys(size_t(m_columns.size()), -std::numeric_limits<double>::infinity());
+    for (int row = 0; row < m_columns.size(); ++row) {
+        double& key = keys[size_t(row)];
+        switch (kindOf(m_column)) {
+        case Kind::Integer:
+        case Kind::Time:
+            if (!c.integers.empty() && c.integers[size_t(row)] != kNullInteger)
+                key = double(c.integers[size_t(row)]);
+            break;
+        case Kind::Number:
+            if (!c.numbers.empty() && !std::isnan(c.numbers[size_t(row)]))
+                key = c.numbers[size_t(row)];
+            break;
+        case Kind::Text:
+            if (!c.texts.empty() && c.texts[size_t(row)] >= 0)
+                key = m_textRank[size_t(c.texts[size_t(row)])];
+            break;
+        }
     }
-    case Kind::Text: {
-        if (c.texts.empty())
-            return false;
-        const int x = c.texts[a];
-        const int y = c.texts[b];
-        if (x < 0 || y < 0)
-            return x < 0 && y >= 0;
-        return m_textRank[size_t(x)] < m_textRank[size_t(y)];
-    }
-    }
-    return false;
+    if (ascending)
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    else
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&keys](int a, int b) { return keys[size_t(b)] < keys[size_t(a)]; });
 }
 
 } // namespace data

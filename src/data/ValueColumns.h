@@ -33,12 +33,13 @@ public:
     QVariant value(int row, int column) const;
     ValueRow row(int row) const;
 
-    // Whether row a comes before row b in the column's ascending order, nulls first. Texts
-    // compare as QString::compare does.
+    // The column's ascending order, nulls first; texts compare as QString::compare does.
     class Order {
     public:
         Order(const ValueColumns& columns, int column);
-        bool less(int a, int b) const;
+        // Sorts row numbers stably by the column: a key per row is taken once, so the
+        // comparisons are plain ones on a flat array.
+        void sort(QList<int>& rows, bool ascending) const;
 
     private:
         const ValueColumns& m_columns;

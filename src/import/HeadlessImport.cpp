@@ -1,12 +1,13 @@
 #include "import/HeadlessImport.h"
 
-#include "support/Windows1252.h"
 #include "data/DataModule.h"
 #include "import/BackgroundImport.h"
 #include "support/Error.h"
 #include "support/Language.h"
+#include "support/Settings.h"
 #include "support/ShutdownSignals.h"
 #include "support/UserPrompts.h"
+#include "support/Windows1252.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -79,21 +80,22 @@ private:
     int m_width = 0;
 };
 
-struct Job {
-    QString file;
-    QString database;
-};
-
-std::optional<Job> parseArguments(const QStringList& arguments) {
-    Job job;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if ((argument == u"--import" || argument == u"--database") && i + 1 < arguments.size())
-            (argument == u"--import" ? job.file : job.database) = arguments[++i];
+void printSeries(const ImportReport& report, QTextStream& out) {
+    for (const ImportReport::Series& series : report.series) {
+        if (series.measurementId != 0)
+            out << "stored " << series.measurementId << ' ' << timeText(series.start) << " - "
+                << timeText(series.end) << ' ' << series.sensor << Qt::endl;
+        for (const QString& reading : series.refusedReadings)
+            out << "  reading refused (" << reading << ')' << Qt::endl;
+        if (series.measurementId == 0) {
+            out << "refused ";
+            if (series.start.isValid()) // a header that could not be read has no times
+                out << timeText(series.start) << " - " << timeText(series.end) << ' ';
+            out << '('
+                << (series.refusal.isEmpty() ? QStringLiteral("already stored") : series.refusal)
+                << ')' << Qt::endl;
+        }
     }
-    if (job.file.isEmpty())
-        return std::nullopt;
-    return job;
 }
 
 } // namespace
@@ -120,28 +122,30 @@ QString readLogFile(const QString& path, qint64 limit) {
                                                : support::fromWindows1252(bytes);
 }
 
-int runHeadlessImport(const QStringList& arguments, QTextStream& out, QTextStream& err,
-                      bool showProgress) {
+int runHeadlessImport(const QStringList& files, const QString& database, QTextStream& out,
+                      QTextStream& err, bool showProgress) {
     StreamPrompts streamPrompts(err);
     PromptsScope scope(&streamPrompts);
-    const std::optional<Job> job = parseArguments(arguments);
-    if (!job) {
-        err << "usage: quillbox --import FILE [--database PATH]" << Qt::endl;
+    if (files.isEmpty()) {
+        err << "usage: quillbox --import FILE... [--database PATH]" << Qt::endl;
         return 2;
     }
-    QString text;
+    // Every file is read before the database opens: a wrong name imports nothing.
+    QStringList texts;
     try {
-        text = readLogFile(job->file);
+        for (const QString& file : files)
+            texts << readLogFile(file);
     } catch (const support::Error& e) {
         err << e.text() << Qt::endl;
         return 2;
     }
 
+    support::Settings::restrictAccess(); // the settings hold the database password
     support::initialiseLanguage();
     // A signal during the start waits in the pipe until the import's event loop runs.
     support::ShutdownSignals shutdownSignals;
     data::DataModule dm;
-    if (!dm.openDatabase(job->database))
+    if (!dm.openDatabase(database))
         return 2; // the message went to err
     try {
         dm.reconnect(); // commits the upgrade steps, as the window's start-up does
@@ -173,27 +177,20 @@ int runHeadlessImport(const QStringList& arguments, QTextStream& out, QTextStrea
                          report = finished;
                          loop.quit();
                      });
-    background.enqueue(text);
-    loop.exec();
-    progressLine.clear();
-
-    for (const ImportReport::Series& series : report.series) {
-        if (series.measurementId != 0)
-            out << "stored " << series.measurementId << ' ' << timeText(series.start) << " - "
-                << timeText(series.end) << ' ' << series.sensor << Qt::endl;
-        for (const QString& reading : series.refusedReadings)
-            out << "  reading refused (" << reading << ')' << Qt::endl;
-        if (series.measurementId == 0) {
-            out << "refused ";
-            if (series.start.isValid()) // a header that could not be read has no times
-                out << timeText(series.start) << " - " << timeText(series.end) << ' ';
-            out << '('
-                << (series.refusal.isEmpty() ? QStringLiteral("already stored") : series.refusal)
-                << ')' << Qt::endl;
-        }
+    // The files one after the other; a signal or an error ends the run after its file.
+    int stored = 0;
+    int refused = 0;
+    for (const QString& text : std::as_const(texts)) {
+        background.enqueue(text);
+        loop.exec();
+        progressLine.clear();
+        printSeries(report, out);
+        stored += report.storedCount();
+        refused += report.refusedCount();
+        if (endedBy != 0 || report.failed())
+            break;
     }
-    out << report.storedCount() << " series stored, " << report.refusedCount() << " refused"
-        << Qt::endl;
+    out << stored << " series stored, " << refused << " refused" << Qt::endl;
     if (endedBy != 0) {
         err << "The import was stopped by signal " << endedBy << Qt::endl;
         return support::ShutdownSignals::exitCodeOf(endedBy);

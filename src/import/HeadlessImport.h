@@ -18,15 +18,17 @@ inline constexpr qint64 kMaxLogFileSize = 256 * 1024 * 1024;
 // the limit).
 QString readLogFile(const QString& path, qint64 limit = kMaxLogFileSize);
 
-// quillbox --import FILE [--database PATH]: opens the database as the window's start-up does
-// (industry profile from the newest series, series filter on), imports the file through the
+// quillbox --import FILE... [--database PATH]: reads every file first, opens the database as
+// the window's start-up does (industry profile from the newest series, series filter on),
+// imports the files one after the other through the
 // same path as a transfer, prints one line per stored or refused series and a summary on out,
 // and messages (duplicates, errors) on err; with showProgress (out is a terminal) a line on
 // out shows the progress while the import runs. SIGTERM, SIGINT and SIGHUP end the import at
 // the next series boundary. The result is the exit code: 0 when the import ran to its end, 1
-// when an error ended it, 2 when it could not start, 128 + the signal's number when a signal
-// ended it (130 for SIGINT, 143 for SIGTERM).
-int runHeadlessImport(const QStringList& arguments, QTextStream& out, QTextStream& err,
-                      bool showProgress = false);
+// when an error ended it (later files are not imported), 2 when it could not start (no file,
+// a file that cannot be read, no database), 128 + the signal's number when a signal ended it
+// (130 for SIGINT, 143 for SIGTERM). An empty database means the setting DATABASENAME.
+int runHeadlessImport(const QStringList& files, const QString& database, QTextStream& out,
+                      QTextStream& err, bool showProgress = false);
 
 } // namespace importer

@@ -272,7 +272,7 @@ void SeriesStore::refuseSeries(const QDateTime& start, const QDateTime& end,
         rollBackSeries(reason);
         return;
     }
-    m_report.series.append({0, start, end, QString(), reason, {}, QString(), QString()});
+    m_report.series.append({0, start, end, QString(), reason, {}, {}, {}});
     support::writeLog(QStringLiteral("Series %1 - %2 not stored: %3")
                           .arg(support::formatDateTime(start), support::formatDateTime(end),
                                reason));

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cmath>
 
 #include <xlsxwriter.h>
@@ -181,6 +182,18 @@ private:
     lxw_format* m_headerWholeNumber;
 };
 
+// The bottom of a value axis: common.csv's minimum is truncated toward zero, which for a
+// negative minimum (-3.7 gives -3) would cut the curve off; the axis goes down to the whole
+// number at or below the lowest value drawn on it.
+double axisMinimum(const ProtocolData& data, int axis, double stated) {
+    double minimum = stated;
+    for (const ProtocolChannel& channel : data.channels)
+        if (channel.axis == axis)
+            for (double value : channel.values)
+                minimum = std::min(minimum, std::floor(value));
+    return minimum;
+}
+
 } // namespace
 
 ProtocolLayout ProtocolLayout::read(const support::IniFile& languageTemplate,
@@ -273,10 +286,10 @@ QString writeProtocolWorkbook(const ProtocolData& data, const ProtocolLayout& la
         chartLayout.times = serials;
         chartLayout.dateFormat = layout.dateTimeFormat.section(QLatin1Char(' '), 0, 0);
         chartLayout.axes[0] = {data.parameter("LEFTAXISTITLE"),
-                               data.parameter("LEFTAXISMINIMUM").toDouble(),
+                               axisMinimum(data, 0, data.parameter("LEFTAXISMINIMUM").toDouble()),
                                data.parameter("LEFTAXISMAXIMUM").toDouble()};
         chartLayout.axes[1] = {data.parameter("RIGHTAXISTITLE"),
-                               data.parameter("RIGHTAXISMINIMUM").toDouble(),
+                               axisMinimum(data, 1, data.parameter("RIGHTAXISMINIMUM").toDouble()),
                                data.parameter("RIGHTAXISMAXIMUM").toDouble()};
         // libxlsxwriter places and sizes the chart; its chart part is replaced afterwards by
         // one with the right axis, which libxlsxwriter cannot write.

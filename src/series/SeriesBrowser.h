@@ -27,6 +27,9 @@ public:
     // Gives the grid the input focus and opens the CAPTION1 editor of the current row with its
     // text selected (the start of editing).
     virtual void openCaptionEditor() = 0;
+    // Hands what the user typed into a cell editor still open to the series model (before the
+    // edit is saved or asked about).
+    virtual void commitOpenEditor() {}
 };
 
 } // namespace series

@@ -9,7 +9,7 @@ namespace series {
 namespace {
 
 bool confirmed(const QString& question) {
-    return support::prompts().ask(QStringLiteral("CONFIRMATION"), question,
+    return support::prompts().ask(support::dialogText(QStringLiteral("Confirm")), question,
                                   support::UserPrompts::Icon::Question) ==
            support::UserPrompts::Answer::Yes;
 }

@@ -51,10 +51,36 @@ bool sortsAgree(const QList<SeriesRow>& sources) {
     return true;
 }
 
+// What a unit text means, as the instrument generations write it: blanks, dots and letter case
+// aside, the old degree sign "ø" as "°", "% F" (Feuchte) as moisture "%", every spelling of
+// relative humidity ("%rF", "% RH", ...) as one.
+QString moistureUnitMeaning(const QVariant& unit) {
+    const QString text = textOf(unit);
+    if (data::isRelativeHumidityUnit(text))
+        return QStringLiteral("%rh");
+    QString plain = text.toLower();
+    plain.removeIf([](QChar c) { return c.isSpace() || c == u'.'; });
+    return plain == u"%f" ? QStringLiteral("%") : plain;
+}
+
+// Temperature units: "° C", "øC", "°C" and "C" are Celsius, "° F", "øF" and "F" Fahrenheit.
+QString temperatureUnitMeaning(const QVariant& unit) {
+    QString plain = textOf(unit).toLower();
+    plain.removeIf([](QChar c) { return c.isSpace() || c == u'.'; });
+    plain.replace(u'ø', u'°');
+    if (plain == u"c" || plain == u"f")
+        plain.prepend(u'°');
+    return plain;
+}
+
+// Units are compared by meaning: the same unit written differently by two instrument
+// generations merges; truly different units refuse the merge.
 bool unitsAgree(const QList<ValueRow>& values) {
+    const QString moisture = moistureUnitMeaning(values.first().value(MValue::UNIT));
+    const QString temperature = temperatureUnitMeaning(values.first().value(MValue::UNITTEMP));
     for (const ValueRow& row : values)
-        if (textOf(row.value(MValue::UNIT)) != textOf(values.first().value(MValue::UNIT)) ||
-            textOf(row.value(MValue::UNITTEMP)) != textOf(values.first().value(MValue::UNITTEMP)))
+        if (moistureUnitMeaning(row.value(MValue::UNIT)) != moisture ||
+            temperatureUnitMeaning(row.value(MValue::UNITTEMP)) != temperature)
             return false;
     return true;
 }

@@ -25,6 +25,16 @@ QString dialogKeyOfQtButton(const QString& qtText) {
     return keys.value(qtText);
 }
 
+// A text with a count (tr(text, nullptr, n)) may hold its forms as "singular|plural"; French
+// counts 0 and 1 as singular, the other four languages 1 alone.
+QString numerusForm(const QString& forms, int n, int language) {
+    const qsizetype bar = forms.indexOf(u'|');
+    if (bar < 0)
+        return forms;
+    const bool singular = language == French ? (n == 0 || n == 1) : n == 1;
+    return singular ? forms.left(bar) : forms.mid(bar + 1);
+}
+
 } // namespace
 
 QString CatalogueTranslator::translate(const char* context, const char* sourceText,
@@ -37,7 +47,7 @@ QString CatalogueTranslator::translate(const char* context, const char* sourceTe
     }
     const QString own = support::translate(QString::fromUtf8(context), source);
     if (!own.isNull())
-        return own;
+        return n >= 0 ? numerusForm(own, n, activeLanguage()) : own;
     QReadLocker reading(&m_lock);
     return m_qtTexts.translate(context, sourceText, disambiguation, n);
 }

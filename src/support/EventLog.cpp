@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <ctime>
@@ -128,10 +129,13 @@ void EventLog::addLine(const QString& received) {
         m_currentEvents.append(text);
 
         QFile file(currentFilePath());
+        const bool newFile = !file.exists();
         // A new file is for this user only; an existing one keeps its mode.
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append,
                        QFile::ReadOwner | QFile::WriteOwner))
             return;
+        if (newFile && m_fileName.isEmpty())
+            removeOldMonths();
         const QByteArray bytes = text.toLocal8Bit();
         if (m_consoleOutput) {
             std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
@@ -144,6 +148,15 @@ void EventLog::addLine(const QString& received) {
     } catch (...) {
         // The log never raises.
     }
+}
+
+void EventLog::removeOldMonths() const {
+    QStringList months = QDir(m_path).entryList({QStringLiteral("Log??????.log")}, QDir::Files,
+                                                QDir::Name | QDir::Reversed);
+    static const QRegularExpression monthName(QStringLiteral("^Log\\d{6}\\.log$"));
+    months = months.filter(monthName);
+    for (qsizetype i = kKeptMonths; i < months.size(); ++i)
+        QFile::remove(m_path + months[i]);
 }
 
 QString EventLog::timeStamp() const {

@@ -110,8 +110,12 @@ public:
     static bool maskPasses(int level, int mask) { return (level & mask) == mask; }
     static std::uint32_t tickCount();
 
+    // Monthly files kept: the first line of a new month removes the oldest beyond these.
+    static constexpr int kKeptMonths = 12;
+
 private:
     QString timeStamp() const;
+    void removeOldMonths() const;
 
     QStringList m_currentEvents;
     std::atomic<int> m_debugLevel = 0;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdlib>
@@ -14,7 +15,7 @@ namespace support {
 namespace {
 
 struct Overrides {
-    QString programDir, machineData, userData, sharedDocuments, temp, baseName;
+    QString programDir, machineData, userData, sharedDocuments, temp, documents, baseName;
 };
 
 Overrides& overrides() {
@@ -74,6 +75,11 @@ QString Folders::tempDir() {
     return pick(overrides().temp, QDir::cleanPath(QDir::tempPath()));
 }
 
+QString Folders::documentsDir() {
+    return pick(overrides().documents, QDir::cleanPath(QStandardPaths::writableLocation(
+                                           QStandardPaths::DocumentsLocation)));
+}
+
 QString Folders::privateFolder(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     if ((mkdir(native.constData(), S_IRWXU) == 0 || errno == EEXIST) && isPrivateFolder(native))
@@ -95,6 +101,7 @@ void Folders::setMachineDataDir(const QString& dir) { overrides().machineData = 
 void Folders::setUserDataDir(const QString& dir) { overrides().userData = dir; }
 void Folders::setSharedDocumentsDir(const QString& dir) { overrides().sharedDocuments = dir; }
 void Folders::setTempDir(const QString& dir) { overrides().temp = dir; }
+void Folders::setDocumentsDir(const QString& dir) { overrides().documents = dir; }
 void Folders::setProgramBaseName(const QString& name) { overrides().baseName = name; }
 
 } // namespace support

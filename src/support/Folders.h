@@ -11,6 +11,8 @@ namespace support {
 //   per-user app data       $XDG_CONFIG_HOME (~/.config)
 //   shared documents        $XDG_STATE_HOME (~/.local/state), where per-machine logs belong
 //   temp                    $TMPDIR (/tmp)
+//   documents               the desktop's documents folder (XDG_DOCUMENTS_DIR, ~/Documents),
+//                           where files the user keeps go: the spreadsheet protocols
 // Every folder can be overridden (tests point all of them at a temporary directory).
 class Folders {
 public:
@@ -19,6 +21,7 @@ public:
     static QString userDataDir();
     static QString sharedDocumentsDir();
     static QString tempDir();
+    static QString documentsDir();
 
     // The program folder of an executable in executableDir: that folder when it holds the
     // program files (its maintenance/ folder), else the installed program folder beside it
@@ -39,6 +42,7 @@ public:
     static void setUserDataDir(const QString& dir);
     static void setSharedDocumentsDir(const QString& dir);
     static void setTempDir(const QString& dir);
+    static void setDocumentsDir(const QString& dir);
     static void setProgramBaseName(const QString& name);
 };
 

@@ -1,5 +1,7 @@
 #include "support/IniFile.h"
 
+#include "support/Windows1252.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -17,7 +19,7 @@ IniFile::IniFile(const QString& path) : m_path(path) {
     const QByteArray bytes = file.readAll();
     QString text = QString::fromUtf8(bytes);
     if (text.contains(QChar::ReplacementCharacter))
-        text = QString::fromLatin1(bytes);
+        text = fromWindows1252(bytes);
     Section* current = nullptr;
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     for (const QString& raw : text.split(lineEnd)) {

@@ -1,6 +1,7 @@
 #include "support/RegionalFormat.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -13,10 +14,10 @@ QString shortDateFormat() {
 }
 
 QString longTimeFormat() {
-    // Qt's long time format carries a time zone ("t"); the regional long time has none.
-    QString format = QLocale().timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return format.trimmed();
+    // Qt's long time format carries a time zone ("t", in Spanish "(t)"); the regional long time
+    // has none, nor the brackets around it.
+    static const QRegularExpression zone(QStringLiteral("\\s*(\\(\\s*t+\\s*\\)|t+)"));
+    return QLocale().timeFormat(QLocale::LongFormat).remove(zone).trimmed();
 }
 
 } // namespace
@@ -36,10 +37,18 @@ QDateTime parseDateTime(const QString& text) {
     QDateTime value = QLocale().toDateTime(text, dateFormat + ' ' + longTimeFormat());
     if (!value.isValid())
         value = QDateTime(QLocale().toDate(text, dateFormat), QTime(0, 0));
-    if (value.isValid() && !dateFormat.contains(QLatin1String("yyyy")) &&
-        value.date().year() < 1930)
-        value = value.addYears(100);
+    if (value.isValid() && !dateFormat.contains(QLatin1String("yyyy"))) {
+        // Qt reads "yy" as 1900-1999; the century is the one that puts the year at most 19
+        // years ahead of today (in 2026: 00-45 are 2000-2045, 46-99 are 1946-1999).
+        const int latest = QDate::currentDate().year() + kTwoDigitYearsAhead;
+        while (value.date().year() + 100 <= latest)
+            value = value.addYears(100);
+    }
     return value;
+}
+
+QString formatFullDateTime(const QDateTime& value) {
+    return formatDate(value.date()) + ' ' + formatLongTime(value.time());
 }
 
 QString formatDateTime(const QDateTime& value) {

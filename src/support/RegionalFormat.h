@@ -8,13 +8,17 @@ namespace support {
 // Date and time texts in the user's regional format (the default QLocale): short date, one
 // space and the long time; the time is left out at exactly midnight.
 QString formatDateTime(const QDateTime& value);
+// The same with the time at midnight too ("05.03.24 00:00:00"): where a start time is shown
+// for reading, not written for another program.
+QString formatFullDateTime(const QDateTime& value);
 QString formatDate(const QDate& value);
 QString formatLongTime(const QTime& value);
 // The format pattern behind formatDate + ' ' + formatLongTime.
 QString dateTimeFormat();
-// A text of formatDateTime read back (invalid when it does not match); two-digit years are
-// read as spreadsheets read them, 00-29 as 2000-2029 and 30-99 as 1930-1999.
+// A text of formatDateTime read back (invalid when it does not match). A two-digit year is
+// read in the hundred years that end kTwoDigitYearsAhead years after the current one.
 QDateTime parseDateTime(const QString& text);
+inline constexpr int kTwoDigitYearsAhead = 19;
 
 // A floating-point number in general format: at most 15 significant digits, trailing zeros
 // dropped, the user's decimal separator and no group separators; fixed notation from 0.00001 up

@@ -5,6 +5,7 @@
 #include "support/IniFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace support {
@@ -28,6 +29,16 @@ void Settings::writeString(const QString& section, const QString& key, const QSt
     IniFile store(path);
     store.writeString(section, key, value);
     store.save(IniFile::Access::OwnerOnly); // holds the database password
+}
+
+void Settings::restrictAccess() {
+    constexpr QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const QString path = filePath();
+    const QFile::Permissions permissions = QFile::permissions(path);
+    if (QFile::exists(path) && (permissions & others))
+        QFile::setPermissions(path, permissions & owner);
 }
 
 void Settings::writeInteger(const QString& section, const QString& key, int value) {

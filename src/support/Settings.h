@@ -18,6 +18,10 @@ public:
 
     static void writeString(const QString& section, const QString& key, const QString& value);
     static void writeInteger(const QString& section, const QString& key, int value);
+
+    // Takes group and other access away from an existing file: it holds the database password.
+    // The program does this at every start, whether or not it writes a setting.
+    static void restrictAccess();
 };
 
 } // namespace support

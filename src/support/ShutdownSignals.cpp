@@ -13,6 +13,7 @@ namespace {
 constexpr int kHandled[] = {SIGTERM, SIGINT, SIGHUP};
 
 int g_writeEnd = -1;
+ShutdownSignals* g_active = nullptr;
 
 sigset_t handledSet() {
     sigset_t set;
@@ -41,6 +42,12 @@ ShutdownSignals::ShutdownSignals(QObject* parent) : QObject(parent) {
     for (int i = 0; i < 3; ++i)
         sigaction(kHandled[i], nullptr, &m_previous[i]);
     holdBack();
+    g_active = this;
+}
+
+void ShutdownSignals::installActive() {
+    if (g_active)
+        g_active->install();
 }
 
 void ShutdownSignals::holdBack() {
@@ -62,6 +69,8 @@ void ShutdownSignals::install() {
 }
 
 ShutdownSignals::~ShutdownSignals() {
+    if (g_active == this)
+        g_active = nullptr;
     if (m_pipe[0] < 0)
         return;
     for (int i = 0; i < 3; ++i)

@@ -31,6 +31,10 @@ public:
     // Puts the handlers in place, over whatever was installed meanwhile, and stops holding the
     // signals back.
     void install();
+    // install() of the object in existence, if any: for the database layer right after an
+    // attachment attempt, so that a signal ends the program also while a start-up message
+    // (database in use, wrong password) waits for the user.
+    static void installActive();
 
     // The exit code a shell reports for a program ended by the signal: 128 + its number.
     static int exitCodeOf(int signalNumber) { return 128 + signalNumber; }

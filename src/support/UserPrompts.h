@@ -20,6 +20,11 @@ public:
                                    const QString& filter) = 0;
     virtual QString chooseSaveFile(const QString& caption, const QString& folder,
                                    const QString& filter) = 0;
+    // A question about unsaved changes with the buttons Save (Yes, the default), Discard (No)
+    // and Cancel (Cancel, also for closing the box).
+    virtual Answer askToSave(const QString& caption, const QString& text) {
+        return ask(caption, text, Icon::Question, true);
+    }
     // A message with a button per choice (the first one the default) and a button that
     // closes it; returns the index of the choice taken, -1 for closing. Prompts that offer no
     // choices take the default one.

@@ -83,4 +83,17 @@ QString fromUtf8OrWindows1252(QByteArrayView bytes) {
     return text;
 }
 
+QString readableInstrumentText(const QString& text) {
+    QString readable;
+    readable.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\u00F8' && i + 1 < text.size() && (text[i + 1] == u'C' || text[i + 1] == u'F'))
+            readable += u'\u00B0';
+        else if (c.category() != QChar::Other_Control || c == u'\t' || c == u'\n' || c == u'\r')
+            readable += c;
+    }
+    return readable;
+}
+
 } // namespace support

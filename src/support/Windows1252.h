@@ -12,6 +12,11 @@ namespace support {
 QByteArray toWindows1252(QStringView text);
 QString fromWindows1252(QByteArrayView bytes);
 
+// Received instrument text as a person reads it: the instrument's degree sign (the byte 0xF8 of
+// its own code page, "ø" in Windows-1252) before C or F becomes "°", and the control
+// characters it marks lines with are left out; tabs and line ends stay. For display only: the
+// import reads the text as received.
+QString readableInstrumentText(const QString& text);
 // UTF-8, as JSON is written; a byte that does not belong to a valid UTF-8 sequence (an
 // instrument's 8-bit text) is read as Windows-1252.
 QString fromUtf8OrWindows1252(QByteArrayView bytes);

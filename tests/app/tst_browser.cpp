@@ -68,7 +68,7 @@ private slots:
         QCOMPARE(masterText(window, 2, "MANLOG"), QString("MAN"));
         const data::SeriesRow& first = testCase.dm().seriesModel().allSeries().first();
         QCOMPARE(masterText(window, 2, "STARTTIME"),
-                 support::formatDateTime(first.toDateTime(data::Series::STARTTIME)));
+                 support::formatFullDateTime(first.toDateTime(data::Series::STARTTIME)));
 
         // Clicking another header sorts by it (descending on the second click).
         QTreeView* tree = window.browser().tree();
@@ -230,6 +230,44 @@ private slots:
         QVERIFY(browser.setCurrentSeries(c));
         QCOMPARE(window.currentSeriesId(), c);
         QVERIFY(!browser.setCurrentSeries(4711));
+    }
+
+    // The keyboard leaves an expanded value table: Tab, Shift+Tab and Esc to its series row,
+    // Ctrl+Tab and Ctrl+Shift+Tab out of the grid.
+    void keysLeaveAValueTable_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("outOfTheGrid");
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << false;
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << false;
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
+        QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << true;
+        QTest::newRow("Ctrl+Shift+Tab")
+            << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier) << true;
+    }
+    void keysLeaveAValueTable() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, outOfTheGrid);
+        BrowserCase testCase(m_sandbox);
+        testCase.addSeries("S", "a", {1});
+        const int b = testCase.addSeries("S", "b", {2, 3, 4});
+        app::MainWindow& window = testCase.start();
+        window.activateWindow();
+        app::MeasurementBrowser& browser = window.browser();
+        browser.setExpanded(b, true);
+        QTableView* table = browser.valueTable(b);
+        table->setFocus();
+        table->selectRow(1);
+        QTRY_VERIFY(table->hasFocus());
+        QTest::keyClick(table, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus && focus != table);
+        QCOMPARE(browser.tree()->isAncestorOf(focus) || focus == browser.tree(), !outOfTheGrid);
+        if (!outOfTheGrid) {
+            QCOMPARE(focus, browser.tree());
+            QCOMPARE(window.currentSeriesId(), b);
+        }
     }
 
     // acEdit unlocks the additional data and opens the CAPTION1 editor with its text selected;

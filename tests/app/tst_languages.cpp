@@ -6,27 +6,34 @@
 #include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/SplashScreen.h"
+#include "support/DesktopOpener.h"
 #include "support/Folders.h"
 #include "support/Language.h"
+#include "support/TranslationCatalogue.h"
 #include "support/Settings.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QTabWidget>
+#include <QRegularExpression>
+#include <QSet>
 #include <QtTest>
 
 // Receives every address the program hands to the desktop's default handler.
 class OpenedUrls : public QObject {
     Q_OBJECT
 public:
-    OpenedUrls() {
+    // pdfViewer: whether the desktop has a program for PDF documents.
+    explicit OpenedUrls(bool pdfViewer = true) {
         for (const char* scheme : {"file", "http", "https"})
             QDesktopServices::setUrlHandler(scheme, this, "open");
+        support::setDesktopTypeLookup([pdfViewer](const QString&) { return pdfViewer; });
     }
     ~OpenedUrls() override {
         for (const char* scheme : {"file", "http", "https"})
             QDesktopServices::unsetUrlHandler(scheme);
+        support::setDesktopTypeLookup({});
     }
     QList<QUrl> urls;
 public slots:
@@ -92,10 +99,25 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         app::IndustryDialog industries(&window);
         industries.show();
-        // The German source texts of every caption and hint.
+        // The German source texts of every caption and hint; a hint names the action's keys
+        // after it.
+        const auto keysOf = [](const QAction* each) {
+            return each->shortcut().isEmpty()
+                       ? QString()
+                       : " (" + each->shortcut().toString(QKeySequence::NativeText) + ")";
+        };
+        // The table key of a German text: itself, or the key whose German text it is (an
+        // English source text with a German translation).
+        const auto keyOf = [](const QString& germanText) {
+            const support::TranslationCatalogue& catalogue = support::translations();
+            for (const QString& key : catalogue.keys("MainActions"))
+                if (catalogue.text("MainActions", key, support::German) == germanText)
+                    return key;
+            return germanText;
+        };
         QHash<QAction*, QPair<QString, QString>> german;
         for (QAction* each : window.actions().all())
-            german.insert(each, {each->text(), each->toolTip()});
+            german.insert(each, {each->text(), each->toolTip().chopped(keysOf(each).size())});
         if (language == support::German) {
             window.action("acSetLanguageToEnglish")->trigger();
             languageSwitched();
@@ -125,7 +147,7 @@ private slots:
             QVERIFY2(!support::translate("MainActions", caption).isNull(),
                      qPrintable(each->objectName() + " has no table entry"));
             QCOMPARE(each->text(), support::translate("MainActions", caption));
-            QCOMPARE(each->toolTip(), support::translate("MainActions", hint));
+            QCOMPARE(each->toolTip(), support::translate("MainActions", keyOf(hint)) + keysOf(each));
         }
     }
 
@@ -174,6 +196,53 @@ private slots:
             QCOMPARE(prompts.messages.size(), 2);
             QCOMPARE(prompts.messages[0].text,
                      message.arg(QDir::toNativeSeparators(folder + '/' + document)));
+        }
+    }
+
+    // Without a program for PDF documents, F1 says so and where the guide is.
+    void helpWithoutPdfViewerNamesTheGuide() {
+        const QString folder = useProgramFolder();
+        support::Folders::setProgramBaseName("quillbox");
+        support::setActiveLanguage(support::German);
+        QFile pdf(folder + "/quillbox_ger.pdf");
+        QVERIFY(pdf.open(QIODevice::WriteOnly));
+        OpenedUrls opened(false);
+        ScriptedPrompts prompts;
+        QVERIFY(!app::HelpMenu::openHelp(0, 0));
+        QVERIFY(opened.urls.isEmpty());
+        QCOMPARE(prompts.messages.size(), 1);
+        QVERIFY(prompts.messages[0].text.contains("PDF"));
+        QVERIFY(prompts.messages[0].text.endsWith(
+            QDir::toNativeSeparators(folder + "/quillbox_ger.pdf")));
+    }
+
+    // Every caption a guide quotes ("…" or « … ») is a text the interface shows in the guide's
+    // language (without its "&" mnemonic); no guide names a folder of the build.
+    void userGuidesNameTheButtonsOfTheirLanguage() {
+        QSet<QString> shown[support::kLanguageCount + 1];
+        const support::TranslationCatalogue& catalogue = support::translations();
+        for (const QString& context : catalogue.contexts())
+            for (const QString& key : catalogue.keys(context))
+                for (int language = 1; language <= support::kLanguageCount; ++language)
+                    shown[language].insert(
+                        catalogue.text(context, key, language).remove(u'&').trimmed());
+        static const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\"|«\\s*([^»]+?)\\s*»"));
+        for (int language = 1; language <= support::kLanguageCount; ++language) {
+            const QString guide = QStringLiteral(QUILLBOX_TEST_SOURCE_DIR) + "/../docs/userguide/" +
+                                  support::languageSuffix(language).mid(1) + ".md";
+            QFile file(guide);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(guide));
+            const QString text = QString::fromUtf8(file.readAll());
+            QVERIFY2(!text.contains("build/"), qPrintable(guide));
+            for (auto it = quoted.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch match = it.next();
+                // A caption may wrap in the Markdown text.
+                const QString caption =
+                    (match.captured(1).isEmpty() ? match.captured(2) : match.captured(1))
+                        .simplified();
+                QVERIFY2(shown[language].contains(caption),
+                         qPrintable(guide + ": " + caption));
+            }
         }
     }
 

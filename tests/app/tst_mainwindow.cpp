@@ -25,6 +25,36 @@ private:
     }
 
 private slots:
+    // The desktop's keys work from anywhere in the window and are named in the hints.
+    void standardShortcuts() {
+        app::MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const struct {
+            const char* action;
+            QKeySequence keys;
+        } expected[] = {{"acPrint", QKeySequence::Print},
+                        {"acCopyMeasurementToClipboard", QKeySequence::Copy},
+                        {"acHelp", QKeySequence(Qt::Key_F1)},
+                        {"acRefresh", QKeySequence(Qt::Key_F5)}};
+        for (const auto& each : expected) {
+            QAction* action = window.action(each.action);
+            QCOMPARE(action->shortcut(), each.keys);
+            QVERIFY2(action->toolTip().endsWith(
+                         " (" + each.keys.toString(QKeySequence::NativeText) + ")"),
+                     qPrintable(action->toolTip()));
+        }
+        QVERIFY(window.QWidget::actions().contains(window.action("acPrint")));
+        QVERIFY(window.QWidget::actions().contains(window.action("acCopyMeasurementToClipboard")));
+        // Ctrl+Q closes the window, wherever the focus is.
+        auto* quit = window.findChild<QAction*>("acQuit");
+        QVERIFY(quit && window.QWidget::actions().contains(quit));
+        QCOMPARE(quit->shortcut(), QKeySequence(QKeySequence::Quit));
+        QCOMPARE(quit->shortcutContext(), Qt::WindowShortcut);
+        quit->trigger();
+        QTRY_VERIFY(!window.isVisible());
+    }
+
     void shellHasTabsButtonsAndStatusPanels() {
         app::MainWindow window;
         window.show();
@@ -98,6 +128,42 @@ private slots:
             QCOMPARE(panelColor(window, panel), expected);
         const auto buttons = window.headerPanel(0)->findChildren<QToolButton*>();
         QCOMPARE(buttons.first()->palette().color(QPalette::Button), expected);
+    }
+
+    // Under a dark desktop palette (light captions) the fixed header colour keeps captions that
+    // can be read: at least 4.5:1, as against 1.24:1 with the palette's white text.
+    void headerCaptionsReadUnderADarkPalette_data() {
+        QTest::addColumn<int>("headerColor");
+        QTest::newRow("default light blue") << app::kDefaultHeaderColor;
+        QTest::newRow("dark red") << 0x000080;
+    }
+    void headerCaptionsReadUnderADarkPalette() {
+        QFETCH(int, headerColor);
+        const QPalette before = QApplication::palette();
+        QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x2a, 0x2a, 0x2a));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::ButtonText, Qt::white);
+        QApplication::setPalette(dark);
+        QTemporaryDir programDir;
+        QDir(programDir.path()).mkpath("maintenance");
+        QFile file(programDir.filePath("maintenance/defines.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[GENERAL]\nheadercolor=" + QByteArray::number(headerColor) + "\n");
+        file.close();
+        support::Folders::setProgramDir(programDir.path());
+        {
+            app::MainWindow window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            for (int panel = 0; panel < 3; ++panel)
+                for (QToolButton* button : window.headerPanel(panel)->findChildren<QToolButton*>()) {
+                    const QPalette palette = button->palette();
+                    QVERIFY(app::contrastRatio(palette.color(QPalette::Active, QPalette::ButtonText),
+                                               palette.color(QPalette::Button)) >= 4.5);
+                }
+        }
+        support::Folders::setProgramDir(QUILLBOX_TEST_PROGRAM_DIR);
+        QApplication::setPalette(before);
     }
 
     void verholtLookDrawsTheBorderOnlyWhenHot() {

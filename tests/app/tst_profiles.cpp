@@ -256,9 +256,12 @@ private slots:
             QVERIFY(master.isReadOnly(master.indexOf(name)));
         QCOMPARE(window.currentSeriesId(), first);
         QCOMPARE(window.selectedSeriesIds(), QList<int>{first});
-        for (const char* name :
-             {"acDeleteMeasurement", "acDeleteMPoint", "acMergeMeasurements", "acEdit"})
+        // What acts on the focused series is enabled; merging waits for a second series,
+        // deleting a reading for a reading.
+        for (const char* name : {"acDeleteMeasurement", "acEdit"})
             QVERIFY(window.action(name)->isEnabled());
+        for (const char* name : {"acDeleteMPoint", "acMergeMeasurements"})
+            QVERIFY(!window.action(name)->isEnabled());
         QCOMPARE(QGuiApplication::applicationDisplayName(), window.windowTitle());
     }
 };

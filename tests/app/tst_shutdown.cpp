@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -126,6 +127,31 @@ class TestShutdown : public QObject {
         return errors.join(u'\n');
     }
 
+    // Starts the program's window (offscreen) and waits until it has been up for settleMs
+    // after "Started", which comes right before the database opens; the handlers follow it.
+    static void startWindow(QProcess& child, int settleMs) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(environment);
+        child.start(program(), {"/D:255", "-CONSOLEDEBUGOUT"});
+        QVERIFY(child.waitForStarted());
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("Started"),
+                                 60000);
+        QTest::qWait(settleMs);
+        QVERIFY(child.state() == QProcess::Running);
+    }
+
+    static void endsWithExitCodeZero(QProcess& child, int signalNumber) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QVERIFY(signalChild(child, signalNumber));
+        QVERIFY(child.waitForFinished(15000));
+        qInfo("ended %lld ms after the signal", elapsed.elapsed());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+
 private slots:
     // The window closes as a user's close does: exit code 0, layouts written, within 3 s.
     void windowClosesOnSignal_data() {
@@ -139,28 +165,28 @@ private slots:
         const QString layouts = m_sandbox.filePath("config/Verholt/QD7.ini");
         QFile::remove(layouts);
         QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        child.setProcessEnvironment(environment);
-        child.start(program(), {"/D:255", "-CONSOLEDEBUGOUT"});
-        QVERIFY(child.waitForStarted());
-        // "Started" comes right before the database opens; the handlers follow it.
-        QByteArray output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("Started"),
-                                 60000);
-        QTest::qWait(3000);
-        QVERIFY(child.state() == QProcess::Running);
-
-        QElapsedTimer elapsed;
-        elapsed.start();
-        QVERIFY(signalChild(child, signalNumber));
-        QVERIFY(child.waitForFinished(15000));
-        qInfo("closed %lld ms after the signal", elapsed.elapsed());
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
+        startWindow(child, 3000);
+        endsWithExitCodeZero(child, signalNumber);
         QVERIFY(QFile::exists(layouts));
         const QString database = m_sandbox.filePath("data/quillbox/DATA.gdb");
         QCOMPARE(validationErrors(database), QString());
+    }
+
+    // A start-up message waiting for the user (here: the database is in use by another
+    // program) does not keep the program from ending on a signal.
+    void signalEndsTheProgramUnderAStartUpMessage() {
+        const QString database = m_sandbox.filePath("data/quillbox/DATA.gdb");
+        QDir().mkpath(QFileInfo(database).path());
+        QFile::remove(database);
+        QVERIFY(QFile::copy(support::Folders::programDir() + "/leer.gdb", database));
+        QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+        data::Connection holder; // the other program
+        holder.open(database, "sysdba", "any");
+
+        QProcess child;
+        startWindow(child, 2000); // the message is up by then
+        endsWithExitCodeZero(child, SIGTERM);
+        holder.close();
     }
 
     // --import ends at a series boundary and says what it stored; the exit code names the

@@ -526,10 +526,10 @@ private slots:
         QCOMPARE(steps, (QStringList{"bookmark", "detach", "restore 17"}));
         QVERIFY(owner.findChildren<ChartWindow*>().isEmpty());
 
-        // The main window's action asks the browser, which has no selection here.
+        // The main window's action waits for a series to show: none is selected here.
         app::MainWindow mainWindow;
         QAction* showGraph = mainWindow.action("acShowGraph");
-        QVERIFY(showGraph->isEnabled());
+        QVERIFY(!showGraph->isEnabled());
         showGraph->trigger();
         QVERIFY(mainWindow.findChildren<ChartWindow*>().isEmpty());
     }

@@ -190,12 +190,14 @@ private slots:
         }
     }
 
-    void settingsActionRestartsTheReaderOnlyOnOk_data() {
+    // The reader is ended while the dialog lists the ports; OK starts one for the new
+    // settings, Cancel starts one for the settings as they were: a reader runs afterwards.
+    void settingsActionLeavesAReaderRunning_data() {
         QTest::addColumn<bool>("ok");
         QTest::newRow("OK") << true;
         QTest::newRow("cancel") << false;
     }
-    void settingsActionRestartsTheReaderOnlyOnOk() {
+    void settingsActionLeavesAReaderRunning() {
         QFETCH(bool, ok);
         QTcpServer instrument;
         QVERIFY(instrument.listen(QHostAddress::LocalHost));
@@ -225,12 +227,8 @@ private slots:
         window.action("acSettings")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(shown, 10000);
         QVERIFY(!first || first->isFinished()); // terminated before the dialog
-        if (ok) {
-            QVERIFY(window.readers().readingThread() != first);
-            QVERIFY(window.readers().readingThread()->isRunning());
-        } else {
-            QCOMPARE(window.readers().readingThread(), first.data());
-        }
+        QVERIFY(window.readers().readingThread() != first);
+        QVERIFY(window.readers().readingThread()->isRunning());
     }
 };
 

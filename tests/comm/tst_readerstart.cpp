@@ -4,6 +4,7 @@
 #include "comm/ConnectionSettings.h"
 #include "comm/ReaderOwner.h"
 #include "comm/SerialChannel.h"
+#include "support/EventLog.h"
 #include "support/Settings.h"
 
 #include <QSerialPort>
@@ -165,6 +166,42 @@ private slots:
         QVERIFY(!owner.sendRemoteCommand("&S"));
         QCOMPARE(line.receiveFor(2 * kFastSerial.byteMs), QByteArray());
         QVERIFY(client.results.isEmpty());
+    }
+
+    // A port that stays missing is logged once, not at every retry; a change of port or of
+    // the failure is logged again, and so is the port opening at last.
+    void portFailureIsLoggedOnceAndWhenItChanges() {
+        const auto portLines = [] {
+            QStringList lines;
+            for (const QString& line : support::getEventLog().currentEvents())
+                if (line.contains("serial port "))
+                    lines << line;
+            return lines;
+        };
+        support::getEventLog().setLineMemory(1 << 20);
+        const qsizetype before = portLines().size();
+        ReaderRecorder client;
+        comm::ReaderOwner owner(client);
+        owner.setTimings(kFastSerial, kFastTcp, 20);
+        store("PORT", m_sandbox.filePath("first-port"));
+        owner.startReader();
+        QTRY_VERIFY_WITH_TIMEOUT(client.states.size() >= 10, 10000); // retried many times
+        QCOMPARE(portLines().size(), before + 1);
+        QVERIFY(portLines().last().contains("first-port"));
+
+        store("PORT", m_sandbox.filePath("second-port"));
+        const qsizetype tries = client.states.size();
+        QTRY_VERIFY_WITH_TIMEOUT(client.states.size() >= tries + 10, 10000);
+        QCOMPARE(portLines().size(), before + 2);
+        QVERIFY(portLines().last().contains("second-port"));
+
+        PtyPair pair(m_sandbox.path());
+        QVERIFY(pair.start());
+        store("PORT", pair.programEnd());
+        QTRY_VERIFY_WITH_TIMEOUT(owner.readingThread(), 10000);
+        const QStringList lines = portLines().mid(before);
+        QCOMPARE(lines.filter(" not opened: ").size(), 2);
+        QCOMPARE(lines.filter(pair.programEnd() + " opened").size(), 1);
     }
 
     // A restart opens the port only after the old reader has ended and released it; a command

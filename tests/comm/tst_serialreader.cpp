@@ -179,6 +179,31 @@ private slots:
         QCOMPARE(m_reader->takeCommands(), QStringList{"&L"});
     }
 
+    // A delete command brings no transfer: the status line says whether the instrument
+    // answered it.
+    void deleteCommandSaysWhetherTheInstrumentAnswered_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("auto logs deleted")
+            << "&C" << QByteArray("OK") << "Das Messgerät hat das Löschen aller Auto Logs bestätigt";
+        QTest::newRow("manual logs deleted")
+            << "&c" << QByteArray("OK")
+            << "Das Messgerät hat das Löschen aller manuellen Logs bestätigt";
+        QTest::newRow("no answer") << "&C" << QByteArray()
+                                   << "Das Messgerät hat auf den Löschbefehl nicht geantwortet; "
+                                      "es hat vermutlich nichts gelöscht";
+    }
+    void deleteCommandSaysWhetherTheInstrumentAnswered() {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, status);
+        m_reader->addCommand(command);
+        QCOMPARE(m_line.receive(2, 5000), command.toLatin1());
+        m_line.write(answer);
+        QTRY_COMPARE_WITH_TIMEOUT(m_client.statuses.value(0), status, 10000);
+    }
+
     // What the status bar shows: waiting, each line, the countdown to the hand-over.
     void statesFollowTheTransfer() {
         m_line.write("Zeile eins\r\nZeile zwei\r\n");

@@ -15,9 +15,11 @@ TestSandbox::TestSandbox() {
     qputenv("FIREBIRD_LOCK", (root + "/firebird").toUtf8());
     support::Folders::setProgramDir(QStringLiteral(QUILLBOX_TEST_PROGRAM_DIR));
     support::Folders::setTempDir(root + "/tmp");
+    support::Folders::setDocumentsDir(root + "/documents");
 }
 
 TestSandbox::~TestSandbox() {
     support::Folders::setProgramDir({});
     support::Folders::setTempDir({});
+    support::Folders::setDocumentsDir({});
 }

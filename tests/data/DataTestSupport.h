@@ -26,11 +26,14 @@ public:
         return offered.isEmpty() ? -1 : choice;
     }
     QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseSaveFile(const QString&, const QString&, const QString&) override {
+        return saveFile;
+    }
 
     QStringList messages;
     QStringList offers;
     int choice = 0;
+    QString saveFile; // the answer of a save dialog
 };
 
 // One sandbox (and so one Firebird lock folder) for the whole test process; every test case
@@ -42,6 +45,7 @@ public:
         QDir().mkpath(m_case);
         support::Folders::setMachineDataDir(m_case + "/machine");
         support::Folders::setUserDataDir(m_case + "/user");
+        support::Folders::setDocumentsDir(m_case + "/documents");
         support::Folders::setProgramDir(QStringLiteral(QUILLBOX_TEST_PROGRAM_DIR));
     }
     QString path() const { return m_case; }

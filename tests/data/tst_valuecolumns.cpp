@@ -82,9 +82,7 @@ private slots:
         QList<int> order(m_columns.size());
         std::iota(order.begin(), order.end(), 0);
         QList<int> expected = order;
-        const ValueColumns::Order byColumn(m_columns, column);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return byColumn.less(a, b); });
+        ValueColumns::Order(m_columns, column).sort(order, true);
         std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
             const QVariant& x = m_rows[a].value(column);
             const QVariant& y = m_rows[b].value(column);

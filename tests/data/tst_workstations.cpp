@@ -277,6 +277,54 @@ private slots:
         QCOMPARE(storedCaption(m_database, id), QString("from B again"));
     }
 
+    // What another workstation does to a series while this one edits it: a save shows once the
+    // edit is discarded (and the next edit saves), deleted readings show at once in the
+    // figures while the edit goes on, a deletion ends the edit with word of it.
+    void changesElsewhereDuringAnEdit() {
+        RecordingPrompts prompts;
+        QCOMPARE(import(seriesLog(0, 3, 4), "b.txt").exitCode, 0);
+        Workstation a(m_database);
+        Workstation b(m_database);
+        const QList<int> ids = storedIds();
+        QCOMPARE(ids.size(), 3);
+
+        b.editCaption(ids[0], "from B");
+        a.editCaption(ids[0], "from A");
+        a.series().post();
+        b.dm.refresh(); // F5, or the event
+        QCOMPARE(b.caption(ids[0]), QString("from B")); // the pending edit stays
+        b.series().cancel();
+        QCOMPARE(b.caption(ids[0]), QString("from A"));
+        b.editCaption(ids[0], "from B, later");
+        b.series().post();
+        QCOMPARE(storedCaption(m_database, ids[0]), QString("from B, later"));
+
+        b.editCaption(ids[1], "B edits");
+        const auto readings = [&b, id = ids[1]] {
+            return b.series().row(b.series().rowOfId(id)).toInt(Series::AVGPOS);
+        };
+        QCOMPARE(readings(), 4);
+        ScriptedPrompts yes;
+        yes.answers = {support::UserPrompts::Answer::Yes};
+        QVERIFY(series::deleteValue(a.dm, {ids[1], 2}));
+        QTRY_COMPARE_WITH_TIMEOUT(readings(), 3, kLiveMs);
+        QVERIFY(b.series().isEditing());
+        QCOMPARE(b.caption(ids[1]), QString("B edits"));
+        b.series().post();
+        QCOMPARE(storedCaption(m_database, ids[1]), QString("B edits"));
+
+        QSignalSpy lost(&b.series(), &data::SeriesModel::editLost);
+        b.editCaption(ids[2], "B edits the last");
+        yes.answers = {support::UserPrompts::Answer::Yes};
+        QCOMPARE(series::deleteSeries(a.dm, {ids[2]}), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, kLiveMs);
+        QCOMPARE(lost.first().first().toInt(), ids[2]);
+        QVERIFY(!b.series().isEditing());
+        b.editCaption(ids[1], "editing goes on");
+        b.series().post();
+        QCOMPARE(storedCaption(m_database, ids[1]), QString("editing goes on"));
+    }
+
     void importProcessesAtOnceKeepEverything() {
         auto first = startImport(seriesLog(0, 20, 30), "first.txt");
         auto second = startImport(seriesLog(100, 20, 30), "second.txt");

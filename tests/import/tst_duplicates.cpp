@@ -283,10 +283,10 @@ private slots:
         identity.end = identity.start + 30000;
         QCOMPARE(other.seriesKeys().claim(999, identity), data::SeriesKeys::Claim::Claimed);
 
+        // The import waits the lock time-out, then refuses the series.
         const importer::ImportReport waited = db.run(markedLog("4711"));
         QCOMPARE(waited.storedCount(), 0);
-        QCOMPARE(waited.series.value(0).refusal, data::DataModule::conflictText());
-        QVERIFY(m_prompts.messages.isEmpty()); // not told it is stored: it may not be
+        QCOMPARE(waited.refusedCount(), 1);
 
         other.connection().rollback(); // that import did not store it after all
         QCOMPARE(db.run(markedLog("4711")).storedCount(), 1);

@@ -14,8 +14,13 @@
 #include "support/Language.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QUrl>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -119,7 +124,11 @@ class TestImportEntry : public QObject {
     }
 
 private slots:
-    void initTestCase() { support::getEventLog().setLineMemory(1 << 20); }
+    void initTestCase() {
+        support::getEventLog().setLineMemory(1 << 20);
+        // The catalogue answers tr() from the start, as in the program (German counts too).
+        support::setActiveLanguage(support::German);
+    }
 
     void handOverImportsAndRefreshes() {
         ImportCase db(m_cases);
@@ -139,11 +148,18 @@ private slots:
         const QString text = markedSeries("18.03.05");
         window.receiveTransfer(text);
         QTRY_VERIFY(!window.imports()->isBusy());
-        QCOMPARE(window.memo()->toPlainText(), QString(text).replace("\r\n", "\n"));
+        // The pane shows the lines as a person reads them: the degree sign, no marker
+        // characters (the import got the text as received).
+        const QString memo = window.memo()->toPlainText();
+        QCOMPARE(memo.count(u'\n'), text.count(QStringLiteral("\r\n")));
+        QVERIFY2(memo.contains("12.4% 27.8\u00B0C") && !memo.contains(u'\u00F8'), qPrintable(memo));
+        QVERIFY(memo.startsWith("X4711Y\tM1\t"));
+        for (const QChar c : memo)
+            QVERIFY(c == u'\t' || c == u'\n' || c.category() != QChar::Other_Control);
         QCOMPARE(db.series().size(), 1);
         QCOMPARE(db.dm.seriesModel().rowCount(), 1);
         QVERIFY(!window.gridArea()->isHidden());
-        QCOMPARE(window.statusPanelText(0), "Übertragung: 1 Messreihen empfangen, 1 gespeichert, "
+        QCOMPARE(window.statusPanelText(0), "Übertragung: 1 Messreihe empfangen, 1 gespeichert, "
                                             "0 abgelehnt (schon vorhanden)");
 
         // The same series again, then one with month 13: nothing new, the window usable and
@@ -173,8 +189,21 @@ private slots:
         window.receiveTransfer(text);
         QTRY_VERIFY(!window.imports()->isBusy());
         const QString summary = window.statusPanelText(0);
+        support::setActiveLanguage(support::French); // singular and plural by count
+        window.receiveTransfer(text + badSecondSeries());
+        QTRY_VERIFY(!window.imports()->isBusy());
+        const QString french = window.statusPanelText(0);
+        // A switch of language writes the summary again in the new one.
+        support::setActiveLanguage(support::English);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY2(window.statusPanelText(0).contains(
+                     QRegularExpression("^Transfer: ([2-9]) series received, 0 stored, \\1 refused")),
+                 qPrintable(window.statusPanelText(0)));
         support::setActiveLanguage(support::German);
         QCOMPARE(summary, "Transfer: 1 series received, 0 stored, 1 refused (already stored)");
+        QVERIFY2(french.contains(QRegularExpression(
+                     "^Transfert : ([2-9]) séries reçues, 0 enregistrée, \\1 refusées")),
+                 qPrintable(french));
     }
 
     // The window is closed while a transfer waits for its hand-over (the seconds after the
@@ -410,6 +439,63 @@ private slots:
         const Run missing = quillbox({"--import", m_cases.filePath("none.txt")});
         QCOMPARE(missing.exitCode, 2);
         QVERIFY(missing.err.join('\n').contains("none.txt"));
+    }
+
+    // Several files in one run: in their order, one summary; a file that cannot be read stops
+    // the run before the database is touched.
+    void headlessImportsSeveralFiles() {
+        m_cases.next();
+        const QString database = m_cases.filePath("several.gdb");
+        QFile::copy(support::Folders::programDir() + "/leer.gdb", database);
+        QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+        const QString first = writeFile("first.txt", markedSeries("18.03.05"));
+        const QString second = writeFile("second.txt", markedSeries("18.03.06"));
+
+        const Run unreadable =
+            quillbox({"--import", first, m_cases.filePath("none.txt"), "--database", database});
+        QCOMPARE(unreadable.exitCode, 2);
+        QVERIFY(unreadable.out.isEmpty());
+
+        const Run run = quillbox({"--import", first, second, "--database", database});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, (QStringList{"stored 1 2018-03-05 11:00:00 - 2018-03-05 11:05:00 MS1",
+                                       "stored 2 2018-03-06 11:00:00 - 2018-03-06 11:05:00 MS1",
+                                       "2 series stored, 0 refused"}));
+    }
+
+    // quillbox FILE... and files dropped on the window: each readable file is imported, an
+    // unreadable one is named.
+    void windowImportsFiles() {
+        ImportCase db(m_cases);
+        FilePrompts prompts;
+        app::MainWindow window;
+        window.setDataModule(&db.dm);
+        const QString first = writeFile("first.txt", markedSeries("18.03.05"));
+        const QString second = writeFile("second.txt", markedSeries("18.03.06"));
+        QSignalSpy finished(window.imports(), &importer::BackgroundImport::finished);
+        window.importFiles({first, m_cases.filePath("none.txt"), second});
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 60000);
+        QCOMPARE(db.series().size(), 2);
+        QCOMPARE(prompts.messages.size(), 1);
+        QVERIFY(prompts.messages.first().contains("none.txt"));
+
+        // Dropped on the window: files are taken, other drops are not.
+        QMimeData text;
+        text.setText("no file");
+        QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton,
+                                Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &refused);
+        QVERIFY(!refused.isAccepted());
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(writeFile("third.txt", markedSeries("18.03.07")))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &drop);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, 60000);
+        QCOMPARE(db.series().size(), 3);
     }
 };
 

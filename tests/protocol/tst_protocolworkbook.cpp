@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "protocol/ProtocolGenerator.h"
 #include "protocol/ui/GenerateProtocol.h"
+#include "protocol/ProtocolDestination.h"
 #include "support/Error.h"
 
 #include <QDesktopServices>
@@ -123,6 +124,9 @@ private slots:
     void mainWindowAction();
     void successSaysWhereAndOffersToOpen_data();
     void successSaysWhereAndOffersToOpen();
+    void laterYearsAndNegativeMinimum();
+    void existingWorkbookIsReplacedOnlyWhenAsked_data();
+    void existingWorkbookIsReplacedOnlyWhenAsked();
     void libreOfficePrints_data();
     void libreOfficePrints();
 
@@ -159,9 +163,12 @@ void TestProtocolWorkbook::workbook() {
 
     protocol::generateProtocol(m_fixture.module(), id);
 
+    // Saved where the user keeps documents; nothing of it is left in the data folder.
     const QString protocol =
-        m_fixture.dataFolder() + QStringLiteral("%1_%2.xlsx").arg(file).arg(id);
+        support::Folders::documentsDir() + QStringLiteral("/Quillbox/%1_%2.xlsx").arg(file).arg(id);
+    QCOMPARE(protocol::protocolFolder(), support::Folders::documentsDir() + "/Quillbox");
     QCOMPARE(opened.paths, QStringList{protocol});
+    QVERIFY(QDir(m_fixture.dataFolder()).entryList({"*.xlsx*"}).isEmpty());
     QVERIFY(m_fixture.prompts().messages.isEmpty());
     QVERIFY(archiveIsSound(protocol));
     QVERIFY(!QFile::exists(protocol + ".partial"));
@@ -304,9 +311,9 @@ void TestProtocolWorkbook::mainWindowAction() {
     app::MainWindow window;
     window.setDataModule(&m_fixture.module());
     QAction* action = window.action("acGenerateProtocol");
-    QVERIFY(action->isEnabled());
+    QVERIFY(!action->isEnabled()); // no current series in the browser
     OpenedFiles opened;
-    action->trigger(); // no current series in the browser: nothing happens
+    action->trigger(); // nothing happens
     QVERIFY(opened.paths.isEmpty());
     QVERIFY(m_fixture.prompts().messages.isEmpty());
     QVERIFY(!QDir(m_fixture.dataFolder()).exists());
@@ -337,7 +344,7 @@ void TestProtocolWorkbook::successSaysWhereAndOffersToOpen() {
     prompts.choice = 0;
 
     const QString protocol =
-        QDir(m_fixture.dataFolder()).absoluteFilePath(QStringLiteral("Protocol_%1.xlsx").arg(id));
+        QDir(protocol::protocolFolder()).absoluteFilePath(QStringLiteral("Protocol_%1.xlsx").arg(id));
     QCOMPARE(prompts.offers.mid(offered),
              QStringList{"The protocol has been saved:\n" + QDir::toNativeSeparators(protocol)});
     QStringList expected;
@@ -347,6 +354,93 @@ void TestProtocolWorkbook::successSaysWhereAndOffersToOpen() {
         expected << QFileInfo(protocol).absolutePath();
     QCOMPARE(opened.paths, expected);
     QVERIFY(prompts.messages.isEmpty());
+}
+
+// US dates carry a two-digit year: 2031 must not come back as 1931. A negative temperature
+// minimum (-3.7, truncated to -3 in common.csv) must not cut the curve off.
+void TestProtocolWorkbook::laterYearsAndNegativeMinimum() {
+    QLocale::setDefault(QLocale("en_US"));
+    support::setActiveLanguage(support::English);
+    const int later = int(ProtocolFixture::kStart.secsTo(
+        QDateTime(QDate(2031, 3, 5), ProtocolFixture::kStart.time())));
+    const int id = m_fixture.addSeries(
+        {{1, later, 12.5, -3.7}, {2, later + 60, 13, 2}, {3, later + 120, 11, 5}});
+    OpenedFiles opened;
+    protocol::ui::generateProtocol(m_fixture.module(), id);
+    QCOMPARE(opened.paths.size(), 1);
+    QVERIFY(m_fixture.readLines(protocol::kCommonFile).contains("{RIGHTAXISMINIMUM}|-3"));
+
+    const QString protocol = opened.paths.first();
+    const QString day = QString::number(QDate(1899, 12, 30).daysTo(QDate(2031, 3, 5)));
+    const QHash<QString, QString> cells =
+        cellValues(unzipEntry(protocol, "xl/worksheets/sheet1.xml"));
+    int times = 0;
+    for (auto it = cells.begin(); it != cells.end(); ++it)
+        if (it.key().startsWith('A') && it.value().startsWith(day + '.'))
+            ++times;
+    QCOMPARE(times, 3);
+    QVERIFY(cells.value("B10").startsWith("45356.5987")); // the series' own start, 2024
+    const QByteArray chart = unzipEntry(protocol, "xl/charts/chart1.xml");
+    QCOMPARE(valueAxes(chart), QStringList({"l 8..16 Moisture", "r -4..6 Temperature"}));
+}
+
+void TestProtocolWorkbook::existingWorkbookIsReplacedOnlyWhenAsked_data() {
+    QTest::addColumn<int>("choice");      // 0 replace, 1 save as, -1 close
+    QTest::addColumn<QString>("saveAs");  // the save dialog's answer, relative to the case
+    QTest::addColumn<QString>("savedAs"); // where the new workbook is, empty: nowhere
+    QTest::newRow("replace") << 0 << ""
+                             << "documents/Quillbox/Messprotokoll_1.xlsx";
+    QTest::newRow("save as, a name without extension") << 1 << "elsewhere/Zweite"
+                                                       << "elsewhere/Zweite.xlsx";
+    QTest::newRow("save as, dialog cancelled") << 1 << ""
+                                               << "";
+    QTest::newRow("closed") << -1 << ""
+                            << "";
+}
+
+// A workbook of the same name in the protocol folder (a user's edits, maybe) is replaced only
+// when the user says so; "Save as…" keeps it and makes the chosen folder the protocol folder.
+void TestProtocolWorkbook::existingWorkbookIsReplacedOnlyWhenAsked() {
+    QFETCH(int, choice);
+    QFETCH(QString, saveAs);
+    QFETCH(QString, savedAs);
+    const int id = m_fixture.addSeries(kThreeValues);
+    QCOMPARE(id, 1);
+    const QString root = QFileInfo(support::Folders::documentsDir()).absolutePath() + '/';
+    const QString existing = root + "documents/Quillbox/Messprotokoll_1.xlsx";
+    QVERIFY(QDir().mkpath(root + "documents/Quillbox"));
+    QVERIFY(QDir().mkpath(root + "elsewhere"));
+    {
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("edited by the user");
+    }
+    RecordingPrompts& prompts = m_fixture.prompts();
+    const qsizetype before = prompts.offers.size();
+    prompts.choice = choice;
+    prompts.saveFile = saveAs.isEmpty() ? QString() : root + saveAs;
+    OpenedFiles opened;
+
+    protocol::ui::generateProtocol(m_fixture.module(), id);
+    prompts.choice = 0;
+    prompts.saveFile.clear();
+
+    const QStringList offers = prompts.offers.mid(before);
+    QVERIFY(!offers.isEmpty() && offers.first().contains(QDir::toNativeSeparators(existing)));
+    QFile kept(existing);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll() == "edited by the user",
+             savedAs != "documents/Quillbox/Messprotokoll_1.xlsx");
+    if (!savedAs.isEmpty()) {
+        QVERIFY(archiveIsSound(root + savedAs));
+        QCOMPARE(offers.size(), 2); // then: saved, open it?
+        QCOMPARE(protocol::protocolFolder(), QFileInfo(root + savedAs).absolutePath());
+    } else {
+        QCOMPARE(offers.size(), 1);
+        QVERIFY(opened.paths.isEmpty());
+    }
+    QVERIFY(QDir(m_fixture.dataFolder()).entryList({"*.xlsx*"}).isEmpty());
+    QVERIFY(QDir(root + "documents/Quillbox").entryList({"*.partial"}).isEmpty());
 }
 
 void TestProtocolWorkbook::libreOfficePrints_data() {

@@ -436,7 +436,7 @@ private slots:
     void mainWindowActionsReachPrintingAndDesigner() {
         ScriptedPrompts prompts; // the template choice is cancelled
         app::MainWindow window;
-        QVERIFY(window.action("acPrint")->isEnabled());
+        QVERIFY(!window.action("acPrint")->isEnabled()); // no series to print
         QVERIFY(window.action("acPrintLayout")->isEnabled());
         window.action("acPrint")->trigger();
         QVERIFY(window.printing().fileName().isEmpty());

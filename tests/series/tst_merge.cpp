@@ -26,6 +26,8 @@ private slots:
     void sorteCheck();
     void differingUnitsAreRefused_data();
     void differingUnitsAreRefused();
+    void sameUnitsWrittenDifferentlyMerge_data();
+    void sameUnitsWrittenDifferentlyMerge();
     void nothingSelected();
     void failurePartWayLeavesNothing();
     void actionFocusesTheNewSeries();
@@ -184,8 +186,8 @@ void TestMerge::differingUnitsAreRefused_data() {
                                     << "°F";
     QTest::newRow("moisture g/m3") << "g/m3"
                                    << "°C";
-    QTest::newRow("letter case") << "%"
-                                 << "°c";
+    QTest::newRow("relative humidity") << "%rF"
+                                       << "°C";
 }
 
 void TestMerge::differingUnitsAreRefused() {
@@ -199,6 +201,29 @@ void TestMerge::differingUnitsAreRefused() {
     QCOMPARE(m_prompts.shown[0].text, refusal());
     QCOMPARE(m_db.count("MEASUREMENT"), 2);
     QCOMPARE(m_db.count("MEASUREMENTVALUE"), 3);
+}
+
+// Instrument generations write the same unit differently: such series merge.
+void TestMerge::sameUnitsWrittenDifferentlyMerge_data() {
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("unitTemp");
+    QTest::newRow("legacy % F, ° C") << "% F"
+                                     << "° C";
+    QTest::newRow("old degree sign") << "%"
+                                     << "øC";
+    QTest::newRow("letter case") << "%"
+                                 << "°c";
+}
+
+void TestMerge::sameUnitsWrittenDifferentlyMerge() {
+    QFETCH(QString, unit);
+    QFETCH(QString, unitTemp);
+    const int first = m_db.addSeries({{m_db.at(6, 0), 1}, {m_db.at(6, 2), 3}});
+    const int second = m_db.addSeries({{m_db.at(6, 1), 2, 20, unit, unitTemp}});
+    const series::MergeResult result = series::mergeSeries(m_db.dm(), {first, second});
+    QCOMPARE(result.outcome, MergeOutcome::Merged);
+    QVERIFY(m_prompts.shown.isEmpty());
+    QCOMPARE(m_db.count("MEASUREMENTVALUE"), 6);
 }
 
 void TestMerge::nothingSelected() {

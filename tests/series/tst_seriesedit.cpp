@@ -3,6 +3,7 @@
 #include "app/MainActions.h"
 #include "partners/ui/PartnerPickDelegate.h"
 #include "series/ui/SeriesOperations.h"
+#include "support/Language.h"
 #include "support/RegionalFormat.h"
 
 #include <QComboBox>
@@ -25,6 +26,8 @@ private slots:
     void editThenSaveWritesTheRow();
     void lockedColumns_data();
     void lockedColumns();
+    void entriesAsTheColumnStoresThem_data();
+    void entriesAsTheColumnStoresThem();
     void deleteSelectedSeries_data();
     void deleteSelectedSeries();
     void deleteValueRow();
@@ -146,6 +149,61 @@ void TestSeriesEdit::lockedColumns() {
     }
 }
 
+// What the user enters becomes what the column stores: numbers in the user's regional format
+// (or plain), empty as null; an entry the column cannot store is refused where it is entered,
+// so saving never fails on it.
+void TestSeriesEdit::entriesAsTheColumnStoresThem_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QVariant>("entry");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QVariant>("expected");
+    const QVariant null;
+    const QString c32(32, u'x');
+    QTest::newRow("integer as text") << "de_DE" << int(Series::VERSION) << QVariant("12") << true
+                                     << QVariant(12);
+    QTest::newRow("empty integer is null")
+        << "de_DE" << int(Series::RESULT_GAUGED) << QVariant("") << true << null;
+    QTest::newRow("letters in an integer")
+        << "de_DE" << int(Series::VERSION) << QVariant("abc") << false << null;
+    QTest::newRow("fraction in an integer")
+        << "en_US" << int(Series::RESULT_GAUGED) << QVariant("1.5") << false << null;
+    QTest::newRow("German decimal comma")
+        << "de_DE" << int(Series::CUSTVAL8) << QVariant("1,5") << true << QVariant(1.5);
+    QTest::newRow("English decimal point")
+        << "en_US" << int(Series::CUSTVAL9) << QVariant("2.25") << true << QVariant(2.25);
+    QTest::newRow("caption of 32 characters")
+        << "de_DE" << int(Series::CAPTION1) << QVariant(c32) << true << QVariant(c32);
+    QTest::newRow("caption of 33 characters")
+        << "de_DE" << int(Series::CAPTION2) << QVariant(c32 + "y") << false
+        << QVariant("second"); // as it was
+    QTest::newRow("umlauts count as characters")
+        << "de_DE" << int(Series::CAPTION2) << QVariant(QString(32, u'ä')) << true
+        << QVariant(QString(32, u'ä'));
+    QTest::newRow("field of 129 characters")
+        << "de_DE" << int(Series::FIELD8) << QVariant(QString(129, u'f')) << false << null;
+}
+
+void TestSeriesEdit::entriesAsTheColumnStoresThem() {
+    QFETCH(QString, locale);
+    QFETCH(int, column);
+    QFETCH(QVariant, entry);
+    QFETCH(bool, accepted);
+    QFETCH(QVariant, expected);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const int id = m_db.addSeries({{m_db.at(10, 0), 1}});
+    m_browser.current = id;
+    action("acEdit")->trigger();
+    data::SeriesModel& model = m_db.dm().seriesModel();
+    QCOMPARE(model.setData(model.index(model.rowOfId(id), column), entry), accepted);
+    action("acSave")->trigger();
+    QLocale::setDefault(before);
+    QVERIFY(m_prompts.shown.isEmpty()); // saved without a failure
+    QVERIFY(browsing());
+    QCOMPARE(stored(id).value(column), expected);
+}
+
 void TestSeriesEdit::deleteSelectedSeries_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<QList<int>>("selected"); // indexes of the four series
@@ -179,7 +237,7 @@ void TestSeriesEdit::deleteSelectedSeries() {
 
     action("acDeleteMeasurement")->trigger();
     QCOMPARE(m_prompts.shown.size(), 1);
-    QCOMPARE(m_prompts.shown[0].caption, QString("CONFIRMATION"));
+    QCOMPARE(m_prompts.shown[0].caption, support::dialogText("Confirm")); // "Bestätigung"
     QCOMPARE(m_prompts.shown[0].text,
              question.contains("%1")
                  ? question.arg(ids[selected[0]])
@@ -203,7 +261,7 @@ void TestSeriesEdit::deleteValueRow() {
     m_browser.value = {id, 2};
     action("acDeleteMPoint")->trigger(); // answered No
     QCOMPARE(m_db.count("MEASUREMENTVALUE"), 2);
-    QCOMPARE(m_prompts.shown.last().caption, QString("CONFIRMATION"));
+    QCOMPARE(m_prompts.shown.last().caption, support::dialogText("Confirm"));
     // The question names the reading: value and unit, position, time and series.
     QCOMPARE(m_prompts.shown.last().text,
              QString("Wollen Sie den Messwert %1 % (Pos. 2, %2) der Messreihe %3 wirklich löschen?")

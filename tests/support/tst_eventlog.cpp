@@ -158,6 +158,40 @@ private slots:
         QCOMPARE(log.currentEvents().mid(log.currentEvents().size() - 2), expected);
     }
 
+    // The first line of a month leaves the newest twelve monthly files; other files stay.
+    void atMostTwelveMonthlyFilesAreKept() {
+        const QString dir = m_sandbox.path() + "/months/";
+        QDir().mkpath(dir);
+        QStringList old;
+        for (int month = 1; month <= 12; ++month)
+            old << QString::asprintf("Log2024%.2d.log", month);
+        old << "Log202501.log"
+            << "notes.txt"
+            << "Log2023.log";
+        for (const QString& name : old) {
+            QFile file(dir + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        EventLog log({"quillbox", "-logpath", dir});
+        QDateTime now(QDate(2025, 1, 20), QTime(8, 0));
+        log.setClock([&now] { return now; });
+        log.addLine("into an existing month");
+        QCOMPARE(QDir(dir).entryList(QDir::Files).size(), old.size());
+
+        now = QDateTime(QDate(2025, 2, 1), QTime(0, 0, 1));
+        log.addLine("a new month");
+        log.addLine("and its second line");
+        QStringList expected{"Log2023.log", "notes.txt"};
+        for (int month = 3; month <= 12; ++month)
+            expected << QString::asprintf("Log2024%.2d.log", month);
+        expected << "Log202501.log"
+                 << "Log202502.log";
+        expected.sort();
+        QStringList present = QDir(dir).entryList(QDir::Files);
+        present.sort();
+        QCOMPARE(present, expected);
+    }
+
     void systemFailureFlagIsSticky() {
         EventLog log(argsWithLogPath());
         QVERIFY(!log.isSystemFailure());

@@ -46,20 +46,28 @@ private slots:
         QCOMPARE(stored.readString("GENERAL", "USER"), QString("sysdba"));
     }
 
-    // The settings hold the database password and the instrument's access string.
+    // The settings hold the database password and the instrument's access string: writing a
+    // value, and every start of the program (restrictAccess) even without writing, leave the
+    // file to its owner.
     void settingsFileIsForTheUserAlone_data() {
         // Qt's permission flags, as hexadecimal digits owner, user, group, other; the "user"
         // digit tells what this process may do and is not compared.
         QTest::addColumn<int>("before"); // of the existing file, -1 for none
-        QTest::addColumn<int>("after");
-        QTest::newRow("new file") << -1 << 0x6000;
-        QTest::newRow("readable by all") << 0x6644 << 0x6000;
-        QTest::newRow("group writable") << 0x6664 << 0x6000;
-        QTest::newRow("private") << 0x6600 << 0x6000;
-        QTest::newRow("owner bits kept") << 0x7744 << 0x7000;
+        QTest::addColumn<bool>("writes"); // a value, or only restrictAccess()
+        QTest::addColumn<int>("after");   // -1: no file
+        QTest::newRow("new file") << -1 << true << 0x6000;
+        QTest::newRow("readable by all") << 0x6644 << true << 0x6000;
+        QTest::newRow("group writable") << 0x6664 << true << 0x6000;
+        QTest::newRow("private") << 0x6600 << true << 0x6000;
+        QTest::newRow("owner bits kept") << 0x7744 << true << 0x7000;
+        QTest::newRow("start: readable by all") << 0x6644 << false << 0x6000;
+        QTest::newRow("start: owner bits kept") << 0x7764 << false << 0x7000;
+        QTest::newRow("start: private") << 0x6600 << false << 0x6000;
+        QTest::newRow("start: no file") << -1 << false << -1;
     }
     void settingsFileIsForTheUserAlone() {
         QFETCH(int, before);
+        QFETCH(bool, writes);
         QFETCH(int, after);
         const QString path = Settings::filePath();
         QFile::remove(path);
@@ -67,9 +75,36 @@ private slots:
             Settings::writeString("GENERAL", "USER", "sysdba");
             QVERIFY(QFile::setPermissions(path, QFile::Permissions(before)));
         }
-        Settings::writeString("GENERAL", "PASSWD", "geheim");
+        if (writes)
+            Settings::writeString("GENERAL", "PASSWD", "geheim");
+        else
+            Settings::restrictAccess();
+        QCOMPARE(QFile::exists(path), after >= 0);
+        if (after < 0)
+            return;
         QCOMPARE(QFile::permissions(path) & QFile::Permissions(0x7077), QFile::Permissions(after));
-        QCOMPARE(Settings::readString("GENERAL", "PASSWD"), QString("geheim"));
+        QCOMPARE(Settings::readString("GENERAL", "USER", "sysdba"), QString("sysdba"));
+    }
+
+    // Files written on Windows: UTF-8 where it is valid, else Windows-1252 (not Latin-1, whose
+    // 0x80-0x9F are control characters).
+    void iniFileReadsUtf8OrWindows1252_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("UTF-8") << QByteArray("\xE2\x82\xAC \xE2\x80\x9Equote\xE2\x80\x9C \xC3\xBC")
+                               << QString::fromUtf8("€ „quote“ ü");
+        QTest::newRow("Windows-1252")
+            << QByteArray("\x80 \x84quote\x93 \xFC") << QString::fromUtf8("€ „quote“ ü");
+    }
+    void iniFileReadsUtf8OrWindows1252() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, value);
+        const QString path = m_sandbox.filePath("encoded.ini");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[GENERAL]\r\ntext=" + bytes + "\r\n");
+        file.close();
+        QCOMPARE(support::IniFile(path).readString("GENERAL", "text"), value);
     }
 
     void iniFileReadsCaseInsensitivelyWithDefaults() {

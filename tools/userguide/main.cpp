@@ -1,9 +1,6 @@
 // Renders a user guide from Markdown into a PDF with Qt's own text layout and PDF writer:
 //
 //   userguide OUTPUT.pdf GUIDE.md
-//   userguide OUTPUT.pdf README.md "Section" ...   the README's title and introduction and the
-//                                                   named "## " sections, each up to the next
-//                                                   heading
 //
 // Run by the build for the help documents <program>_<suffix>.pdf.
 
@@ -26,29 +23,6 @@ QString readUtf8(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());
-}
-
-// The title and the first paragraph, and every named "## " section up to the next heading of
-// any level.
-QString selectSections(const QString& markdown, const QStringList& sections) {
-    QStringList kept;
-    bool keeping = true;
-    int introductionBlanks = 0; // the first paragraph ends at the second blank line
-    for (const QString& line : markdown.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("# "))) {
-            keeping = true;
-        } else if (line.startsWith(QLatin1Char('#'))) {
-            keeping =
-                line.startsWith(QLatin1String("## ")) && sections.contains(line.mid(3).trimmed());
-            introductionBlanks = 2;
-        } else if (introductionBlanks < 2 && line.trimmed().isEmpty() &&
-                   ++introductionBlanks == 2) {
-            keeping = false;
-        }
-        if (keeping)
-            kept << line;
-    }
-    return kept.join(QLatin1Char('\n'));
 }
 
 // Lays the document out on A4 pages and draws them one after another.
@@ -88,17 +62,15 @@ bool writePdf(const QString& markdown, const QString& output) {
 int main(int argc, char* argv[]) {
     QGuiApplication application(argc, argv);
     const QStringList arguments = application.arguments().mid(1);
-    if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: userguide OUTPUT.pdf MARKDOWN [SECTION...]\n");
+    if (arguments.size() != 2) {
+        std::fprintf(stderr, "usage: userguide OUTPUT.pdf MARKDOWN\n");
         return 2;
     }
-    QString markdown = readUtf8(arguments[1]);
+    const QString markdown = readUtf8(arguments[1]);
     if (markdown.isEmpty()) {
         std::fprintf(stderr, "userguide: cannot read %s\n", qPrintable(arguments[1]));
         return 1;
     }
-    if (arguments.size() > 2)
-        markdown = selectSections(markdown, arguments.mid(2));
     if (!writePdf(markdown, arguments[0])) {
         std::fprintf(stderr, "userguide: cannot write %s\n", qPrintable(arguments[0]));
         return 1;

@@ -1,6 +1,7 @@
 #include "comm/ui/ConnectionDialog.h"
 
 #include "comm/ConnectionSettings.h"
+#include "data/ui/DatabasePage.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -50,6 +51,8 @@ ConnectionDialog::ConnectionDialog(QWidget* parent) : QDialog(parent) {
 
     m_pages->addTab(serial, QString());
     m_pages->addTab(tcp, QString());
+    m_database = new data::DatabasePage;
+    m_pages->addTab(m_database, QString());
 
     m_okButton = new QPushButton(this);
     m_okButton->setObjectName("Button2");
@@ -83,6 +86,7 @@ void ConnectionDialog::retranslate() {
     setWindowTitle(tr("Einstellungen"));
     m_pages->setTabText(0, tr("Serielle"));
     m_pages->setTabText(1, tr("TCP"));
+    m_pages->setTabText(2, tr("Datenbank"));
     m_labels[kPortLabel]->setText(tr("Anschluss:"));
     m_labels[kBaudLabel]->setText(tr("Baudrate:"));
     m_labels[kDataBitsLabel]->setText(tr("Datenbits:"));
@@ -123,8 +127,9 @@ void ConnectionDialog::onFirstShow() {
     m_ports->addItems(portNames(port));
     m_host->setText(S::readText(S::kHost, S::kDefaultHost));
     selectText(m_ports, port);
-    const int page = S::readInteger(S::kType, S::kDefaultType);
-    m_pages->setCurrentIndex(page);
+    m_database->load();
+    // Any TYPE other than 0 is TCP.
+    m_pages->setCurrentIndex(S::readInteger(S::kType, S::kDefaultType) == 0 ? 0 : 1);
     selectText(m_baudRates, S::readText(S::kBaudRate, QString::number(S::kDefaultBaudRate)));
     selectText(m_dataBits, S::readText(S::kDataBits, QString::number(S::kDefaultDataBits)));
     selectText(m_parities, S::readText(S::kParity, S::kDefaultParity));
@@ -141,7 +146,10 @@ void ConnectionDialog::acceptSettings() {
     S::writeText(S::kStopBits, QString::number(m_stopBits->currentIndex()));
     S::writeText(S::kParity, m_parities->currentText());
     S::writeText(S::kHost, m_host->text());
-    S::writeText(S::kType, QString::number(m_pages->currentIndex()));
+    // The connection page open at OK decides the kind; on the database page it stays.
+    if (m_pages->currentIndex() < 2)
+        S::writeText(S::kType, QString::number(m_pages->currentIndex()));
+    m_database->store();
     accept();
 }
 

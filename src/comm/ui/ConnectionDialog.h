@@ -8,10 +8,15 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
+namespace data {
+class DatabasePage;
+}
+
 namespace comm {
 
-// The connection settings dialog: a page for a serial port and a page for a network
-// instrument. The page active when OK is pressed decides the kind of connection.
+// The settings dialog: a page for a serial port, a page for a network instrument and a page for
+// the database. The connection page active when OK is pressed decides the kind of connection;
+// OK on the database page keeps the kind stored.
 class ConnectionDialog : public QDialog {
     Q_OBJECT
 public:
@@ -25,6 +30,7 @@ public:
     QComboBox* parities() const { return m_parities; }
     QLineEdit* host() const { return m_host; }
     QPushButton* okButton() const { return m_okButton; }
+    data::DatabasePage* databasePage() const { return m_database; }
 
     // The port names the list offers: the machine's serial ports, and the stored port even when
     // it is absent.
@@ -48,6 +54,7 @@ private:
     QComboBox* m_stopBits;
     QComboBox* m_parities;
     QLineEdit* m_host;
+    data::DatabasePage* m_database;
     QLabel* m_labels[6];
     QPushButton* m_okButton;
     QPushButton* m_cancelButton;

@@ -1,6 +1,7 @@
 #include "protocol/ui/GenerateProtocol.h"
 
 #include "protocol/ExcelProtocol.h"
+#include "protocol/ProtocolDestination.h"
 #include "protocol/ProtocolGenerator.h"
 #include "support/DesktopOpener.h"
 #include "support/Error.h"
@@ -14,8 +15,18 @@
 namespace protocol {
 namespace {
 
-// Tells where the protocol was written and offers to open it or its folder.
-bool offerProtocol(const QString& path) {
+// Saves the workbook in the protocol folder, tells where, and offers to open it or its folder.
+bool offerProtocol(const QString& generated) {
+    QString path;
+    try {
+        path = deliverWorkbook(generated);
+    } catch (const support::Error& error) {
+        support::prompts().message(support::dialogText(QStringLiteral("Error")), error.text(),
+                                   support::UserPrompts::Icon::Error);
+        return true;
+    }
+    if (path.isEmpty())
+        return true; // the user cancelled
     const int choice =
         support::prompts().choose(support::dialogText(QStringLiteral("Information")),
                                   support::namedString(QStringLiteral("strcoprotocolwritten"))

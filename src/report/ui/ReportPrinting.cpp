@@ -8,6 +8,7 @@
 #include "support/Language.h"
 #include "support/UserPrompts.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QWidget>
 
@@ -16,7 +17,8 @@ namespace report {
 ReportPrinting::ReportPrinting(QWidget* window) : QObject(window), m_window(window) {}
 
 QString ReportPrinting::templateFilter() {
-    return QStringLiteral("Report Templates (*.FR3 *.fr3 *.Fr3)");
+    return QCoreApplication::translate("report::ReportPrinting", "Druckvorlagen") +
+           QStringLiteral(" (*.FR3 *.fr3 *.Fr3)");
 }
 
 QString ReportPrinting::templateFolder(const QString& lastFile) {

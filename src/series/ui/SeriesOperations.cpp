@@ -1,17 +1,21 @@
 #include "series/ui/SeriesOperations.h"
 
 #include "data/DataModule.h"
+#include "data/EditRecovery.h"
+#include "partners/ui/PartnerWindow.h"
 #include "series/ClipboardText.h"
 #include "series/SeriesBrowser.h"
 #include "series/SeriesDeletion.h"
 #include "series/SeriesMerge.h"
-#include "partners/ui/PartnerWindow.h"
 #include "support/EventLog.h"
+#include "support/Language.h"
+#include "support/RegionalFormat.h"
 #include "support/UserPrompts.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -44,7 +48,7 @@ SeriesOperations::SeriesOperations(ActionLookup actions, SeriesBrowser& browser,
     connectAction("acDeleteMeasurement", &SeriesOperations::deleteSelectedSeries);
     connectAction("acDeleteMPoint", &SeriesOperations::deleteCurrentValue);
     connectAction("acCustomerEdit", &SeriesOperations::editPartners);
-    updateEditActions();
+    updateActionStates();
 }
 
 void SeriesOperations::connectAction(const char* name, void (SeriesOperations::*execute)()) {
@@ -64,21 +68,50 @@ void SeriesOperations::setDataModule(data::DataModule* dm) {
         data::SeriesModel* series = &m_dm->seriesModel();
         for (auto signal : {&data::SeriesModel::afterEdit, &data::SeriesModel::afterPost,
                             &data::SeriesModel::afterCancel})
-            connect(series, signal, this, &SeriesOperations::updateEditActions);
+            connect(series, signal, this, &SeriesOperations::updateActionStates);
+        connect(series, &data::SeriesModel::editLost, this, [this](int measurementId) {
+            updateActionStates();
+            support::prompts().message(
+                QString(),
+                tr("Die Messreihe %1 wurde an einem anderen Arbeitsplatz gelöscht. Ihre "
+                   "Änderungen daran können nicht mehr gespeichert werden.")
+                    .arg(measurementId),
+                support::UserPrompts::Icon::Warning);
+        });
         // Reloading or removing rows can end an edit without a notification.
         connect(series, &QAbstractItemModel::modelReset, this,
-                &SeriesOperations::updateEditActions);
+                &SeriesOperations::updateActionStates);
         connect(series, &QAbstractItemModel::rowsRemoved, this,
-                &SeriesOperations::updateEditActions);
+                &SeriesOperations::updateActionStates);
     }
-    updateEditActions();
+    updateActionStates();
 }
 
-void SeriesOperations::updateEditActions() {
+void SeriesOperations::followBrowser() {
+    m_followsBrowser = true;
+    updateActionStates();
+}
+
+void SeriesOperations::updateActionStates() {
     const bool editing = m_dm && m_dm->seriesModel().isEditing();
-    m_actions("acEdit")->setEnabled(!editing);
     m_actions("acSave")->setEnabled(editing);
     m_actions("acCancel")->setEnabled(editing);
+    if (!m_followsBrowser) {
+        m_actions("acEdit")->setEnabled(!editing);
+        return;
+    }
+    const bool open = m_dm && m_dm->seriesModel().isOpen();
+    const bool current = open && m_browser.currentSeriesId() != 0;
+    const qsizetype selected = open ? m_browser.selectedSeriesIds().size() : 0;
+    const bool reading = open && m_browser.currentValueRow().measurementId != 0;
+    for (const char* name :
+         {"acShowGraph", "acGenerateProtocol", "acPrint", "acCopyMeasurementToClipboard"})
+        m_actions(QString::fromLatin1(name))->setEnabled(current);
+    m_actions("acEdit")->setEnabled(current && !editing);
+    m_actions("acMergeMeasurements")->setEnabled(selected >= 2);
+    m_actions("acDeleteMeasurement")->setEnabled(selected >= 1);
+    m_actions("acMesswertkopieren")->setEnabled(reading);
+    m_actions("acDeleteMPoint")->setEnabled(reading);
 }
 
 void SeriesOperations::mergeSelected() {
@@ -121,6 +154,7 @@ void SeriesOperations::startEditing() {
 }
 
 void SeriesOperations::saveEdit() {
+    m_browser.commitOpenEditor();
     m_dm->seriesModel().post();
 }
 
@@ -128,11 +162,75 @@ void SeriesOperations::cancelEdit() {
     m_dm->seriesModel().cancel();
 }
 
+bool SeriesOperations::settlePendingEdit() {
+    if (!m_dm || !m_dm->seriesModel().isEditing())
+        return true;
+    m_browser.commitOpenEditor();
+    const int id = m_dm->seriesModel().pendingEdit().measurementId;
+    switch (support::prompts().askToSave(
+        support::dialogText(QStringLiteral("Confirm")),
+        tr("Die Zusatzdaten der Messreihe %1 wurden geändert und noch nicht gespeichert. "
+           "Sollen die Änderungen gespeichert werden?")
+            .arg(id))) {
+    case support::UserPrompts::Answer::Yes: {
+        bool saved = false;
+        reportFailures([&] {
+            saveEdit();
+            saved = true;
+        });
+        return saved;
+    }
+    case support::UserPrompts::Answer::No:
+        cancelEdit();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SeriesOperations::keepPendingEdit(const data::EditRecovery& recovery) {
+    if (!m_dm || !m_dm->seriesModel().isEditing())
+        return;
+    m_browser.commitOpenEditor();
+    data::PendingEdit edit = m_dm->seriesModel().pendingEdit();
+    edit.databaseName = m_dm->login().databaseName;
+    edit.keptAt = QDateTime::currentDateTime();
+    if (!edit.isEmpty() && !recovery.keep(edit))
+        support::writeLog(QStringLiteral("cannot keep the unsaved edit in ") + recovery.path());
+    m_dm->seriesModel().cancel();
+}
+
+void SeriesOperations::offerKeptEdit(const data::EditRecovery& recovery) {
+    const std::optional<data::PendingEdit> kept = recovery.read();
+    if (!kept || !m_dm)
+        return;
+    const bool listed = kept->databaseName == m_dm->login().databaseName &&
+                        m_dm->seriesModel().rowOfId(kept->measurementId) >= 0;
+    if (listed &&
+        support::prompts().ask(
+            support::dialogText(QStringLiteral("Confirm")),
+            tr("Beim Beenden am %1 waren Änderungen der Zusatzdaten der Messreihe %2 nicht "
+               "gespeichert. Sollen sie wieder aufgenommen werden?")
+                .arg(support::formatDateTime(kept->keptAt))
+                .arg(kept->measurementId),
+            support::UserPrompts::Icon::Question) == support::UserPrompts::Answer::Yes) {
+        m_browser.focusSeries(kept->measurementId);
+        m_dm->seriesModel().resumeEdit(*kept);
+    }
+    if (kept->databaseName == m_dm->login().databaseName)
+        recovery.discard();
+}
+
 void SeriesOperations::deleteSelectedSeries() {
+    // Deleting ends an edit in progress: the user decides about it first.
+    if (!settlePendingEdit())
+        return;
     deleteSeries(*m_dm, m_browser.selectedSeriesIds());
 }
 
 void SeriesOperations::deleteCurrentValue() {
+    if (!settlePendingEdit())
+        return;
     deleteValue(*m_dm, m_browser.currentValueRow());
 }
 

@@ -1,0 +1,151 @@
+#include "app/CommandLine.h"
+
+#include "support/VersionInfo.h"
+
+#include <QCommandLineParser>
+#include <QTextStream>
+
+namespace app {
+namespace {
+
+// The exit code of a command line that cannot be carried out.
+constexpr int kUsageExitCode = 2;
+
+QCommandLineOption hidden(QCommandLineOption option) {
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    return option;
+}
+
+struct Options {
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Show this help and exit.")};
+    QCommandLineOption version{QStringLiteral("version"),
+                               QStringLiteral("Show the program's version and exit.")};
+    QCommandLineOption import{QStringLiteral("import"),
+                              QStringLiteral("Import the saved instrument logs (log text or "
+                                             "JSON) without opening a window; further FILE "
+                                             "arguments are imported as well."),
+                              QStringLiteral("FILE")};
+    QCommandLineOption database{QStringLiteral("database"),
+                                QStringLiteral("With --import: the database to import into, a "
+                                               "file or host:/path on a Firebird server "
+                                               "(default: DATABASENAME of the settings)."),
+                                QStringLiteral("PATH")};
+
+    void addTo(QCommandLineParser& parser) const {
+        // "-platform xcb" and the other options Qt's own application object takes stay
+        // accepted, and "-h" is no cluster of letters.
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                 "style", "stylesheet", "session", "display", "geometry",
+                                 "qwindowgeometry", "qwindowtitle", "qwindowicon", "name",
+                                 "title"})
+            parser.addOption(hidden(QCommandLineOption(QString::fromLatin1(name), QString(),
+                                                       QStringLiteral("value"))));
+        for (const char* name : {"reverse", "widgetcount", "nograb", "dograb", "sync"})
+            parser.addOption(hidden(QCommandLineOption(QString::fromLatin1(name))));
+        parser.setApplicationDescription(
+            QStringLiteral("Quillbox receives, stores and shows the logs of vantor moisture "
+                           "meters."));
+        parser.addOptions({help, version, import, database});
+        parser.addPositionalArgument(
+            QStringLiteral("FILE"),
+            QStringLiteral("Saved instrument logs to import in the window (or with --import)."),
+            QStringLiteral("[FILE...]"));
+    }
+};
+
+// True for the event log's switches, which the Windows program took in its own spelling.
+bool isEventLogSwitch(const QString& argument) {
+    return argument.startsWith(QLatin1String("/D:"), Qt::CaseInsensitive) ||
+           argument.compare(QLatin1String("-CONSOLEDEBUGOUT"), Qt::CaseInsensitive) == 0;
+}
+
+QStringList withoutEventLogSwitches(const QStringList& arguments) {
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (i > 0 && arguments[i] == u"-logpath") {
+            ++i; // its folder
+            continue;
+        }
+        if (i == 0 || !isEventLogSwitch(arguments[i]))
+            kept << arguments[i];
+    }
+    return kept;
+}
+
+} // namespace
+
+CommandLine CommandLine::parse(const QStringList& arguments) {
+    const Options options;
+    QCommandLineParser parser;
+    options.addTo(parser);
+    CommandLine result;
+    if (!parser.parse(withoutEventLogSwitches(arguments))) {
+        result.mode = Mode::Error;
+        result.error = parser.errorText();
+        return result;
+    }
+    if (parser.isSet(options.help)) {
+        result.mode = Mode::Help;
+        return result;
+    }
+    if (parser.isSet(options.version)) {
+        result.mode = Mode::Version;
+        return result;
+    }
+    result.files = parser.values(options.import) + parser.positionalArguments();
+    result.database = parser.value(options.database);
+    if (parser.isSet(options.import))
+        result.mode = Mode::Import;
+    else if (parser.isSet(options.database)) {
+        result.mode = Mode::Error;
+        result.error = QStringLiteral("--database is used with --import.");
+    }
+    return result;
+}
+
+QString CommandLine::helpText() {
+    const Options options;
+    QCommandLineParser parser;
+    options.addTo(parser);
+    // Qt's text names the running executable in its first line; ours names both forms.
+    QString text = parser.helpText();
+    text.remove(0, text.indexOf(u'\n') + 1);
+    return QStringLiteral("Usage: quillbox [options] [FILE...]\n"
+                          "       quillbox --import FILE... [--database PATH]\n") +
+           text +
+           QStringLiteral(
+               "\nEvent log:\n"
+               "  /D:<n>               Debug level of the event log (a bit mask; not a number:\n"
+               "                       log everything).\n"
+               "  -CONSOLEDEBUGOUT     Also print every log line on standard output.\n"
+               "  -logpath <folder>    Write the monthly log files into this folder.\n"
+               "\nExit status:\n"
+               "  0    done (the window was closed, or the import ran to its end)\n"
+               "  1    an error ended the import (what was stored before it is kept)\n"
+               "  2    wrong command line, or the import could not start\n"
+               "  129, 130, 143\n"
+               "       SIGHUP, SIGINT (Ctrl+C) or SIGTERM ended the import at a series boundary\n");
+}
+
+int printCommandLineAnswer(const CommandLine& commandLine) {
+    switch (commandLine.mode) {
+    case CommandLine::Mode::Help:
+        QTextStream(stdout) << CommandLine::helpText() << Qt::flush;
+        return 0;
+    case CommandLine::Mode::Version:
+        QTextStream(stdout) << "Quillbox " << support::VersionInfo::buildVersion() << Qt::endl;
+        return 0;
+    case CommandLine::Mode::Error:
+        QTextStream(stderr) << "quillbox: " << commandLine.error << Qt::endl
+                            << "Try 'quillbox --help' for more information." << Qt::endl;
+        return kUsageExitCode;
+    case CommandLine::Mode::Window:
+    case CommandLine::Mode::Import:
+        break;
+    }
+    return 0;
+}
+
+} // namespace app

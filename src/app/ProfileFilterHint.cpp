@@ -1,0 +1,72 @@
+#include "app/ProfileFilterHint.h"
+
+#include "app/IndustryDialog.h"
+#include "data/SeriesModel.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace app {
+
+ProfileFilterHint::ProfileFilterHint(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("ProfileFilterHint"));
+    setTextFormat(Qt::RichText);
+    setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(this, &QLabel::linkActivated, this, &ProfileFilterHint::followLink);
+}
+
+void ProfileFilterHint::setModel(data::SeriesModel* series) {
+    if (m_series)
+        disconnect(m_series, nullptr, this, nullptr);
+    m_series = series;
+    if (m_series) {
+        connect(m_series, &QAbstractItemModel::modelReset, this, &ProfileFilterHint::refresh);
+        connect(m_series, &QAbstractItemModel::rowsInserted, this, &ProfileFilterHint::refresh);
+        connect(m_series, &QAbstractItemModel::rowsRemoved, this, &ProfileFilterHint::refresh);
+    }
+    refresh();
+}
+
+QString ProfileFilterHint::profileName(int profile) {
+    if (profile < 1 || profile > IndustryDialog::captions().size())
+        return {};
+    return QCoreApplication::translate("app::IndustryDialog",
+                                       IndustryDialog::captions().at(profile - 1).toUtf8());
+}
+
+void ProfileFilterHint::refresh() {
+    if (!m_series || !m_series->isOpen()) {
+        clear();
+        return;
+    }
+    const int stored = int(m_series->allSeries().size());
+    const int hidden = stored - m_series->rowCount();
+    QString name = profileName(m_series->profile());
+    if (name.isEmpty())
+        name = tr("keines");
+    if (m_series->filtered() && hidden > 0)
+        setText(tr("Profil „%1“ blendet %2 von %3 Messreihen aus – <a href=\"all\">alle "
+                   "zeigen</a>")
+                    .arg(name.toHtmlEscaped())
+                    .arg(hidden)
+                    .arg(stored));
+    else if (!m_series->filtered())
+        setText(tr("Alle %1 Messreihen angezeigt – <a href=\"profile\">nur Profil „%2“</a>")
+                    .arg(stored)
+                    .arg(name.toHtmlEscaped()));
+    else
+        clear();
+}
+
+void ProfileFilterHint::followLink(const QString& link) {
+    if (m_series)
+        m_series->setFiltered(link != QLatin1String("all"));
+}
+
+void ProfileFilterHint::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        refresh();
+    QLabel::changeEvent(event);
+}
+
+} // namespace app
