@@ -366,7 +366,7 @@ void TestProtocolWorkbook::laterYearsAndNegativeMinimum() {
     const int id = m_fixture.addSeries(
         {{1, later, 12.5, -3.7}, {2, later + 60, 13, 2}, {3, later + 120, 11, 5}});
     OpenedFiles opened;
-    protocol::ui::generateProtocol(m_fixture.module(), id);
+    protocol::generateProtocol(m_fixture.module(), id);
     QCOMPARE(opened.paths.size(), 1);
     QVERIFY(m_fixture.readLines(protocol::kCommonFile).contains("{RIGHTAXISMINIMUM}|-3"));
 
@@ -421,7 +421,7 @@ void TestProtocolWorkbook::existingWorkbookIsReplacedOnlyWhenAsked() {
     prompts.saveFile = saveAs.isEmpty() ? QString() : root + saveAs;
     OpenedFiles opened;
 
-    protocol::ui::generateProtocol(m_fixture.module(), id);
+    protocol::generateProtocol(m_fixture.module(), id);
     prompts.choice = 0;
     prompts.saveFile.clear();
 
