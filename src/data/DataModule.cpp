@@ -29,6 +29,9 @@ QString defaultSetting(const QString& key) {
         .readString(kGeneral, key);
 }
 
+// Makes MTEMP accept an empty temperature; see stepStillNeeded().
+constexpr int kDropTemperatureNotNullStep = 15;
+
 // The schema upgrade, one statement per step in this order. Every step that fails (because
 // its column, table or index already exists) is skipped, so an up-to-date database passes
 // through unchanged and an older one gains what it lacks.
@@ -145,6 +148,17 @@ const char* const kUpgradeSteps[] = {
     "alter MTEMP drop not null",
 };
 
+// Dropping NOT NULL succeeds also on a column that allows empty values already: that step
+// runs only while MTEMP still refuses them, so it is not taken again at every start.
+bool stepStillNeeded(Connection& connection, int number) {
+    if (number != kDropTemperatureNotNullStep)
+        return true;
+    return schemaHas(connection,
+                     "select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = "
+                     "'MEASUREMENTVALUE' and RDB$NULL_FLAG = 1 and RDB$FIELD_NAME = ?",
+                     QStringLiteral("MTEMP"));
+}
+
 } // namespace
 
 QString databaseOpenErrorText() {
@@ -259,6 +273,8 @@ void DataModule::runUpgradeSteps() {
     for (const char* step : kUpgradeSteps) {
         ++number;
         try {
+            if (!stepStillNeeded(m_connection, number))
+                continue;
             applySchemaChange(m_connection, QString::fromLatin1(step));
             m_appliedSteps.append(number);
         } catch (const support::Error&) {

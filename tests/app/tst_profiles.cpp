@@ -262,7 +262,9 @@ private slots:
             QVERIFY(window.action(name)->isEnabled());
         for (const char* name : {"acDeleteMPoint", "acMergeMeasurements"})
             QVERIFY(!window.action(name)->isEnabled());
-        QCOMPARE(QGuiApplication::applicationDisplayName(), window.windowTitle());
+        // The title names the product and the database in use.
+        QVERIFY(window.windowTitle().endsWith(QGuiApplication::applicationDisplayName()));
+        QVERIFY(window.windowTitle().contains("DATA.gdb"));
     }
 };
 

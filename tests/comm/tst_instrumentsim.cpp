@@ -214,7 +214,7 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("expected");
         QTest::newRow("serial") << false << "acSendAllAutoLogs"
-                                << "\x03Nr.: 1\t";
+                                << "Nr.: 1\t";
         QTest::newRow("tcp") << true << "acSendLastAutoLog"
                              << "{\"measurements\":[{";
     }

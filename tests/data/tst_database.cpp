@@ -204,8 +204,8 @@ void TestDatabase::databaseNameElsewhere() {
     QVERIFY(module.openDatabase());
     QCOMPARE(module.connection().databaseName(), other);
     QCOMPARE(module.appliedUpgradeSteps(), steps(1, 13));
-    // The default folder still receives its copy of the template.
-    QVERIFY(QFile::exists(DataModule::defaultDatabasePath()));
+    // The template is copied only when the default database is the one opened.
+    QVERIFY(!QFile::exists(DataModule::defaultDatabasePath()));
     module.reconnect();
     QCOMPARE(tableColumns(module.connection(), "MEASUREMENT"), measurementColumns());
 }

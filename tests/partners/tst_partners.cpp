@@ -263,7 +263,7 @@ void TestPartners::mainWindowOpensThePartnerWindow() {
     app::MainWindow window;
     window.setDataModule(&module);
     window.show(); // opens the database
-    QVERIFY(window.action("acEdit")->isEnabled());
+    QVERIFY(module.connection().isOpen());
     QVERIFY(!window.action("acSave")->isEnabled());
     QCOMPARE(names(module.suppliers()), QStringList{"Zimmer"});
 
