@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -27,6 +28,16 @@ inline void useFolder(const QString& folder) {
     support::Folders::setMachineDataDir(folder);
     support::Folders::setUserDataDir(folder + "/config");
     support::Folders::setSharedDocumentsDir(folder + "/config");
+}
+
+// A fresh database at `path`, made from the template, upgraded, opened as the window opens it.
+inline void openFresh(DataModule& module, const QString& path) {
+    QFile::remove(path);
+    QFile::copy(support::Folders::programDir() + "/leer.gdb", path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    if (!module.openDatabase(path))
+        qFatal("cannot open %s", qPrintable(path));
+    module.reconnect();
 }
 
 inline const char* const kSensors[] = {"HM8-WS1", "HM8-WS2", "HM8-KL", "HM8-BMT", "HM8-ST"};

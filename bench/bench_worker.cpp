@@ -12,6 +12,7 @@
 // Usage: bench_worker [series=1000] [readings each=1000] [rounds=3]
 
 #include "AutomaticLog.h"
+#include "BenchDatabase.h"
 #include "data/DataModule.h"
 #include "import/BackgroundImport.h"
 #include "import/MeasurementImport.h"
@@ -30,20 +31,9 @@
 
 namespace {
 
-// A fresh database, upgraded, opened as the window opens it.
-void openFresh(data::DataModule& module, const QTemporaryDir& dir, const QString& name) {
-    const QString path = dir.filePath(name);
-    QFile::remove(path);
-    QFile::copy(support::Folders::programDir() + "/leer.gdb", path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    if (!module.openDatabase(path))
-        qFatal("cannot open %s", qPrintable(path));
-    module.reconnect();
-}
-
 double callingThreadSeconds(const QTemporaryDir& dir, const QString& text, int expected) {
     data::DataModule module;
-    openFresh(module, dir, "calling.gdb");
+    bench::openFresh(module, dir.filePath("calling.gdb"));
     importer::MeasurementImport import(module);
     QElapsedTimer clock;
     clock.start();
@@ -62,7 +52,7 @@ struct WorkerRun {
 
 WorkerRun workerRun(const QTemporaryDir& dir, const QString& text, int expected) {
     data::DataModule module;
-    openFresh(module, dir, "worker.gdb");
+    bench::openFresh(module, dir.filePath("worker.gdb"));
     module.seriesModel().setFiltered(true);
     module.seriesModel().open();
     importer::BackgroundImport background(module);

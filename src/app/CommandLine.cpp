@@ -122,10 +122,14 @@ QString CommandLine::helpText() {
                "  -CONSOLEDEBUGOUT     Also print every log line on standard output.\n"
                "  -logpath <folder>    Write the monthly log files into this folder.\n"
                "\nExit status:\n"
-               "  0    done (the window was closed, or the import ran to its end)\n"
-               "  1    an error ended the import (what was stored before it is kept)\n"
-               "  2    wrong command line, or the import could not start\n"
-               "  129, 130, 143\n"
+               "  0    the window was closed; with --import: every series of the files stored\n"
+               "       or refused as already stored\n"
+               "  1    with --import: a series refused for a reading or for having none, or\n"
+               "       not stored; an error ended the import (what was stored before it is\n"
+               "       kept); or a file holds no instrument log\n"
+               "  2    wrong command line, or the import could not start (no file, a file\n"
+               "       that cannot be read, no database)\n"
+               "  129/130/143\n"
                "       SIGHUP, SIGINT (Ctrl+C) or SIGTERM ended the import at a series boundary\n");
 }
 

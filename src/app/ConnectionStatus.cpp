@@ -1,12 +1,14 @@
 #include "app/ConnectionStatus.h"
 
+#include "import/ImportSummary.h"
+
 #include <QCoreApplication>
 
 namespace app {
 namespace {
 
-QString tr(const char* text, const char* disambiguation = nullptr, int n = -1) {
-    return QCoreApplication::translate("app::ConnectionStatus", text, disambiguation, n);
+QString tr(const char* text) {
+    return QCoreApplication::translate("app::ConnectionStatus", text);
 }
 
 } // namespace
@@ -32,16 +34,8 @@ QString connectionStateText(const comm::ReaderState& state) {
 }
 
 QString transferSummaryText(const importer::ImportReport& report, const QString& failure) {
-    // Each count with its own singular or plural form.
-    QString text = report.series.isEmpty()
-                       ? tr("Übertragung: keine Messreihe empfangen")
-                       : tr("Übertragung: %n Messreihen empfangen", nullptr,
-                            int(report.series.size())) +
-                             tr(", %n gespeichert", nullptr, report.storedCount()) +
-                             tr(", %n abgelehnt (schon vorhanden)", nullptr, report.refusedCount());
-    if (report.failed())
-        text += QStringLiteral(" – ") + tr("Import abgebrochen: %1").arg(report.error);
-    else if (report.series.isEmpty() && !failure.isEmpty())
+    QString text = tr("Übertragung: %1").arg(importer::summaryText(report));
+    if (!failure.isEmpty())
         text += QStringLiteral(" – ") + failure;
     return text;
 }

@@ -1,6 +1,8 @@
 #include "app/ImportProgressView.h"
 
 #include "import/BackgroundImport.h"
+#include "import/ImportSummary.h"
+#include "support/UserPrompts.h"
 
 #include <QLabel>
 #include <QProgressDialog>
@@ -59,11 +61,12 @@ void ImportProgressView::onProgressed(const importer::ImportProgress& progress) 
 
 void ImportProgressView::onFinished(const importer::ImportReport& report) {
     closeDialog();
-    const QString counts = tr("%1 Messreihen gespeichert, %2 abgelehnt")
-                               .arg(report.storedCount())
-                               .arg(report.refusedCount());
-    m_label->setText(report.cancelled ? tr("Import abgebrochen: %1").arg(counts)
-                                      : tr("Import: %1").arg(counts));
+    m_label->setText(tr("Import: %1").arg(importer::summaryText(report)));
+    // One message for the whole import, after it: the refused series and what ended it.
+    if (const QString message = importer::endMessage(report); !message.isEmpty())
+        support::prompts().message(QString(), message,
+                                   report.failed() ? support::UserPrompts::Icon::Error
+                                                   : support::UserPrompts::Icon::Warning);
 }
 
 void ImportProgressView::closeDialog() {

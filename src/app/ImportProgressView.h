@@ -17,8 +17,8 @@ namespace app {
 
 // Shows a background import while the window stays usable: its counts in a status bar label
 // and, when it lasts longer than about half a second, a progress dialog (not modal) whose
-// Cancel ends it at the next series boundary. After the import the label says how many series
-// were stored and refused.
+// Cancel ends it at the next series boundary. After the import the label says what the import
+// did, and one message lists the refused series and the error that ended it, if any.
 class ImportProgressView : public QObject {
     Q_OBJECT
 public:

@@ -508,11 +508,18 @@ void MainWindow::receiveTransfer(const QString& text) {
     startReader();
 }
 
+void MainWindow::reportTransferProblem(const QString& problem) {
+    m_transferProblem = problem;
+}
+
 void MainWindow::showTransferSummary(const importer::ImportReport& report) {
-    showStatusText([report, failure = m_connectionFailure] {
-        return transferSummaryText(report, failure);
-    });
+    // A problem of the transfer itself is always told; a failed connection only when nothing came.
+    const QString failure = !m_transferProblem.isEmpty() ? m_transferProblem
+                            : report.series.isEmpty()    ? m_connectionFailure
+                                                         : QString();
+    showStatusText([report, failure] { return transferSummaryText(report, failure); });
     m_connectionFailure.clear();
+    m_transferProblem.clear();
 }
 
 void MainWindow::showStatusText(std::function<QString()> text) {

@@ -100,6 +100,8 @@ public:
     void showReaderStatus(const QString& line) override;
     // The connection's state in its own status bar panel.
     void showConnectionState(const comm::ReaderState& state) override;
+    // Kept for the summary after the import of the transfer that follows.
+    void reportTransferProblem(const QString& problem) override;
     // A reader's hand-over: a text of more than 3 characters is imported; the reader is
     // restarted in every case.
     void receiveTransfer(const QString& text) override;
@@ -193,6 +195,7 @@ private:
     QString m_statusBeforeBuild; // status panel 0 before aggregates were built; null otherwise
     QLabel* m_connectionPanel;
     QString m_connectionFailure; // why the connection last failed, until data arrive again
+    QString m_transferProblem;   // what went wrong with the transfer being imported
     // What status panel 0 shows when the program wrote it, made again in a new language.
     std::function<QString()> m_statusText;
     std::optional<comm::ReaderState> m_connectionState; // the one the connection panel shows

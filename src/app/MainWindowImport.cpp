@@ -23,8 +23,10 @@
 namespace app {
 namespace {
 
-// The raw text pane shows at most this much of a transfer; the import reads all of it.
-constexpr qsizetype kMemoLimit = 1024 * 1024;
+// The raw text pane shows the last lines of a transfer, each cut to a length the pane lays out
+// at once; the import reads all of it.
+constexpr int kMemoLines = 500;
+constexpr qsizetype kMemoLineLength = 1000;
 // New series join the grid at most this often during an import.
 constexpr int kCommittedSeriesDelayMs = 250;
 // How long closing the window waits for a cancelled import to roll back its series in
@@ -32,8 +34,27 @@ constexpr int kCommittedSeriesDelayMs = 250;
 constexpr int kImportStopMs = 2000;
 
 QString memoText(const QString& text) {
-    const QString shown = support::readableInstrumentText(text.left(kMemoLimit));
-    return text.size() <= kMemoLimit ? shown : shown + QStringLiteral("\n[…]");
+    // The start of the last kMemoLines lines, found from the end without splitting the text.
+    qsizetype from = text.size();
+    if (text.endsWith(u'\n'))
+        --from;
+    int lines = 0;
+    while (from > 0 && lines < kMemoLines) {
+        from = text.lastIndexOf(u'\n', from - 1);
+        if (from < 0)
+            break;
+        ++lines;
+    }
+    const bool cutAbove = from > 0;
+    QStringList shown;
+    if (cutAbove)
+        shown << QStringLiteral("[…]");
+    for (const QStringView line : QStringView(text).mid(cutAbove ? from + 1 : 0).split(u'\n')) {
+        shown << (line.size() <= kMemoLineLength
+                      ? line.toString()
+                      : line.left(kMemoLineLength).toString() + QStringLiteral(" […]"));
+    }
+    return support::readableInstrumentText(shown.join(u'\n'));
 }
 
 // The local files among dropped URLs.

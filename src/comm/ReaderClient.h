@@ -28,6 +28,9 @@ public:
     virtual void showReaderStatus(const QString& line) = 0;
     // The state of the connection; also called by the reader owner when a port fails to open.
     virtual void showConnectionState(const ReaderState& state) = 0;
+    // What went wrong with the transfer handed over next (cut off, refused, timed out), said
+    // in the user's language; the summary after its import tells it.
+    virtual void reportTransferProblem(const QString& problem) = 0;
     // The complete text of a transfer (log lines joined by CR LF, or a JSON document).
     virtual void receiveTransfer(const QString& text) = 0;
 

@@ -249,6 +249,12 @@ QString SerialReader::joinedLines() const {
 
 void SerialReader::handOver() {
     const QString text = joinedLines();
+    if (m_lines.isCut()) {
+        const QString problem =
+            tr("Übertragung nach %1 Bytes abgeschnitten, der Rest wurde verworfen")
+                .arg(m_lines.size());
+        callClient([&problem](ReaderClient& client) { client.reportTransferProblem(problem); });
+    }
     callClient([this, &text](ReaderClient& client) {
         m_delivered = true;
         client.receiveTransfer(text);

@@ -39,8 +39,11 @@ void TcpReader::run() {
     showState({.phase = ReaderState::Phase::Waiting, .where = where()});
     while (!isInterruptionRequested()) {
         const QString command = takeCommand();
-        if (!command.isEmpty())
-            exchange(socket, command);
+        if (!command.isEmpty()) {
+            // Ready for the next command, unless the instrument could not be reached.
+            if (exchange(socket, command))
+                showState({.phase = ReaderState::Phase::Waiting, .where = where()});
+        }
         pause(m_timing.idleMs, false);
     }
 }
@@ -77,7 +80,7 @@ bool TcpReader::failed() const {
     return m_errorCode != QLatin1String("0");
 }
 
-void TcpReader::exchange(QTcpSocket& socket, const QString& command) {
+bool TcpReader::exchange(QTcpSocket& socket, const QString& command) {
     using support::writeLog;
     writeLog(m_errorText);
     writeLog("connecting to host " + m_host);
@@ -85,7 +88,8 @@ void TcpReader::exchange(QTcpSocket& socket, const QString& command) {
     clearError();
     connectSocket(socket);
     writeLog(m_errorText + ' ' + m_errorCode);
-    if (failed())
+    const bool connected = !failed();
+    if (!connected)
         showState({.phase = ReaderState::Phase::Failed, .where = where(), .reason = m_errorText});
     if (socket.isOpen())
         socket.readAll(); // purge
@@ -97,17 +101,38 @@ void TcpReader::exchange(QTcpSocket& socket, const QString& command) {
     const quint32 length = qFromBigEndian(received);
     writeLog("l: " + QString::number(received));
     writeLog("l: " + QString::number(length));
-    if (length > kMaxGreetingLength) {
+    // A greeting that is refused or incomplete leaves the frames out of step: the exchange ends
+    // here, and the next command starts afresh on a new connection.
+    QString problem;
+    QByteArray greeting;
+    if (!connected) {
+        problem = tr("keine Verbindung zum Messgerät: %1").arg(m_errorText);
+    } else if (lengthBytes.size() < 4) {
+        problem = tr("das Messgerät hat sich nicht innerhalb von %1 s gemeldet")
+                      .arg(m_timing.greetingLengthMs / 1000.0);
+    } else if (length > kMaxGreetingLength) {
         writeLog(QStringLiteral("greeting of %1 bytes refused, limit %2")
                      .arg(length)
                      .arg(kMaxGreetingLength));
-        socket.abort();
-        return;
+        problem = tr("Begrüßung des Messgeräts abgelehnt: %1 Bytes angekündigt, höchstens %2")
+                      .arg(length)
+                      .arg(kMaxGreetingLength);
+    } else {
+        greeting = receive(socket, length, m_timing.greetingTextMs);
+        writeLog("Connected \"" +
+                 support::fromUtf8OrWindows1252(greeting.left(kLoggedGreeting)) + '"');
+        if (greeting.size() < qsizetype(length))
+            problem = tr("Begrüßung des Messgeräts unvollständig: %1 von %2 Bytes")
+                          .arg(greeting.size())
+                          .arg(length);
     }
-    const QByteArray greeting = receive(socket, length, m_timing.greetingTextMs);
-    writeLog("Connected \"" + support::fromUtf8OrWindows1252(greeting.left(kLoggedGreeting)) +
-             '"');
+    if (!problem.isEmpty()) {
+        socket.abort();
+        handOver(QString(), problem);
+        return connected;
+    }
 
+    const bool requested = command == QLatin1String("&L") || command == QLatin1String("&S");
     if (command == QLatin1String("&L")) {
         m_lastRequest = kLastRequest;
         sendFrame(socket, kLastRequest);
@@ -116,15 +141,26 @@ void TcpReader::exchange(QTcpSocket& socket, const QString& command) {
         m_lastRequest = kAllRequest;
         sendFrame(socket, kAllRequest);
     }
-    receiveReply(socket);
+    receiveReply(socket, requested);
     socket.abort();
+    return connected;
+}
+
+void TcpReader::handOver(const QString& reply, const QString& problem) {
+    support::writeLog('C' + QString::fromLatin1(m_lastRequest) + 'C');
+    if (!problem.isEmpty()) {
+        support::writeLog(problem);
+        callClient([&problem](ReaderClient& client) { client.reportTransferProblem(problem); });
+    }
+    m_reply = reply;
+    callClient([this](ReaderClient& client) { client.receiveTransfer(m_reply); });
 }
 
 QString TcpReader::where() const {
     return m_host + u':' + QString::number(m_endpoint.port);
 }
 
-void TcpReader::receiveReply(QTcpSocket& socket) {
+void TcpReader::receiveReply(QTcpSocket& socket, bool requested) {
     using support::writeLog;
     try {
         const QByteArray lengthBytes = receive(socket, 4, m_timing.replyLengthMs);
@@ -132,24 +168,36 @@ void TcpReader::receiveReply(QTcpSocket& socket) {
             lengthBytes.size() == 4 ? qFromBigEndian<quint32>(lengthBytes.data()) : 0;
         writeLog(QString::fromUtf8("länge get result: ") + QString::number(length));
         QString reply;
-        if (length > kMaxReplyLength) {
+        QString problem;
+        if (lengthBytes.size() < 4 && requested) {
+            problem = tr("keine Antwort des Messgeräts innerhalb von %1 s")
+                          .arg(m_timing.replyLengthMs / 1000.0);
+        } else if (length > kMaxReplyLength) {
             writeLog(QStringLiteral("reply of %1 bytes refused, limit %2")
                          .arg(length)
                          .arg(kMaxReplyLength));
+            problem = tr("Antwort des Messgeräts abgelehnt: %1 Bytes angekündigt, höchstens %2")
+                          .arg(length)
+                          .arg(kMaxReplyLength);
         } else {
-            const QByteArray bytes = receive(socket, length, m_timing.replyTextMs);
-            if (bytes.size() == qsizetype(length))
+            // A peer that stops sending is given up after the reply-length wait, not after the
+            // whole reply's.
+            const QByteArray bytes =
+                receive(socket, length, m_timing.replyTextMs, m_timing.replyLengthMs);
+            if (bytes.size() == qsizetype(length)) {
                 reply = support::fromUtf8OrWindows1252(bytes); // a JSON document
-            else // a cut reply would only fail in the import: hand over nothing instead
+            } else { // a cut reply would only fail in the import: hand over nothing instead
                 writeLog(QStringLiteral("reply incomplete, %1 of %2 bytes received")
                              .arg(bytes.size())
                              .arg(length));
+                problem = tr("Antwort des Messgeräts abgeschnitten: %1 von %2 Bytes empfangen")
+                              .arg(bytes.size())
+                              .arg(length);
+            }
         }
         // The reply itself only when tracing was asked for: it can be large and hold the readings.
         support::writeDebugLog(kTraceMask, '*' + reply + '*');
-        writeLog('C' + QString::fromLatin1(m_lastRequest) + 'C');
-        m_reply = reply;
-        callClient([this](ReaderClient& client) { client.receiveTransfer(m_reply); });
+        handOver(reply, problem);
     } catch (const std::exception& e) {
         writeLog("exception " + QString::fromUtf8(e.what()));
     }
@@ -179,14 +227,19 @@ void TcpReader::connectSocket(QTcpSocket& socket) {
     socket.abort();
 }
 
-QByteArray TcpReader::receive(QTcpSocket& socket, qint64 count, int timeoutMs) {
+QByteArray TcpReader::receive(QTcpSocket& socket, qint64 count, int timeoutMs, int silenceMs) {
     QByteArray data;
     const QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer quiet(silenceMs < 0 ? timeoutMs : silenceMs);
     while (socket.isOpen() && data.size() < count) {
-        data += socket.read(count - data.size());
+        const QByteArray arrived = socket.read(count - data.size());
+        if (!arrived.isEmpty() && silenceMs >= 0)
+            quiet.setRemainingTime(silenceMs);
+        data += arrived;
         if (data.size() >= count)
             break;
-        if (m_abort || deadline.hasExpired() || socket.state() != QAbstractSocket::ConnectedState) {
+        if (m_abort || deadline.hasExpired() || quiet.hasExpired() ||
+            socket.state() != QAbstractSocket::ConnectedState) {
             if (!failed())
                 setError(QStringLiteral("SocketTimeoutError"), QStringLiteral("Timeout"));
             break;

@@ -46,10 +46,17 @@ protected:
 private:
     QString takeCommand();
     QString where() const; // host:port, for the status bar
-    void exchange(QTcpSocket& socket, const QString& command);
+    // One request and its reply; every failure is told to the client as what it is, and the
+    // connection is closed, so the next command starts afresh.
+    // False when the instrument could not be reached.
+    bool exchange(QTcpSocket& socket, const QString& command);
     void connectSocket(QTcpSocket& socket);
-    void receiveReply(QTcpSocket& socket);
-    QByteArray receive(QTcpSocket& socket, qint64 count, int timeoutMs);
+    void receiveReply(QTcpSocket& socket, bool requested);
+    // Up to count bytes, waiting timeoutMs in all and, with silenceMs, at most that long
+    // without a byte.
+    QByteArray receive(QTcpSocket& socket, qint64 count, int timeoutMs, int silenceMs = -1);
+    // Hands the reply to the client, after the problem that spoiled it (when there is one).
+    void handOver(const QString& reply, const QString& problem);
     void send(QTcpSocket& socket, const QByteArray& bytes);
     void sendFrame(QTcpSocket& socket, const QByteArray& bytes);
     void trackErrors(QTcpSocket& socket);

@@ -183,24 +183,27 @@ QString DataModule::defaultDatabasePath() {
     return defaultFolder() + "/DATA.gdb";
 }
 
-void DataModule::copyDatabase() {
+QString DataModule::copyDatabase() {
     const QString folder = defaultFolder();
     QDir dir;
     dir.mkpath(folder);
     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
         if (name.compare(QLatin1String("data.gdb"), Qt::CaseInsensitive) == 0)
-            return;
+            return {};
     // Copied under a temporary name and renamed, so an interrupted copy never leaves a
     // damaged DATA.gdb that later starts would take for the database.
     const QString target = defaultDatabasePath();
     const QString partial = target + ".partial";
     QFile::remove(partial);
-    if (!QFile::copy(support::Folders::programDir() + "/leer.gdb", partial))
-        return;
+    QFile source(support::Folders::programDir() + "/leer.gdb");
+    if (!source.copy(partial))
+        return tr("Die leere Datenbank %1 kann nicht kopiert werden: %2")
+            .arg(QDir::toNativeSeparators(source.fileName()), source.errorString());
     // The template may be installed read-only; the database must be writable.
     QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner);
     if (!QFile::rename(partial, target))
         QFile::remove(partial);
+    return {};
 }
 
 DatabaseLogin DataModule::configuredLogin() {
@@ -225,8 +228,9 @@ bool DataModule::openDatabase(const QString& databaseName) {
     m_user = configured.user;
     m_password = configured.password;
     // The template becomes the default database only when that is the one to open.
+    QString templateProblem;
     if (m_databaseName == defaultDatabasePath())
-        copyDatabase();
+        templateProblem = copyDatabase();
     try {
         support::getEventLog().setConfiguredDebugLevel(
             support::Settings::readInteger(kGeneral, "DEBUG", 0));
@@ -242,11 +246,16 @@ bool DataModule::openDatabase(const QString& databaseName) {
         }
         // The embedded engine opens a file for one process only: say so plainly.
         const auto* fbError = dynamic_cast<const FbError*>(&error);
-        const QString text =
+        QString text =
             fbError && fbError->hasCode(isc_already_opened)
                 ? support::namedString(QStringLiteral("strERR_DB_IN_USE")).arg(m_databaseName)
                 : databaseOpenErrorText() + error.text();
+        // A database that was to be made from the template is missing for that reason.
+        if (!templateProblem.isEmpty())
+            text += u'\n' + templateProblem;
         support::writeLog(error.text());
+        if (!templateProblem.isEmpty())
+            support::writeLog(templateProblem);
         support::prompts().message(QString(), text, support::UserPrompts::Icon::Error);
         return false;
     }

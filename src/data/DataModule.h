@@ -48,8 +48,9 @@ public:
     static void storeLogin(const DatabaseLogin& login);
 
     // Creates the default folder and copies the template leer.gdb from the program folder into
-    // it as DATA.gdb, unless a data.gdb (any letter case) is already there.
-    void copyDatabase();
+    // it as DATA.gdb, unless a data.gdb (any letter case) is already there. Returns why the
+    // template could not be copied (empty when it was, or was not needed).
+    QString copyDatabase();
     // copyDatabase, settings (DEBUG, USER, PASSWD, DATABASENAME), connect, transaction, the
     // fourteen upgrade steps, then the tables of series aggregates and of series keys where they
     // are missing (SeriesAggregates, SeriesKeys). A

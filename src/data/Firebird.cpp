@@ -87,6 +87,37 @@ FbError::Kind kindOf(const std::vector<intptr_t>& codes) {
     return FbError::Kind::Other;
 }
 
+} // namespace
+
+bool FbError::concernsOneRow() const {
+    if (m_kind == Kind::ConnectionLost)
+        return false;
+    if (m_errorCodes.empty())
+        return true; // our own check of a value before it went to the database
+    for (const intptr_t code : m_errorCodes) {
+        switch (code) {
+        case isc_arith_except:
+        case isc_convert_error:
+        case isc_not_valid:
+        case isc_not_valid_for:
+        case isc_no_dup:
+        case isc_unique_key_violation:
+        case isc_foreign_key:
+        case isc_check_constraint:
+        case isc_string_truncation:
+        case isc_numeric_out_of_range:
+        case isc_date_range_exceeded:
+        case isc_expression_eval_err:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+namespace {
+
 // A status wrapper that turns Firebird's errors into FbError.
 class Status : public CheckStatusWrapper {
 public:

@@ -40,6 +40,11 @@ public:
     Kind kind() const { return m_kind; }
     bool isConflict() const { return m_kind == Kind::Conflict; }
     bool isConnectionLost() const { return m_kind == Kind::ConnectionLost; }
+    // Whether the database refused the values of one row (a constraint, a conversion, a
+    // repeated key, a text too long), as opposed to a failure of the database itself (disk
+    // full, read-only file, lost server, rows held by another workstation) that further
+    // writes would meet as well.
+    bool concernsOneRow() const;
 
 private:
     std::vector<std::intptr_t> m_errorCodes;

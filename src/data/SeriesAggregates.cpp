@@ -189,14 +189,20 @@ void SeriesAggregates::bindAggregates(Statement& statement, const SeriesRow& row
 void SeriesAggregates::refresh(const QList<int>& measurementIds) {
     if (!isKept())
         return;
-    Statement& store = m_statements->store;
     SeriesRow row;
     for (const int id : measurementIds) {
         compute(id, row);
-        bindAggregates(store, row);
-        store.setInt(kCount, id);
-        store.execute();
+        store(id, row);
     }
+}
+
+void SeriesAggregates::store(int measurementId, const SeriesRow& aggregates) {
+    if (!isKept())
+        return;
+    Statement& s = m_statements->store;
+    bindAggregates(s, aggregates);
+    s.setInt(kCount, measurementId);
+    s.execute();
 }
 
 void SeriesAggregates::forget(int measurementId) {

@@ -42,6 +42,9 @@ public:
     // Recomputes the aggregates of the series from their value rows and stores them as exact, in
     // the current transaction. Series without value rows keep AVGPOS 0.
     void refresh(const QList<int>& measurementIds);
+    // Stores the aggregate columns of `aggregates` as the exact aggregates of the series, in
+    // the current transaction: for a writer that knows them from the values it wrote.
+    void store(int measurementId, const SeriesRow& aggregates);
     // Removes the aggregates of a deleted series.
     void forget(int measurementId);
 

@@ -7,7 +7,7 @@
 #include <QSet>
 #include <QStringList>
 
-#include <ibase.h> // isc_unique_key_violation, isc_no_dup
+#include <ibase.h> // isc_unique_key_violation, isc_no_dup, isc_lock_timeout
 
 namespace data {
 namespace {
@@ -241,9 +241,13 @@ SeriesKeys::Claim SeriesKeys::claim(int measurementId, const SeriesIdentity& ide
     try {
         s.execute();
     } catch (const FbError& error) {
-        if (isTaken(error))
+        if (!isTaken(error))
+            throw;
+        // After a wait for another transaction that ran out the engine may report the
+        // violation alone: the key is taken only when this transaction sees it stored.
+        if (isStored(identity))
             return Claim::Taken;
-        throw;
+        throw FbError(error.text(), {isc_lock_timeout}, FbError::Kind::Conflict);
     }
     return Claim::Claimed;
 }

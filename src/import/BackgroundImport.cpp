@@ -6,30 +6,6 @@
 #include "support/UserPrompts.h"
 
 namespace importer {
-namespace {
-
-// The worker's messages (the duplicate message) are shown by the owner's thread, without
-// holding up the import; questions are answered with No, as in any unattended import.
-class ForwardingPrompts : public support::UserPrompts {
-public:
-    explicit ForwardingPrompts(QObject* owner) : m_owner(owner) {}
-    void message(const QString& caption, const QString& text, Icon icon) override {
-        QMetaObject::invokeMethod(
-            m_owner, [caption, text, icon] { support::prompts().message(caption, text, icon); },
-            Qt::QueuedConnection);
-    }
-    Answer ask(const QString& caption, const QString& text, Icon icon, bool) override {
-        message(caption, text, icon);
-        return Answer::No;
-    }
-    QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-
-private:
-    QObject* m_owner;
-};
-
-} // namespace
 
 struct BackgroundImport::Job {
     QString text;
@@ -41,7 +17,14 @@ struct BackgroundImport::Job {
 // series list) and the import state kept between imports.
 class BackgroundImport::Worker {
 public:
-    explicit Worker(QObject* owner) : m_prompts(owner) {
+    // Messages of the import (none are expected) are shown by the owner's thread, without
+    // holding up the import; questions are answered with No, as in any unattended import.
+    explicit Worker(QObject* owner)
+        : m_prompts([owner](const QString& caption, const QString& text, auto icon) {
+              QMetaObject::invokeMethod(
+                  owner, [=] { support::prompts().message(caption, text, icon); },
+                  Qt::QueuedConnection);
+          }) {
         support::setThreadPrompts(&m_prompts);
         m_dm.aggregateBuilder().stopFollowing(); // the window's data module builds them
     }
@@ -69,7 +52,7 @@ public:
     }
 
 private:
-    ForwardingPrompts m_prompts;
+    support::UnattendedPrompts m_prompts;
     data::DataModule m_dm;
     MeasurementImport m_import{m_dm};
 };

@@ -17,8 +17,8 @@ namespace importer {
 
 // Runs imports on a thread of its own, with its own attachment to the owner's database, so
 // the owner's thread stays free for its event loop. One import at a time: texts handed over
-// meanwhile wait in order. Each import commits after every complete series and can be
-// cancelled at a series boundary. Signals arrive on the owner's thread.
+// meanwhile wait in order. Each import commits its complete series at most every 250 ms and
+// at its end, and can be cancelled at a series boundary. Signals arrive on the owner's thread.
 //
 // Right before each import starts, the owner's data module commits (what the user changed
 // becomes durable and visible to the import) and lends its database and industry profile: the

@@ -2,6 +2,7 @@
 
 #include "data/DataModule.h"
 #include "import/BackgroundImport.h"
+#include "import/ImportSummary.h"
 #include "support/Error.h"
 #include "support/Language.h"
 #include "support/Settings.h"
@@ -20,24 +21,6 @@ namespace {
 
 constexpr qint64 kReadChunk = 1024 * 1024;
 
-// Messages go to the error stream; questions are answered with No, file choices with nothing.
-class StreamPrompts : public support::UserPrompts {
-public:
-    explicit StreamPrompts(QTextStream& err) : m_err(err) {}
-    void message(const QString& caption, const QString& text, Icon) override {
-        m_err << (caption.isEmpty() ? text : caption + ": " + text) << Qt::endl;
-    }
-    Answer ask(const QString& caption, const QString& text, Icon icon, bool) override {
-        message(caption, text, icon);
-        return Answer::No;
-    }
-    QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-
-private:
-    QTextStream& m_err;
-};
-
 // Restores the prompts in use when the headless import ends.
 class PromptsScope {
 public:
@@ -49,10 +32,6 @@ public:
 private:
     support::UserPrompts* m_previous;
 };
-
-QString timeText(const QDateTime& time) {
-    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
 
 // The progress of the import on one line that is rewritten in place (a terminal's output).
 class ProgressLine {
@@ -80,24 +59,6 @@ private:
     int m_width = 0;
 };
 
-void printSeries(const ImportReport& report, QTextStream& out) {
-    for (const ImportReport::Series& series : report.series) {
-        if (series.measurementId != 0)
-            out << "stored " << series.measurementId << ' ' << timeText(series.start) << " - "
-                << timeText(series.end) << ' ' << series.sensor << Qt::endl;
-        for (const QString& reading : series.refusedReadings)
-            out << "  reading refused (" << reading << ')' << Qt::endl;
-        if (series.measurementId == 0) {
-            out << "refused ";
-            if (series.start.isValid()) // a header that could not be read has no times
-                out << timeText(series.start) << " - " << timeText(series.end) << ' ';
-            out << '('
-                << (series.refusal.isEmpty() ? QStringLiteral("already stored") : series.refusal)
-                << ')' << Qt::endl;
-        }
-    }
-}
-
 } // namespace
 
 QString readLogFile(const QString& path, qint64 limit) {
@@ -124,7 +85,11 @@ QString readLogFile(const QString& path, qint64 limit) {
 
 int runHeadlessImport(const QStringList& files, const QString& database, QTextStream& out,
                       QTextStream& err, bool showProgress) {
-    StreamPrompts streamPrompts(err);
+    // Messages go to the error stream; questions are answered with No, file choices with nothing.
+    support::UnattendedPrompts streamPrompts([&err](const QString& caption, const QString& text,
+                                                    auto) {
+        err << (caption.isEmpty() ? text : caption + ": " + text) << Qt::endl;
+    });
     PromptsScope scope(&streamPrompts);
     if (files.isEmpty()) {
         err << "usage: quillbox --import FILE... [--database PATH]" << Qt::endl;
@@ -177,29 +142,45 @@ int runHeadlessImport(const QStringList& files, const QString& database, QTextSt
                          report = finished;
                          loop.quit();
                      });
-    // The files one after the other; a signal or an error ends the run after its file.
-    int stored = 0;
-    int refused = 0;
-    for (const QString& text : std::as_const(texts)) {
-        background.enqueue(text);
+    // The files one after the other; a signal or an error ends the run after its file. The
+    // summary and the exit code go by the series of every file imported.
+    ImportReport total;
+    bool noLog = false;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        background.enqueue(texts[i]);
         loop.exec();
         progressLine.clear();
-        printSeries(report, out);
-        stored += report.storedCount();
-        refused += report.refusedCount();
+        for (const ImportReport::Series& series : report.series) {
+            out << ImportReport::describe(series) << Qt::endl;
+            for (const QString& reading : series.refusedReadings)
+                out << "  reading refused (" << reading.simplified() << ')' << Qt::endl;
+        }
+        // A JSON document is the instrument's even when it lists no measurement.
+        if (report.series.isEmpty() && !report.json && !report.failed()) {
+            noLog = true;
+            err << "no instrument log found" << (files.size() > 1 ? QStringLiteral(" in ") + files[i] : QString())
+                << Qt::endl;
+        }
+        total.series += report.series;
+        total.seriesInText += report.seriesInText;
+        total.cancelled = report.cancelled;
+        total.error = report.error;
         if (endedBy != 0 || report.failed())
             break;
     }
-    out << stored << " series stored, " << refused << " refused" << Qt::endl;
+    out << total.summary() << Qt::endl;
+    if (const QString refused = refusedSeriesText(total); !refused.isEmpty())
+        err << refused << Qt::endl;
     if (endedBy != 0) {
         err << "The import was stopped by signal " << endedBy << Qt::endl;
         return support::ShutdownSignals::exitCodeOf(endedBy);
     }
-    if (report.failed()) {
-        err << "The import ended with an error: " << report.error << Qt::endl;
+    if (total.failed()) {
+        err << "The import ended with an error: " << total.error << Qt::endl;
         return 1;
     }
-    return 0;
+    // Empty JSON documents alone hold no series and are no failure.
+    return !noLog && (total.complete() || total.series.isEmpty()) ? 0 : 1;
 }
 
 } // namespace importer

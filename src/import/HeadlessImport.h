@@ -20,14 +20,16 @@ QString readLogFile(const QString& path, qint64 limit = kMaxLogFileSize);
 
 // quillbox --import FILE... [--database PATH]: reads every file first, opens the database as
 // the window's start-up does (industry profile from the newest series, series filter on),
-// imports the files one after the other through the
-// same path as a transfer, prints one line per stored or refused series and a summary on out,
-// and messages (duplicates, errors) on err; with showProgress (out is a terminal) a line on
-// out shows the progress while the import runs. SIGTERM, SIGINT and SIGHUP end the import at
-// the next series boundary. The result is the exit code: 0 when the import ran to its end, 1
-// when an error ended it (later files are not imported), 2 when it could not start (no file,
-// a file that cannot be read, no database), 128 + the signal's number when a signal ended it
-// (130 for SIGINT, 143 for SIGTERM). An empty database means the setting DATABASENAME.
+// imports the files one after the other through the same path as a transfer, prints one line
+// per series (ImportReport::describe) and one summary of all files on out, and messages (the
+// refused series, errors, a file holding no log) on err; with showProgress (out is a terminal)
+// a line on out shows the progress while the import runs. SIGTERM, SIGINT and SIGHUP end the
+// import at the next series boundary. The result is the exit code: 0 when every series of the
+// files was stored or refused as already stored; 1 when a series was refused for another
+// reason or not stored, an error ended the import (later files are not imported) or a file
+// holds no instrument log; 2 when it could not start (no file, a file that cannot be read, no
+// database); 128 + the signal's number when a signal ended it (129 SIGHUP, 130 SIGINT, 143
+// SIGTERM). An empty database means the setting DATABASENAME.
 int runHeadlessImport(const QStringList& files, const QString& database, QTextStream& out,
                       QTextStream& err, bool showProgress = false);
 

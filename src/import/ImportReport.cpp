@@ -1,37 +1,103 @@
 #include "import/ImportReport.h"
 
-#include "support/Language.h"
-#include "support/RegionalFormat.h"
-
 #include <QStringList>
 
 #include <algorithm>
 
 namespace importer {
 
-int ImportReport::storedCount() const {
+bool ImportReport::Series::refused() const {
+    return outcome == Outcome::Duplicate || outcome == Outcome::ReadingRefused ||
+           outcome == Outcome::NoReadings;
+}
+
+int ImportReport::count(Outcome outcome) const {
     return int(std::count_if(series.cbegin(), series.cend(),
-                             [](const Series& s) { return s.measurementId != 0; }));
+                             [outcome](const Series& s) { return s.outcome == outcome; }));
 }
 
 int ImportReport::refusedCount() const {
-    return int(series.size()) - storedCount();
+    return int(std::count_if(series.cbegin(), series.cend(),
+                             [](const Series& s) { return s.refused(); }));
 }
 
-QString ImportReport::duplicateMessage() const {
-    const auto orDash = [](const QString& text) {
-        return text.isEmpty() ? QStringLiteral("\u2013") : text;
+int ImportReport::notStoredCount() const {
+    return count(Outcome::Cancelled) + count(Outcome::Error);
+}
+
+int ImportReport::unreadCount() const {
+    if (!cancelled && !failed())
+        return 0;
+    return std::max(0, seriesInText - int(series.size()));
+}
+
+bool ImportReport::complete() const {
+    return !series.isEmpty() && !cancelled && !failed() &&
+           std::all_of(series.cbegin(), series.cend(), [](const Series& s) {
+               return s.outcome == Outcome::Stored || s.outcome == Outcome::Duplicate;
+           });
+}
+
+QString ImportReport::outcomeText(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Stored:
+        return QStringLiteral("stored");
+    case Outcome::Duplicate:
+        return QStringLiteral("refused: duplicate");
+    case Outcome::ReadingRefused:
+        return QStringLiteral("refused: reading refused");
+    case Outcome::NoReadings:
+        return QStringLiteral("refused: no readings");
+    case Outcome::Cancelled:
+        return QStringLiteral("not stored: cancelled");
+    case Outcome::Error:
+        break;
+    }
+    return QStringLiteral("not stored: error");
+}
+
+QString ImportReport::describe(const Series& series) {
+    const auto time = [](const QDateTime& t) {
+        return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     };
-    QStringList lines;
-    for (const Series& s : series)
-        if (s.measurementId == 0 && s.refusal.isEmpty())
-            lines << support::namedString(QStringLiteral("strcoduplicateseries"))
-                         .arg(orDash(s.serialNumber), orDash(s.caption),
-                              support::formatDateTime(s.start));
-    if (lines.isEmpty())
-        return {};
-    return support::namedString(QStringLiteral("strcomessunghere")) + QStringLiteral("\n\n") +
-           lines.join(u'\n');
+    QString line = outcomeText(series.outcome);
+    if (series.stored())
+        line += u' ' + QString::number(series.measurementId);
+    if (series.start.isValid()) // a header that could not be read has no times
+        line += u' ' + time(series.start) + QStringLiteral(" - ") + time(series.end);
+    if (!series.sensor.isEmpty())
+        line += u' ' + series.sensor;
+    if (!series.serialNumber.isEmpty())
+        line += QStringLiteral(" SN ") + series.serialNumber;
+    if (!series.caption.isEmpty())
+        line += QStringLiteral(" \"") + series.caption + u'"';
+    if (!series.refusal.isEmpty())
+        line += QStringLiteral(" (") + series.refusal.simplified() + u')'; // on one line
+    return line;
+}
+
+QString ImportReport::summary() const {
+    QString text = QStringLiteral("%1 series received, %2 stored, %3 refused")
+                       .arg(receivedCount())
+                       .arg(storedCount())
+                       .arg(refusedCount());
+    QStringList reasons;
+    for (const Outcome outcome :
+         {Outcome::Duplicate, Outcome::ReadingRefused, Outcome::NoReadings}) {
+        if (const int n = count(outcome))
+            reasons << QStringLiteral("%1 %2").arg(n).arg(outcomeText(outcome).mid(9));
+    }
+    if (!reasons.isEmpty())
+        text += QStringLiteral(" (") + reasons.join(QStringLiteral(", ")) + u')';
+    if (const int n = notStoredCount())
+        text += QStringLiteral(", %1 not stored").arg(n);
+    if (const int n = unreadCount())
+        text += QStringLiteral(", %1 not read").arg(n);
+    if (cancelled)
+        text += QStringLiteral(": the import was cancelled");
+    else if (failed())
+        text += QStringLiteral(": the import ended with an error: ") + error.simplified();
+    return text;
 }
 
 } // namespace importer

@@ -113,7 +113,7 @@ QString MeasurementImport::importJson(const QString& text, SeriesStore& store) {
             dt = parseJsonDateTime(member(element, "datetime"));
             SeriesRow series = seriesRow(element, dt);
             if (store.isDuplicate(series)) {
-                store.reportDuplicate(series);
+                store.refuseDuplicate(series);
                 continue;
             }
             ValueRow value = valueRow(element, dt);

@@ -1,27 +1,40 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
 
 namespace importer {
 
-// The lines of one log text, consumed from the front by the dispatch and the readers.
-// Removing the first line only moves a cursor, so a text of millions of lines is walked in
-// linear time.
+// The lines of one log text, consumed from the front by the dispatch and the readers. The
+// text is cut at CR LF, a lone CR and a lone LF; a break at the very end adds no empty line.
+// The list keeps only where each line lies in the text (which must outlive it), so a text of
+// millions of short lines costs a few bytes per line beside itself; a line becomes a string
+// when it is asked for. Removing the first line only moves a cursor.
 class LineList {
 public:
-    explicit LineList(QStringList lines) : m_lines(std::move(lines)) {}
+    explicit LineList(QStringView text);
 
-    qsizetype size() const { return m_lines.size() - m_front; }
+    qsizetype size() const { return qsizetype(m_lines.size()) - m_front; }
     bool isEmpty() const { return size() == 0; }
-    const QString& at(qsizetype i) const { return m_lines.at(m_front + i); }
-    const QString& first() const { return at(0); }
-    void removeFirst() { m_lines[m_front++].clear(); }
-    void replaceFirst(QString text) { m_lines[m_front] = std::move(text); }
+    QString at(qsizetype i) const { return view(i).toString(); }
+    QString first() const { return at(0); }
+    // The line without a copy; valid until the front line is removed or replaced.
+    QStringView view(qsizetype i) const;
+    void removeFirst();
+    void replaceFirst(QString text) { m_replacedFront = std::move(text); }
 
 private:
-    QStringList m_lines;
+    struct Span {
+        quint32 start;
+        quint32 length;
+    };
+    QStringView m_text;
+    std::vector<Span> m_lines;
     qsizetype m_front = 0;
+    std::optional<QString> m_replacedFront; // the first line as replaced
 };
 
 } // namespace importer

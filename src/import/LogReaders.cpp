@@ -33,7 +33,7 @@ const QStringList& checkedHeader(const QStringList& fields) {
 } // namespace
 
 void takeSerialNumber(LineList& lines, ImportState& state) {
-    const QString& line = lines.first();
+    const QString line = lines.first();
     const qsizetype at = line.indexOf(kSerialEnd); // 0-based; its 1-based position is at + 1
     state.serialNumber = at >= 3 ? line.mid(1, at - 2) : QString();
     if (at >= 0)
@@ -58,10 +58,10 @@ public:
     // lines consumed as the format does.
     virtual std::optional<StoredSeries> readHeader(LineList& lines, SeriesStore& store) = 0;
     // The part of value line number `index` that is split into fields.
-    virtual QStringView valuePart(const QString& line, int index) const = 0;
+    virtual QStringView valuePart(QStringView line, int index) const = 0;
     virtual bool acceptsValueFields(qsizetype count) const = 0;
     // A line that cannot be a value line whatever its field count: it ends the value lines.
-    virtual bool endsValueLines(const QString&) const { return false; }
+    virtual bool endsValueLines(QStringView) const { return false; }
     virtual void fillRow(const QStringList& fields, ValueRow& row) const = 0;
 
 private:
@@ -78,13 +78,13 @@ public:
         : SeriesFormat(kind, std::move(countLabel), QStringLiteral("inmanlog: ")) {}
 
     std::optional<StoredSeries> readHeader(LineList& lines, SeriesStore& store) override {
-        const QStringList fields = splitLogFields(lines.first());
+        const QStringList fields = splitLogFields(lines.view(0));
         if (fields.size() != 11)
             return std::nullopt;
         lines.removeFirst();
         return store.storeLegacyHeader(checkedHeader(fields), kind());
     }
-    QStringView valuePart(const QString& line, int) const override { return line; }
+    QStringView valuePart(QStringView line, int) const override { return line; }
     bool acceptsValueFields(qsizetype count) const override {
         return count == (automatic() ? 2 : 5);
     }
@@ -107,7 +107,7 @@ public:
         : SeriesFormat(kind, std::move(countLabel), std::move(lineLabel)), m_units(units) {}
 
     std::optional<StoredSeries> readHeader(LineList& lines, SeriesStore& store) override {
-        const QStringList fields = splitLogFields(QStringView(lines.first()).mid(1));
+        const QStringList fields = splitLogFields(lines.view(0).mid(1));
         const qsizetype count = fields.size();
         if (automatic()) {
             if (count != 11 && count != 12)
@@ -126,9 +126,7 @@ public:
         return m_longLayout ? store.storeLongHeader(fields, kind())
                             : store.storeMarkedHeader(fields, kind());
     }
-    QStringView valuePart(const QString& line, int) const override {
-        return QStringView(line).mid(1);
-    }
+    QStringView valuePart(QStringView line, int) const override { return line.mid(1); }
     bool acceptsValueFields(qsizetype count) const override {
         if (automatic())
             return count == 2;
@@ -191,17 +189,17 @@ public:
         m_names = splitLogFields(QStringView(m_state.currentHeader).mid(1));
         return stored;
     }
-    QStringView valuePart(const QString& line, int index) const override {
+    QStringView valuePart(QStringView line, int index) const override {
         // The manual log's value lines start with two characters that are not data; in the
         // automatic log only its first value line does, the later ones with one.
-        return QStringView(line).mid(automatic() && index > 0 ? 1 : 2);
+        return line.mid(automatic() && index > 0 ? 1 : 2);
     }
     bool acceptsValueFields(qsizetype count) const override {
         return count >= (automatic() ? 3 : 4) && count <= 9;
     }
     // A column header has as many tab fields as a value line, but carries the 0x01 separator,
     // which no value line does. (A first value line may begin with 0x05.)
-    bool endsValueLines(const QString& line) const override { return line.contains(kSerialEnd); }
+    bool endsValueLines(QStringView line) const override { return line.contains(kSerialEnd); }
     void fillRow(const QStringList& fields, ValueRow& row) const override {
         qsizetype first = 1;
         qsizetype last = 6;
@@ -309,12 +307,12 @@ void LogReaders::readValueLines(LineList& lines, SeriesFormat& format,
                                 const StoredSeries& stored) {
     // Counted first, so that an automatic log knows the times of its rows before they are saved.
     qsizetype count = 0;
-    while (count < lines.size() && !format.endsValueLines(lines.at(count)) &&
-           format.acceptsValueFields(fieldCount(format.valuePart(lines.at(count), int(count)))))
+    while (count < lines.size() && !format.endsValueLines(lines.view(count)) &&
+           format.acceptsValueFields(fieldCount(format.valuePart(lines.view(count), int(count)))))
         ++count;
     if (tracing())
         trace(format.countLabel() +
-              QString::number(lines.isEmpty() ? 0 : fieldCount(format.valuePart(lines.first(), 0))));
+              QString::number(lines.isEmpty() ? 0 : fieldCount(format.valuePart(lines.view(0), 0))));
     std::optional<AutoLogTimes> times;
     if (format.automatic())
         times = m_store.spreadAutoLogTimes(int(count), stored.start.msecsTo(stored.end),
@@ -322,7 +320,7 @@ void LogReaders::readValueLines(LineList& lines, SeriesFormat& format,
 
     QSet<int> positions;
     for (int row = 0; row < count; ++row) {
-        const QStringView part = format.valuePart(lines.first(), row);
+        const QStringView part = format.valuePart(lines.view(0), row);
         const QStringList fields = splitLogFields(part);
         if (tracing())
             trace(fieldsTrace(format.lineLabel(), fields));

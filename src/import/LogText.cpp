@@ -1,5 +1,6 @@
 #include "import/LogText.h"
 
+#include "import/LineList.h"
 #include "import/LogDateTime.h"
 #include "import/UnitConversionTable.h"
 #include "support/Error.h"
@@ -72,20 +73,11 @@ bool hasControlCharacter(QStringView text) {
 }
 
 QStringList splitLogLines(QStringView text) {
+    const LineList list(text);
     QStringList lines;
-    const qsizetype size = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start).toString());
-        if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < size)
-        lines.append(text.mid(start).toString());
+    lines.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        lines.append(list.at(i));
     return lines;
 }
 

@@ -1,6 +1,7 @@
 #include "import/MeasurementImport.h"
 
 #include "data/DataModule.h"
+#include "data/Firebird.h"
 #include "import/ImportTrace.h"
 #include "import/LineList.h"
 #include "import/LogReaders.h"
@@ -9,7 +10,6 @@
 #include "import/UnitConversionTable.h"
 #include "support/EventLog.h"
 #include "support/Language.h"
-#include "support/UserPrompts.h"
 
 #include <algorithm>
 
@@ -17,17 +17,21 @@ namespace importer {
 namespace {
 
 // A line begins with a marker only when the marker is followed by at least one character.
-bool beginsWith(const QString& line, QChar marker) {
+bool beginsWith(QStringView line, QChar marker) {
     return line.size() >= 2 && line[0] == marker;
 }
 
 // What the progress counts the series by: lines with the serial number's end mark (marked and
 // column headers) or with the eleven fields of a legacy header.
-int countHeaderLines(const QStringList& lines) {
-    return int(std::count_if(lines.cbegin(), lines.cend(), [](const QString& line) {
+int countHeaderLines(const LineList& lines) {
+    int headers = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringView line = lines.view(i);
         const qsizetype tabs = line.count(u'\t');
-        return line.contains(kSerialEnd) || tabs == 10 || (tabs == 11 && line.endsWith(u'\t'));
-    }));
+        if (line.contains(kSerialEnd) || tabs == 10 || (tabs == 11 && line.endsWith(u'\t')))
+            ++headers;
+    }
+    return headers;
 }
 
 // The reader of the series whose header is the first line, chosen for every header by its
@@ -74,9 +78,10 @@ ImportReport MeasurementImport::importText(const QString& text, ImportControl* c
                                   : UnitConversionTable(
                                         support::namedString(QStringLiteral("strunitconvertlist"))),
                       report, control);
-    const auto logged = [&report](const std::exception& e) {
-        report.error = QString::fromUtf8(e.what());
-        support::writeLog(report.error);
+    const auto ended = [&report](const QString& error) {
+        if (report.error.isEmpty())
+            report.error = error;
+        support::writeLog(error);
     };
     try {
         if (report.json)
@@ -86,20 +91,23 @@ ImportReport MeasurementImport::importText(const QString& text, ImportControl* c
     } catch (const ImportCancelled& e) {
         report.cancelled = true;
         support::writeLog(e.text());
-        store.abandonSeries(e.text());
+        store.abandonSeries(ImportReport::Outcome::Cancelled, e.text());
+    } catch (const data::FbError& e) {
+        // Disk full, a read-only file, a lost server: every further write would fail alike,
+        // and what this transaction holds may be gone.
+        ended(e.text());
+        store.abandonSeries(ImportReport::Outcome::Error, report.error, !e.concernsOneRow());
     } catch (const std::exception& e) {
-        logged(e);
+        ended(QString::fromUtf8(e.what()));
     }
     if (report.failed())
-        store.abandonSeries(report.error);
+        store.abandonSeries(ImportReport::Outcome::Error, report.error);
     try {
         store.endChain();
     } catch (const std::exception& e) {
-        logged(e);
+        ended(QString::fromUtf8(e.what()));
     }
-    // One message names every series of the transfer that was already stored.
-    if (const QString duplicates = report.duplicateMessage(); !duplicates.isEmpty())
-        support::prompts().message(QString(), duplicates, support::UserPrompts::Icon::Error);
+    support::writeLog(QStringLiteral("Import: ") + report.summary());
     return report;
 }
 
@@ -123,10 +131,9 @@ QString MeasurementImport::refreshAfterImport() {
 }
 
 void MeasurementImport::importLogText(const QString& text, SeriesStore& store) {
-    QStringList split = splitLogLines(text);
-    const int headers = countHeaderLines(split);
-    store.expect(headers, split.size() - headers);
-    LineList lines(std::move(split));
+    LineList lines(text);
+    const int headers = countHeaderLines(lines);
+    store.expect(headers, lines.size() - headers);
     if (tracing()) {
         trace(text);
         trace(QStringLiteral("sl.count") + QString::number(lines.size()));

@@ -24,8 +24,10 @@ public:
     // The import half of the main window's receiveTransfer: a text of more than 3 characters goes
     // to the JSON import when it contains "measurements" in double quotation marks, otherwise to
     // the log text import. An error that ends the import is written to the event log and
-    // returned in the report; the series refused as already stored are named in one message. Every complete series is committed as it ends; the series in
-    // progress when an error (or a cancel through the control) ends the import is rolled back.
+    // returned in the report. Complete series are committed together (SeriesStore); the series
+    // in progress when an error (or a cancel through the control) ends the import is rolled
+    // back, and after a failure of the database itself all that was not yet committed. The
+    // import asks nothing: its owner tells the refused series once, after it (ImportSummary).
     ImportReport importText(const QString& text, ImportControl* control = nullptr);
 
     // The sensor of the newest series (empty for an empty database), after bringing the series

@@ -7,11 +7,10 @@
 #include "import/LogText.h"
 #include "support/Error.h"
 #include "support/EventLog.h"
-#include "support/Language.h"
 #include "support/RegionalFormat.h"
-#include "support/UserPrompts.h"
 
 #include <cmath>
+#include <utility>
 
 namespace importer {
 namespace {
@@ -126,13 +125,24 @@ data::SeriesIdentity identityOf(const SeriesRow& row) {
     return identity;
 }
 
+ImportReport::Series recordOf(const SeriesRow& row) {
+    ImportReport::Series record;
+    record.measurementId = row.measurementId;
+    record.serialNumber = row.serialNumber;
+    record.caption = row.caption1;
+    record.start = row.startTime;
+    record.end = row.endTime;
+    record.sensor = row.sensor;
+    return record;
+}
+
 } // namespace
 
 bool endsImport(const std::exception& error) {
     if (dynamic_cast<const ImportCancelled*>(&error))
         return true;
     const auto* fbError = dynamic_cast<const data::FbError*>(&error);
-    return fbError && (fbError->isConnectionLost() || fbError->isConflict());
+    return fbError && !fbError->concernsOneRow();
 }
 
 AutoLogTimes::AutoLogTimes(QDateTime start, qint64 durationMs, int count)
@@ -158,7 +168,9 @@ struct SeriesStore::HeaderLayout {
 
 SeriesStore::SeriesStore(data::DataModule& dm, ImportState& state, UnitConversionTable units,
                          ImportReport& report, ImportControl* control)
-    : m_dm(dm), m_state(state), m_units(std::move(units)), m_report(report), m_control(control) {}
+    : m_dm(dm), m_state(state), m_units(std::move(units)), m_report(report), m_control(control) {
+    m_sinceCommit.start();
+}
 
 SeriesStore::~SeriesStore() = default;
 
@@ -210,7 +222,7 @@ StoredSeries SeriesStore::storeHeader(const QStringList& fields, const HeaderLay
     row.endTime = stored.end;
     row.manlog = kind;
     if (isDuplicate(row)) {
-        reportDuplicate(row);
+        refuseDuplicate(row);
         return stored;
     }
 
@@ -233,6 +245,16 @@ QString SeriesStore::convertValue(const QString& sourceValue) const {
     return m_units.convert(sourceValue);
 }
 
+void SeriesStore::savepoint(SavepointStep step) {
+    static constexpr const char* kSql[] = {"savepoint SERIES", "release savepoint SERIES only",
+                                           "rollback to savepoint SERIES"};
+    std::unique_ptr<data::Statement>& statement = m_savepoints[step];
+    if (!statement)
+        statement = std::make_unique<data::Statement>(m_dm.connection(),
+                                                      QString::fromLatin1(kSql[step]));
+    statement->execute();
+}
+
 void SeriesStore::insertValueRow(const ValueRow& row) {
     const bool basic = hasOnlyBasicColumns(row);
     std::unique_ptr<data::Statement>& statement = basic ? m_insertBasicValue : m_insertFullValue;
@@ -248,13 +270,15 @@ void SeriesStore::saveValueRow(const ValueRow& row) {
     try {
         insertValueRow(row);
     } catch (const std::exception& e) {
+        if (endsImport(e))
+            throw; // every further row would fail alike
         const QString text = QString::fromUtf8(e.what());
         support::writeLog(QStringLiteral("in save ") + text);
         refuseReading(QStringLiteral("reading %1: %2").arg(row.pos).arg(text));
         return;
     }
     if (m_open)
-        ++m_open->readings;
+        m_open->totals.add(row);
     // A long series shows that it goes on.
     if (++m_progress.readingsDone % 4096 == 0)
         reportProgress();
@@ -269,18 +293,21 @@ void SeriesStore::refuseReading(const QString& reason) {
 void SeriesStore::refuseSeries(const QDateTime& start, const QDateTime& end,
                                const QString& reason) {
     if (m_open) {
-        rollBackSeries(reason);
+        rollBackSeries(Outcome::ReadingRefused, reason);
         return;
     }
-    m_report.series.append({0, start, end, QString(), reason, {}, {}, {}});
-    support::writeLog(QStringLiteral("Series %1 - %2 not stored: %3")
-                          .arg(support::formatDateTime(start), support::formatDateTime(end),
-                               reason));
+    ImportReport::Series record;
+    record.outcome = Outcome::ReadingRefused;
+    record.start = start;
+    record.end = end;
+    record.refusal = reason;
+    m_finished.append(record);
     ++m_progress.seriesDone;
     reportProgress();
 }
 
 void SeriesStore::expect(int series, qint64 readings) {
+    m_report.seriesInText = series;
     m_progress.seriesTotal = series;
     m_progress.readingsTotal = readings;
     reportProgress();
@@ -299,53 +326,111 @@ void SeriesStore::throwIfCancelled() const {
 void SeriesStore::finishSeries() {
     if (!m_open)
         return;
-    if (m_open->readings == 0) {
-        rollBackSeries(QStringLiteral("no readings"));
+    if (m_open->totals.count() == 0) {
+        rollBackSeries(Outcome::NoReadings, QStringLiteral("no readings"));
         return;
     }
-    const int id = m_open->id;
-    m_report.series[m_open->reportIndex].refusedReadings = m_open->refusedReadings;
+    // The aggregates go into the series' savepoint: an error here still rolls back all of it.
+    data::SeriesRow aggregates;
+    m_open->totals.fill(aggregates);
+    m_dm.aggregates().store(m_open->record.measurementId, aggregates);
+    savepoint(kReleaseSavepoint);
+    OpenSeries series = std::move(*m_open);
     m_open.reset();
-    m_dm.aggregates().refresh({id});
-    m_dm.commit();
+    series.record.refusedReadings = series.refusedReadings;
+    m_finished.append(series.record);
     ++m_progress.seriesDone;
-    if (m_control && m_control->seriesCommitted)
-        m_control->seriesCommitted(id);
+    if (m_sinceCommit.hasExpired(kGroupCommitMs))
+        commitFinished();
     reportProgress();
 }
 
-void SeriesStore::abandonSeries(const QString& reason) {
-    if (!m_open)
-        return;
-    try {
-        rollBackSeries(reason);
-    } catch (const std::exception& e) {
-        m_open.reset();
-        support::writeLog(QString::fromUtf8(e.what()));
+void SeriesStore::abandonSeries(Outcome outcome, const QString& reason, bool transactionLost) {
+    if (!transactionLost) {
+        if (!m_open)
+            return;
+        try {
+            rollBackSeries(outcome, reason);
+            return;
+        } catch (const std::exception& e) {
+            // The savepoint could not be undone: nothing of this transaction may be committed.
+            support::writeLog(QString::fromUtf8(e.what()));
+        }
     }
+    if (m_open) {
+        ImportReport::Series record = m_open->record;
+        unlist(record);
+        m_open.reset();
+        record.outcome = outcome;
+        record.measurementId = 0;
+        record.refusal = reason;
+        m_finished.append(record);
+    }
+    failFinished(reason);
 }
 
-void SeriesStore::rollBackSeries(QString reason) {
+void SeriesStore::rollBackSeries(Outcome outcome, QString reason) {
+    savepoint(kRollBackSavepoint);
     const OpenSeries series = std::move(*m_open);
     m_open.reset();
-    m_dm.connection().execute(QStringLiteral("rollback to savepoint SERIES"));
-    m_dm.seriesModel().dropSeries({series.id});
-    if (series.reportIndex >= 0) {
-        ImportReport::Series& reported = m_report.series[series.reportIndex];
-        reported.measurementId = 0;
-        reported.refusal = reason;
-        reported.refusedReadings = series.refusedReadings;
-    } else {
-        m_report.series.append({0, series.start, series.end, series.sensor, reason,
-                                series.refusedReadings, series.serialNumber, series.caption});
-    }
-    support::writeLog(QStringLiteral("Series %1 - %2 not stored: %3")
-                          .arg(support::formatDateTime(series.start),
-                               support::formatDateTime(series.end),
-                               reason.isEmpty() ? QStringLiteral("already stored") : reason));
-    m_progress.readingsDone -= series.readings;
+    ImportReport::Series record = series.record;
+    unlist(record);
+    record.outcome = outcome;
+    record.measurementId = 0;
+    record.refusal = reason;
+    record.refusedReadings = series.refusedReadings;
+    m_finished.append(record);
+    m_progress.readingsDone -= series.totals.count();
     ++m_progress.seriesDone;
     reportProgress();
+}
+
+// The series leaves the worker's series list.
+void SeriesStore::unlist(const ImportReport::Series& record) {
+    if (record.measurementId != 0)
+        m_dm.seriesModel().dropSeries({record.measurementId});
+}
+
+void SeriesStore::commitFinished() {
+    try {
+        m_dm.commit();
+    } catch (const std::exception& e) {
+        failFinished(QString::fromUtf8(e.what()));
+        throw;
+    }
+    m_sinceCommit.restart();
+    const auto finished = std::exchange(m_finished, {});
+    for (const ImportReport::Series& record : finished) {
+        this->record(record);
+        if (record.stored() && m_control && m_control->seriesCommitted)
+            m_control->seriesCommitted(record.measurementId);
+    }
+}
+
+// Into the report; the event log hears of every series that was not stored.
+void SeriesStore::record(const ImportReport::Series& series) {
+    m_report.series.append(series);
+    if (!series.stored())
+        support::writeLog(QStringLiteral("Series ") + ImportReport::describe(series));
+}
+
+// The transaction is lost: the series that waited for its commit are not stored.
+void SeriesStore::failFinished(const QString& reason) {
+    try {
+        m_dm.connection().rollback();
+    } catch (const std::exception& e) {
+        support::writeLog(QString::fromUtf8(e.what()));
+    }
+    const auto finished = std::exchange(m_finished, {});
+    for (ImportReport::Series record : finished) {
+        if (record.stored()) {
+            unlist(record);
+            record.outcome = Outcome::Error;
+            record.measurementId = 0;
+            record.refusal = reason;
+        }
+        this->record(record);
+    }
 }
 
 AutoLogTimes SeriesStore::spreadAutoLogTimes(int count, qint64 durationMs,
@@ -356,7 +441,7 @@ AutoLogTimes SeriesStore::spreadAutoLogTimes(int count, qint64 durationMs,
 
 void SeriesStore::endChain() {
     finishSeries();
-    m_dm.commit();
+    commitFinished();
     if (m_dm.seriesModel().isOpen())
         m_dm.seriesModel().loadNewSeries();
 }
@@ -370,12 +455,11 @@ bool SeriesStore::isDuplicate(const SeriesRow& row) {
     return m_dm.seriesKeys().isStored(identityOf(row));
 }
 
-void SeriesStore::reportDuplicate(const SeriesRow& row) {
-    m_report.series.append(
-        {0, row.startTime, row.endTime, row.sensor, {}, {}, row.serialNumber, row.caption1});
-    support::writeLog(QStringLiteral("Series %1 - %2 not stored: already stored")
-                          .arg(support::formatDateTime(row.startTime),
-                               support::formatDateTime(row.endTime)));
+void SeriesStore::refuseDuplicate(const SeriesRow& row) {
+    ImportReport::Series record = recordOf(row);
+    record.outcome = Outcome::Duplicate;
+    record.measurementId = 0;
+    m_finished.append(record);
     ++m_progress.seriesDone;
     reportProgress();
 }
@@ -388,34 +472,27 @@ int SeriesStore::newMeasurementId() {
 bool SeriesStore::appendSeries(const SeriesRow& row) {
     openSeries();
     finishSeries(); // a series ends at the latest where the next begins
-    m_dm.connection().execute(QStringLiteral("savepoint SERIES"));
+    savepoint(kSetSavepoint);
     m_open.emplace();
-    m_open->id = row.measurementId;
-    m_open->start = row.startTime;
-    m_open->end = row.endTime;
-    m_open->sensor = row.sensor;
-    m_open->serialNumber = row.serialNumber;
-    m_open->caption = row.caption1;
+    m_open->record = recordOf(row);
     m_state.lastTime = row.startTime;
     m_dm.seriesModel().appendSeries(toDataRow(row));
     // Waits for another workstation storing the same log until it commits or rolls back.
     try {
         if (m_dm.seriesKeys().claim(row.measurementId, identityOf(row)) ==
             data::SeriesKeys::Claim::Taken) {
-            rollBackSeries({});
+            rollBackSeries(Outcome::Duplicate, {});
             return false;
         }
     } catch (const data::FbError& error) {
+        // The other workstation held the key past the lock time-out: it may yet roll back.
         if (!error.isConflict())
             throw;
-        rollBackSeries(data::DataModule::conflictText());
+        rollBackSeries(Outcome::Error, data::DataModule::conflictText());
         return false;
     }
     // Its value rows follow; their aggregates are this import's to update.
     m_dm.aggregates().claimWrites();
-    m_report.series.append({row.measurementId, row.startTime, row.endTime, row.sensor, {}, {},
-                            row.serialNumber, row.caption1});
-    m_open->reportIndex = m_report.series.size() - 1;
     return true;
 }
 

@@ -3,10 +3,12 @@
 #include "import/ImportControl.h"
 #include "import/ImportReport.h"
 #include "import/ImportRows.h"
+#include "import/ReadingTotals.h"
 #include "import/UnitConversionTable.h"
 #include "support/Error.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QStringList>
 
@@ -27,7 +29,8 @@ public:
 };
 
 // Whether an error ends the whole import rather than refusing the series or reading at hand:
-// a cancel, or a database that is lost or held by another workstation.
+// a cancel, or a failure of the database itself (lost, full, read-only, held by another
+// workstation) rather than of one row.
 bool endsImport(const std::exception& error);
 
 // The start and end of a stored series and its new id; id 0 when the series was refused as
@@ -53,19 +56,30 @@ private:
 
 // Stores what the readers parse, through the data module's series dataset and statements:
 // series headers with the duplicate test, value rows, the time spread and the end of an
-// import chain. One object serves one import.
+// import chain. One object serves one import, and records each series it meets in the
+// import's report.
 //
 // A series is refused as already stored when the database holds a log of the same identity
-// (data::SeriesKeys), whatever the series list shows; its key is claimed in the series' own
-// transaction, so of two workstations storing the same log at once only one stores it.
+// (data::SeriesKeys), whatever the series list shows; its key is claimed inside the series'
+// savepoint, so of two workstations storing the same log at once only one stores it, and a
+// series rolled back to its savepoint releases its key with it.
 //
-// Each series is committed whole or not at all: its header opens a savepoint, finishSeries()
-// commits it with the readings that were stored (the refused ones are reported with it), or
-// rolls it back and reports it as refused when none was; abandonSeries() rolls back the
-// series of an import that an error or a cancel ended. So a kill at any moment loses at most
-// the series in progress.
+// Each series is stored whole or not at all: its header opens a savepoint; finishSeries()
+// releases it with the readings that were stored (the refused ones are reported with it), or
+// rolls it back and records the series as refused when it had no reading or a line of it was
+// refused; abandonSeries() rolls back the series of an import that an error or a cancel ended.
+// Finished series are committed together, at most every kGroupCommitMs and at the end of the
+// import, and recorded as stored only once that commit has succeeded. So a kill at any moment
+// loses at most the series of the last quarter second, none of which was reported as stored.
+//
+// A write error that is not about one row (disk full, read-only file, lost server) ends the
+// import at once: the series not yet committed are recorded as not stored.
 class SeriesStore {
 public:
+    using Outcome = ImportReport::Outcome;
+
+    static constexpr int kGroupCommitMs = 250;
+
     SeriesStore(data::DataModule& dm, ImportState& state, UnitConversionTable units,
                 ImportReport& report, ImportControl* control = nullptr);
     ~SeriesStore();
@@ -83,19 +97,23 @@ public:
     // The sort name through the unit conversion table.
     QString convertValue(const QString& sourceValue) const;
 
-    // A row the database refuses is logged and reported with its series, which goes on.
-    // Raises ImportCancelled once the import was cancelled.
+    // A row the database refuses is logged and reported with its series, which goes on; a
+    // failure of the database itself raises. Raises ImportCancelled once the import was
+    // cancelled.
     void saveValueRow(const ValueRow& row);
     // A reading of the series in progress that was not stored, with the reason.
     void refuseReading(const QString& reason);
     // The series in progress, or the one whose header could not be stored, is not stored.
     void refuseSeries(const QDateTime& start, const QDateTime& end, const QString& reason);
 
-    // The counts the progress goes against.
+    // The counts the progress goes against: series and readings the text announces.
     void expect(int series, qint64 readings);
     // Ends the series in progress (see above); does nothing without one.
     void finishSeries();
-    void abandonSeries(const QString& reason);
+    // Rolls back the series in progress and records it with the outcome (Cancelled, Error).
+    // With transactionLost (a failure of the database itself, not of one row) the series
+    // finished but not yet committed go as well: they are recorded as not stored.
+    void abandonSeries(Outcome outcome, const QString& reason, bool transactionLost = false);
 
     // Logs the start; the times come from the STARTTIME of the series stored last.
     AutoLogTimes spreadAutoLogTimes(int count, qint64 durationMs, const QDateTime& start) const;
@@ -107,7 +125,7 @@ public:
 
     // For the JSON import: the same steps the header storings take.
     bool isDuplicate(const SeriesRow& row);
-    void reportDuplicate(const SeriesRow& row);
+    void refuseDuplicate(const SeriesRow& row);
     int newMeasurementId(); // raises ImportCancelled once the import was cancelled
     // Opens the series; false when it was refused after all (another workstation stored the
     // same log meanwhile): its value rows are then not to be saved.
@@ -118,22 +136,22 @@ private:
     // The series between its header and finishSeries().
     struct OpenSeries {
         OpenSeries() {} // declared, so std::optional sees it before the enclosing class is complete
-        int id = 0;
-        QDateTime start;
-        QDateTime end;
-        QString sensor;
-        QString serialNumber;
-        QString caption;
-        qsizetype reportIndex = -1; // its line in the report, once the row is inserted
-        qint64 readings = 0;
+        ImportReport::Series record;
+        ReadingTotals totals;
         QStringList refusedReadings;
     };
-    void rollBackSeries(QString reason); // a copy: the reason may live in m_open; empty: duplicate
+    void rollBackSeries(Outcome outcome, QString reason); // a copy: the reason may live in m_open
+    void record(const ImportReport::Series& series);
+    void commitFinished();
+    void failFinished(const QString& reason);
+    void unlist(const ImportReport::Series& record);
     void throwIfCancelled() const;
     void reportProgress();
     StoredSeries storeHeader(const QStringList& fields, const HeaderLayout& layout, int kind);
     void openSeries();
     void insertValueRow(const ValueRow& row);
+    enum SavepointStep { kSetSavepoint, kReleaseSavepoint, kRollBackSavepoint };
+    void savepoint(SavepointStep step); // through statements prepared once per import
 
     data::DataModule& m_dm;
     ImportState& m_state;
@@ -142,9 +160,14 @@ private:
     ImportControl* m_control;
     ImportProgress m_progress;
     std::optional<OpenSeries> m_open;
+    // Series ended since the last commit, in the order of the text; the stored ones wait for
+    // that commit.
+    QList<ImportReport::Series> m_finished;
+    QElapsedTimer m_sinceCommit;
     // Prepared on first use and kept for the import.
     std::unique_ptr<data::Statement> m_insertBasicValue;
     std::unique_ptr<data::Statement> m_insertFullValue;
+    std::unique_ptr<data::Statement> m_savepoints[3];
 };
 
 } // namespace importer

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace support {
 
 // Every question or message the program puts to the user goes through this interface; the
@@ -31,6 +33,32 @@ public:
     virtual int choose(const QString&, const QString&, const QStringList& choices) {
         return choices.isEmpty() ? -1 : 0;
     }
+};
+
+// Prompts for work nobody watches (a worker thread, the command line, no window yet): every
+// message and question goes to `show`, questions are answered with No, choices and file
+// choices with nothing.
+class UnattendedPrompts : public UserPrompts {
+public:
+    using Show = std::function<void(const QString& caption, const QString& text, Icon icon)>;
+    explicit UnattendedPrompts(Show show) : m_show(std::move(show)) {}
+
+    void message(const QString& caption, const QString& text, Icon icon) override {
+        m_show(caption, text, icon);
+    }
+    Answer ask(const QString& caption, const QString& text, Icon icon, bool) override {
+        m_show(caption, text, icon);
+        return Answer::No;
+    }
+    int choose(const QString& caption, const QString& text, const QStringList&) override {
+        m_show(caption, text, Icon::Information);
+        return -1;
+    }
+    QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
+
+private:
+    Show m_show;
 };
 
 // The prompts in use: the GUI installs its dialogs at start; without any, messages are

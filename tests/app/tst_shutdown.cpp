@@ -213,14 +213,20 @@ private slots:
         const QStringList out =
             QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QVERIFY(!out.isEmpty());
-        // The series in progress, if the signal came inside one, is rolled back and says so.
-        const QRegularExpression summary("^(\\d+) series stored, ([01]) refused$");
+        // The series in progress, if the signal came inside one, is rolled back and says so;
+        // the series never reached are counted as not read.
+        const QRegularExpression summary(
+            QStringLiteral("^%1 series received, (\\d+) stored, 0 refused(, ([01]) not stored)?, "
+                           "(\\d+) not read: the import was cancelled$")
+                .arg(total));
         const QRegularExpressionMatch match = summary.match(out.last());
         QVERIFY2(match.hasMatch(), qPrintable(out.last()));
-        if (match.captured(2) == u"1")
-            QVERIFY2(out.at(out.size() - 2).endsWith("(The import was cancelled)"),
+        if (match.captured(3) == u"1")
+            QVERIFY2(out.at(out.size() - 2).startsWith("not stored: cancelled ") &&
+                         out.at(out.size() - 2).endsWith("(The import was cancelled)"),
                      qPrintable(out.at(out.size() - 2)));
         const int stored = match.captured(1).toInt();
+        QCOMPARE(stored + match.captured(3).toInt() + match.captured(4).toInt(), total);
         QVERIFY(stored < total);
         const Held held = heldIn(database);
         QCOMPARE(held.days, firstDays(stored));
@@ -256,7 +262,7 @@ private slots:
         QProcess last;
         last.start(program(), {"--import", log, "--database", database});
         QVERIFY(last.waitForFinished(300000));
-        QCOMPARE(last.exitCode(), 0);
+        QVERIFY2(last.exitCode() == 0, last.readAllStandardOutput().right(2000).constData());
         const Held held = heldIn(database);
         QCOMPARE(held.days, firstDays(total));
         QCOMPARE(held.broken, 0);

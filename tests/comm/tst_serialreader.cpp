@@ -150,7 +150,7 @@ private slots:
     }
 
     // The lines of one transfer are bounded in all, not only one by one: what follows the limit
-    // is dropped (logged once) and the beginning handed over.
+    // is dropped (logged once), the beginning handed over and the cut told to the window.
     void transferIsCutAtItsLimit() {
         m_reader->shutdown();
         comm::ConnectionSettings settings;
@@ -164,6 +164,8 @@ private slots:
         QCOMPARE(handedOver(), QString("erste Zeile\r\nzweite Zeile\r\n"));
         const QStringList events = support::getEventLog().currentEvents().mid(logged);
         QCOMPARE(events.filter("serial transfer cut after 23 bytes").size(), 1);
+        QCOMPARE(m_client.problems,
+                 QStringList{"Übertragung nach 23 Bytes abgeschnitten, der Rest wurde verworfen"});
     }
 
     void firstQueuedCommandIsSentWhileIdle() {

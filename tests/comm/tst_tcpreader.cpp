@@ -11,6 +11,8 @@
 namespace {
 
 const QByteArray kAccess = "0a1b2c3d4e";
+using Phase = comm::ReaderState::Phase;
+
 const comm::TcpTiming kFast{5000, 1500, 1500, 1500, 5000, 20};
 
 QByteArray frame(const QByteArray& payload, quint32 announced) {
@@ -181,51 +183,76 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_client.results.size(), 2, 20000);
         QCOMPARE(m_instrument->connections, 2);
         QVERIFY(m_instrument->received.endsWith("all\"}"));
-        using Phase = comm::ReaderState::Phase;
         QCOMPARE(m_client.states.first().phase, Phase::Waiting);
-        QCOMPARE(m_client.states.last().phase, Phase::Connecting);
+        QTRY_COMPARE(m_client.states.last().phase, Phase::Waiting); // ready again
+        QVERIFY(std::any_of(m_client.states.cbegin(), m_client.states.cend(),
+                            [](const comm::ReaderState& s) { return s.phase == Phase::Connecting; }));
         QVERIFY(m_client.states.first().where.startsWith("127.0.0.1:"));
     }
 
+    // Each failure hands over an empty text and tells the window what it was; the reader is
+    // ready for the next request.
     void badRepliesHandOverAnEmptyText_data() {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("close");
         QTest::addColumn<QString>("logLine");
-        QTest::newRow("length 0") << frame({}) << false << QString::fromUtf8("länge get result: 0");
+        QTest::addColumn<QString>("problem"); // the beginning of what the window is told
+        QTest::newRow("length 0") << frame({}) << false << QString::fromUtf8("länge get result: 0")
+                                  << QString();
         QTest::newRow("4 GB announced")
-            << frame("{", 0xFFFFFFFFu) << false << "reply of 4294967295 bytes refused";
+            << frame("{", 0xFFFFFFFFu) << false << "reply of 4294967295 bytes refused"
+            << "Antwort des Messgeräts abgelehnt: 4294967295 Bytes angekündigt, höchstens 67108864";
         QTest::newRow("closed mid-frame")
-            << frame("0123456789", 100) << true << "reply incomplete, 10 of 100 bytes received";
+            << frame("0123456789", 100) << true << "reply incomplete, 10 of 100 bytes received"
+            << "Antwort des Messgeräts abgeschnitten: 10 von 100 Bytes empfangen";
+        QTest::newRow("peer falls silent mid-frame")
+            << frame("0123456789", 100) << false << "reply incomplete, 10 of 100 bytes received"
+            << "Antwort des Messgeräts abgeschnitten: 10 von 100 Bytes empfangen";
         QTest::newRow("cut in the length")
-            << QByteArray("\0\0", 2) << true << QString::fromUtf8("länge get result: 0");
+            << QByteArray("\0\0", 2) << true << QString::fromUtf8("länge get result: 0")
+            << "keine Antwort des Messgeräts innerhalb von 1.5 s";
     }
     void badRepliesHandOverAnEmptyText() {
         QFETCH(QByteArray, reply);
         QFETCH(bool, close);
         QFETCH(QString, logLine);
+        QFETCH(QString, problem);
         m_instrument->reply = reply;
         m_instrument->closeAfterReply = close;
         m_reader->addCommand("&S");
         QCOMPARE(handedOver(), QString());
         QVERIFY2(!logged().filter(logLine).isEmpty(), qPrintable(logged().join('\n')));
+        QCOMPARE(m_client.problems, problem.isEmpty() ? QStringList() : QStringList{problem});
+        QTRY_COMPARE(m_client.states.last().phase, Phase::Waiting);
     }
 
-    void oversizedGreetingIsDroppedAndTheReaderCarriesOn() {
-        m_instrument->greeting = frame("x", 0xFFFFFFFFu);
+    // A greeting that is refused, cut or missing ends the exchange at once (the frames would be
+    // out of step); the next request connects afresh and gets its reply.
+    void badGreetingsAreToldAndTheReaderCarriesOn_data() {
+        QTest::addColumn<QByteArray>("greeting");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("4 GB announced")
+            << frame("x", 0xFFFFFFFFu)
+            << "Begrüßung des Messgeräts abgelehnt: 4294967295 Bytes angekündigt, höchstens 65536";
+        QTest::newRow("shorter than announced")
+            << frame("vantor", 100) << "Begrüßung des Messgeräts unvollständig: 6 von 100 Bytes";
+        QTest::newRow("none") << QByteArray()
+                              << "das Messgerät hat sich nicht innerhalb von 1.5 s gemeldet";
+    }
+    void badGreetingsAreToldAndTheReaderCarriesOn() {
+        QFETCH(QByteArray, greeting);
+        QFETCH(QString, problem);
+        m_instrument->greeting = greeting;
         m_reader->addCommand("&S");
-        QTRY_VERIFY_WITH_TIMEOUT(!logged().filter("greeting of 4294967295 bytes refused").isEmpty(),
-                                 10000);
+        QCOMPARE(handedOver(), QString());
+        QCOMPARE(m_client.problems, QStringList{problem});
+        QTRY_COMPARE(m_client.states.last().phase, Phase::Waiting); // not "connecting" for ever
         m_instrument->greeting = frame("vantor test");
         m_reader->addCommand("&L");
-        QCOMPARE(handedOver(), QString(R"({"measurements": []})"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_client.results.size(), 2, 20000);
+        QCOMPARE(m_client.results.last(), QString(R"({"measurements": []})"));
         QCOMPARE(m_instrument->connections, 2);
-    }
-
-    void silentPeerRunsIntoTheTimeouts() {
-        m_instrument->silent = true;
-        m_reader->addCommand("&L");
-        QCOMPARE(handedOver(), QString());
-        QVERIFY(m_reader->isRunning()); // ready for the next command
+        QCOMPARE(m_client.problems.size(), 1);
     }
 
     // Closing the program must not wait for the instrument's long timeouts.
@@ -253,6 +280,9 @@ private slots:
         m_reader->addCommand("&L");
         QCOMPARE(handedOver(), QString());
         QVERIFY(!logged().filter("ConnectionRefusedError").isEmpty());
+        QCOMPARE(m_client.problems.size(), 1);
+        QVERIFY2(m_client.problems.first().startsWith("keine Verbindung zum Messgerät: "),
+                 qPrintable(m_client.problems.first()));
         QCOMPARE(m_client.states.last().phase, comm::ReaderState::Phase::Failed);
         QVERIFY(!m_client.states.last().reason.isEmpty());
     }

@@ -11,6 +11,8 @@ struct ReaderRecorder : comm::ReaderClient {
     QStringList statuses;
     QList<comm::ReaderState> states;
     QStringList results;
+    QStringList problems;
+    void reportTransferProblem(const QString& problem) override { problems << problem; }
     void showReaderStatus(const QString& line) override { statuses << line; }
     void showConnectionState(const comm::ReaderState& state) override { states << state; }
     void receiveTransfer(const QString& text) override { results << text; }

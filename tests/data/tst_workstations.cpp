@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -364,11 +365,14 @@ private slots:
         int stored = windowReport->storedCount();
         for (QProcess* process : {first.get(), second.get()}) {
             QCOMPARE(process->exitCode(), 0);
-            // The summary line: "<n> series stored, <m> refused".
+            // The summary line: "<n> series received, <s> stored, <m> refused (...)".
             const QStringList lines =
                 QString::fromLocal8Bit(process->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
             QVERIFY(!lines.isEmpty());
-            stored += lines.last().section(' ', 0, 0).toInt();
+            const QRegularExpressionMatch summary =
+                QRegularExpression("^20 series received, (\\d+) stored, ").match(lines.last());
+            QVERIFY2(summary.hasMatch(), qPrintable(lines.last()));
+            stored += summary.captured(1).toInt();
         }
         QCOMPARE(stored, 20);
         QCOMPARE(storedIds().size(), 20);
@@ -420,6 +424,38 @@ private slots:
         // Listening resumed on the new attachment.
         QCOMPARE(import(seriesLog(10, 1, 2), "c.txt").exitCode, 0);
         QTRY_COMPARE_WITH_TIMEOUT(a.series().rowCount(), 2, kLiveMs);
+    }
+
+    // The server stops while `quillbox --import` runs: the import ends at once with one message
+    // and exit 1, and exactly the series it reported stored are in the database, each whole.
+    void serverStoppedMidImport() {
+        const int readings = 200;
+        auto process = startImport(seriesLog(0, 2000, readings), "long.txt");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            countOf(m_database, "select count(*) from MEASUREMENT") > 0, 120000);
+        m_server->stop();
+        QVERIFY(process->waitForFinished(120000));
+        const QStringList out = QString::fromLocal8Bit(process->readAllStandardOutput())
+                                    .split(u'\n', Qt::SkipEmptyParts);
+        const QString err = QString::fromLocal8Bit(process->readAllStandardError());
+        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+
+        QCOMPARE(process->exitCode(), 1);
+        QCOMPARE(err.count("The import ended with an error"), 1);
+        QList<int> reported;
+        for (const QString& line : out)
+            if (line.startsWith("stored "))
+                reported << line.section(u' ', 1, 1).toInt();
+        QVERIFY(!reported.isEmpty());
+        QCOMPARE(storedIds(), reported);
+        QCOMPARE(countOf(m_database, "select count(*) from MEASUREMENTVALUE"),
+                 int(reported.size()) * readings);
+        QVERIFY2(out.last().startsWith(
+                     QStringLiteral("%1 series received, %2 stored, 0 refused")
+                         .arg(2000)
+                         .arg(reported.size())) &&
+                     out.last().contains(": the import ended with an error: "),
+                 qPrintable(out.last()));
     }
 
     void savedEditSurvivesAKill() {

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -100,7 +101,8 @@ private slots:
         // Generous for a loaded test machine; bench_worker measures the real gap.
         QVERIFY2(probe.longestGapMs < 250, qPrintable(QString::number(probe.longestGapMs)));
         const auto* status = window.findChild<QLabel*>("ImportStatus");
-        QCOMPARE(status->text(), QStringLiteral("Import: 150 Messreihen gespeichert, 0 abgelehnt"));
+        QCOMPARE(status->text(),
+                 QStringLiteral("Import: 150 Messreihen empfangen, 150 gespeichert, 0 abgelehnt"));
     }
 
     void cancelKeepsWhatWasCommitted() {
@@ -123,10 +125,18 @@ private slots:
         for (qsizetype i = 0; i < stored.size(); ++i)
             QCOMPARE(stored[i], QStringLiteral("%1:%2").arg(i + 1).arg(kReadings));
         QCOMPARE(db.dm.seriesModel().rowCount(), stored.size());
+        // The summary matches the database: what was stored, the series cut off by the cancel
+        // (if the cancel came inside one) and those never read.
         const auto* status = window.findChild<QLabel*>("ImportStatus");
-        QVERIFY2(status->text().startsWith(QStringLiteral("Import abgebrochen: %1 Messreihen")
-                                               .arg(stored.size())),
-                 qPrintable(status->text()));
+        const QRegularExpression summary(
+            QStringLiteral("^Import: 150 Messreihen empfangen, %1 gespeichert, 0 abgelehnt"
+                           "(, ([01]) nicht gespeichert)? – Import abgebrochen, (\\d+) nicht "
+                           "gelesen$")
+                .arg(stored.size()));
+        const QRegularExpressionMatch match = summary.match(status->text());
+        QVERIFY2(match.hasMatch(), qPrintable(status->text()));
+        QCOMPARE(stored.size() + match.captured(2).toInt() + match.captured(3).toInt(), total);
+        QVERIFY(prompts.messages.isEmpty()); // nothing refused, no error: no message
     }
 
     void transferDuringAnImportWaitsForIt() {

@@ -4,8 +4,10 @@
 // killed at any moment.
 #include "ImportTestSupport.h"
 
+#include "import/ImportSummary.h"
 #include "series/SeriesMerge.h"
 #include "support/Language.h"
+#include "support/RegionalFormat.h"
 #include "support/Windows1252.h"
 
 #include <QElapsedTimer>
@@ -111,10 +113,13 @@ private slots:
         const importer::ImportReport again = db.run(second);
         QVERIFY2(!again.failed(), qPrintable(again.error));
         QCOMPARE(again.storedCount(), stored);
+        QCOMPARE(again.count(importer::ImportReport::Outcome::Duplicate), 1 - stored);
         QCOMPARE(again.refusedCount(), 1 - stored);
         QCOMPARE(db.series().size(), series.size() + stored);
         QCOMPARE(db.series().mid(0, series.size()), series); // nothing stored was changed
-        QCOMPARE(m_prompts.messages.size(), 1 - stored);
+        // The import asks nothing; its owner tells the refused series after it.
+        QVERIFY(m_prompts.messages.isEmpty());
+        QCOMPARE(importer::refusedSeriesText(again).isEmpty(), stored == 1);
         // A refused series draws no id: the next one stored takes the next number.
         if (stored == 0) {
             QCOMPARE(db.run(markedLog("1", "P1", "01.01.10")).storedCount(), 1);
@@ -148,19 +153,19 @@ private slots:
         QTest::newRow("German")
             << int(support::German) << "de_DE"
             << QStringList{"Messreihe ist bereits vorhanden und kann nicht in DB eingelesen "
-                           "werden.\n\n"
-                           "SN 4711, P1, Beginn 05.03.18 10:00:00\n"
-                           "SN 4711, K2, Beginn 05.03.19 10:00:00",
+                           "werden.\nAbgelehnte Messreihen:\n"
+                           "SN 4711, P1, Beginn 05.03.18 10:00:00: schon vorhanden\n"
+                           "SN 4711, K2, Beginn 05.03.19 10:00:00: schon vorhanden",
                            "Messreihe ist bereits vorhanden und kann nicht in DB eingelesen "
-                           "werden.\n\n"
-                           "SN \u2013, A, Beginn 05.03.18 10:00:00"};
+                           "werden.\nAbgelehnte Messreihen:\n"
+                           "SN \u2013, A, Beginn 05.03.18 10:00:00: schon vorhanden"};
         QTest::newRow("French")
             << int(support::French) << "fr_FR"
-            << QStringList{"Séries de mesures impossible à lire en DB\n\n"
-                           "SN 4711, P1, début 05/03/2018 10:00:00\n"
-                           "SN 4711, K2, début 05/03/2019 10:00:00",
-                           "Séries de mesures impossible à lire en DB\n\n"
-                           "SN \u2013, A, début 05/03/2018 10:00:00"};
+            << QStringList{"Séries de mesures impossible à lire en DB\nSéries refusées :\n"
+                           "SN 4711, P1, début 05/03/2018 10:00:00: déjà présente\n"
+                           "SN 4711, K2, début 05/03/2019 10:00:00: déjà présente",
+                           "Séries de mesures impossible à lire en DB\nSéries refusées :\n"
+                           "SN \u2013, A, début 05/03/2018 10:00:00: déjà présente"};
     }
     void duplicateMessageNamesEverySeriesOnce() {
         QFETCH(int, language);
@@ -176,11 +181,12 @@ private slots:
         QLocale::setDefault(QLocale(locale));
         support::setActiveLanguage(support::Language(language));
         const importer::ImportReport report = db.run(transfer);
-        db.run(legacyLog(2));
+        const QStringList told{importer::refusedSeriesText(report),
+                               importer::refusedSeriesText(db.run(legacyLog(2)))};
         support::setActiveLanguage(support::German);
         QLocale::setDefault(previous);
         QCOMPARE(report.refusedCount(), 2);
-        QCOMPARE(m_prompts.messages, expected);
+        QCOMPARE(told, expected);
     }
 
     void mergedAndDeletedSeriesAreNoLongerTheLog() {
@@ -283,10 +289,18 @@ private slots:
         identity.end = identity.start + 30000;
         QCOMPARE(other.seriesKeys().claim(999, identity), data::SeriesKeys::Claim::Claimed);
 
-        // The import waits the lock time-out, then refuses the series.
+        // The import waits the lock time-out, then leaves the series out: not stored, for that
+        // workstation may yet roll back; the import goes on and names it with the refused.
         const importer::ImportReport waited = db.run(markedLog("4711"));
         QCOMPARE(waited.storedCount(), 0);
-        QCOMPARE(waited.refusedCount(), 1);
+        QCOMPARE(waited.count(importer::ImportReport::Outcome::Error), 1);
+        QVERIFY(!waited.failed());
+        QVERIFY(!waited.complete());
+        QVERIFY2(importer::refusedSeriesText(waited).contains(
+                     "SN 4711, P1, Beginn " +
+                     support::formatDateTime(QDateTime(QDate(2018, 3, 5), QTime(10, 0))) + ": " +
+                     data::DataModule::conflictText()),
+                 qPrintable(importer::refusedSeriesText(waited)));
 
         other.connection().rollback(); // that import did not store it after all
         QCOMPARE(db.run(markedLog("4711")).storedCount(), 1);

@@ -1,5 +1,6 @@
 // The two ways into the import: the main window's hand-over and file action, and the headless
 // command line `quillbox --import FILE [--database PATH]`.
+#include "AutomaticLog.h"
 #include "ImportTestSupport.h"
 
 #include "app/MainActions.h"
@@ -12,6 +13,7 @@
 #include "PtyPair.h"
 #include "support/Windows1252.h"
 #include "support/Language.h"
+#include "support/RegionalFormat.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -123,6 +125,32 @@ class TestImportEntry : public QObject {
                 lines(process.readAllStandardError())};
     }
 
+    // The rows of a query on a database file, through a connection of its own: its columns
+    // joined by "|".
+    static QStringList rowsIn(const QString& database, const char* sql) {
+        data::Connection connection;
+        connection.open(database, "sysdba", "any");
+        data::Statement select(connection, sql);
+        select.open();
+        QStringList rows;
+        while (select.next()) {
+            QStringList columns;
+            for (int c = 0; c < select.columnCount(); ++c)
+                columns << select.value(c).toString();
+            rows << columns.join(u'|');
+        }
+        select.close();
+        connection.close();
+        return rows;
+    }
+    // Series with their readings in a database file.
+    static int seriesIn(const QString& database) {
+        return rowsIn(database, "select count(*) from MEASUREMENT m where exists (select 1 from "
+                                "MEASUREMENTVALUE v where v.MEASUREMENTID = m.MEASUREMENTID)")
+            .value(0)
+            .toInt();
+    }
+
 private slots:
     void initTestCase() {
         support::getEventLog().setLineMemory(1 << 20);
@@ -144,6 +172,11 @@ private slots:
         QVERIFY(window.memo()->toPlainText().isEmpty());
         QVERIFY(db.series().isEmpty());
         QCOMPARE(window.statusPanelText(0), "Übertragung: keine Messreihe empfangen");
+        // A reader's problem with the transfer is told with it.
+        window.reportTransferProblem("Antwort abgeschnitten");
+        window.receiveTransfer(QString());
+        QCOMPARE(window.statusPanelText(0),
+                 "Übertragung: keine Messreihe empfangen – Antwort abgeschnitten");
 
         const QString text = markedSeries("18.03.05");
         window.receiveTransfer(text);
@@ -159,8 +192,9 @@ private slots:
         QCOMPARE(db.series().size(), 1);
         QCOMPARE(db.dm.seriesModel().rowCount(), 1);
         QVERIFY(!window.gridArea()->isHidden());
-        QCOMPARE(window.statusPanelText(0), "Übertragung: 1 Messreihe empfangen, 1 gespeichert, "
-                                            "0 abgelehnt (schon vorhanden)");
+        QCOMPARE(window.statusPanelText(0),
+                 "Übertragung: 1 Messreihe empfangen, 1 gespeichert, 0 abgelehnt");
+        QVERIFY(prompts.messages.isEmpty());
 
         // The same series again, then one with month 13: nothing new, the window usable and
         // laid out behind the messages.
@@ -172,17 +206,22 @@ private slots:
         QVERIFY(!window.gridArea()->isHidden());
         QVERIFY(!prompts.watchedShown.isEmpty());
         QVERIFY(!prompts.watchedShown.contains(false));
-        QVERIFY(std::any_of(prompts.messages.cbegin(), prompts.messages.cend(),
-                            [](const QString& message) {
-                                return message.startsWith(
-                                    "Messreihe ist bereits vorhanden und kann nicht in DB "
-                                    "eingelesen werden.\n\nSN 4711, ");
-                            }));
+        // One message for the import: the refused series named, the duplicate among them.
+        QCOMPARE(prompts.messages.size(), 1);
+        const QString message = prompts.messages.first();
+        QVERIFY2(message.startsWith("Messreihe ist bereits vorhanden und kann nicht in DB "
+                                    "eingelesen werden.\n") &&
+                     message.contains("SN 4711, M1, Beginn " +
+                                      support::formatDateTime(QDateTime(QDate(2018, 3, 5),
+                                                                        QTime(11, 0))) +
+                                      ": schon vorhanden"),
+                 qPrintable(message));
         // The series in month 13 is refused on its own; the import runs to its end.
         QVERIFY2(window.statusPanelText(0).startsWith(
-                     "Übertragung: 2 Messreihen empfangen, 0 gespeichert, 2 abgelehnt"),
+                     "Übertragung: 2 Messreihen empfangen, 0 gespeichert, 2 abgelehnt (1 schon "
+                     "vorhanden, 1 mit abgelehntem Messwert)"),
                  qPrintable(window.statusPanelText(0)));
-        QVERIFY(!window.statusPanelText(0).contains("Import abgebrochen"));
+        QVERIFY(!window.statusPanelText(0).contains("Import"));
 
         // Every series refused: said in the user's language too.
         support::setActiveLanguage(support::English);
@@ -200,10 +239,35 @@ private slots:
                      QRegularExpression("^Transfer: ([2-9]) series received, 0 stored, \\1 refused")),
                  qPrintable(window.statusPanelText(0)));
         support::setActiveLanguage(support::German);
-        QCOMPARE(summary, "Transfer: 1 series received, 0 stored, 1 refused (already stored)");
+        QCOMPARE(summary, "Transfer: 1 series received, 0 stored, 1 refused (1 already stored)");
         QVERIFY2(french.contains(QRegularExpression(
                      "^Transfert : ([2-9]) séries reçues, 0 enregistrée, \\1 refusées")),
                  qPrintable(french));
+    }
+
+    // A huge reply: the pane shows only its last lines, each cut to a length it lays out at
+    // once; the import still reads all of it.
+    void rawTextPaneShowsTheEndOfAHugeText() {
+        ImportCase db(m_cases);
+        RecordingPrompts prompts;
+        app::MainWindow window;
+        window.setDataModule(&db.dm);
+        QString text = QString(1024 * 1024, u'x') + "\r\n";
+        for (int i = 0; i < 2000; ++i)
+            text += QStringLiteral("Zeile %1\r\n").arg(i);
+        window.receiveTransfer(text + markedSeries("18.03.08"));
+        QTRY_VERIFY(!window.imports()->isBusy());
+        QCOMPARE(db.series().size(), 1);
+        const QStringList shown = window.memo()->toPlainText().split(u'\n');
+        QVERIFY2(shown.size() <= 502, qPrintable(QString::number(shown.size())));
+        QCOMPARE(shown.first(), QStringLiteral("[…]"));
+        QVERIFY(shown.contains("Zeile 1999"));
+        QVERIFY(std::all_of(shown.cbegin(), shown.cend(),
+                            [](const QString& line) { return line.size() <= 1010; }));
+
+        window.receiveTransfer(QString(1024 * 1024, u'y'));
+        QTRY_VERIFY(!window.imports()->isBusy());
+        QCOMPARE(window.memo()->toPlainText(), QString(1000, u'y') + QStringLiteral(" […]"));
     }
 
     // The window is closed while a transfer waits for its hand-over (the seconds after the
@@ -259,39 +323,52 @@ private slots:
                  QStringLiteral("Log-Datei importieren\u2026"));
     }
 
+    // Every line and the exit code against the database the run left behind.
     void headless_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("repeat"); // imports of the same file before the checked one
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QStringList>("out");
-        QTest::addColumn<QString>("err"); // contained in the error output
-        QTest::newRow("stored")
-            << markedSeries("18.03.05") << 0 << 0
-            << QStringList{"stored 1 2018-03-05 11:00:00 - 2018-03-05 11:05:00 MS1",
-                           "1 series stored, 0 refused"}
-            << QString();
-        QTest::newRow("duplicate reported on the error output")
+        QTest::addColumn<QStringList>("out"); // a line ending in "*" is a prefix
+        QTest::addColumn<QString>("err");     // contained in the error output
+        QTest::addColumn<int>("stored");      // series in the database afterwards
+        const QString stored =
+            "stored 1 2018-03-05 11:00:00 - 2018-03-05 11:05:00 MS1 SN 4711 \"M1\"";
+        QTest::newRow("stored") << markedSeries("18.03.05") << 0 << 0
+                                << QStringList{stored, "1 series received, 1 stored, 0 refused"}
+                                << QString() << 1;
+        QTest::newRow("duplicate: refused and named on the error output")
             << markedSeries("18.03.05") << 1 << 0
-            << QStringList{"refused 2018-03-05 11:00:00 - 2018-03-05 11:05:00 (already stored)",
-                           "0 series stored, 1 refused"}
-            << "strcomessunghere";
-        QTest::newRow("a header that cannot be read refuses its series only")
-            << badSecondSeries() << 0 << 0
-            << QStringList{"stored 1 2018-03-05 11:00:00 - 2018-03-05 11:05:00 MS1",
-                           "refused ('18.13.05' is not a valid date)",
-                           "1 series stored, 1 refused"}
-            << QString();
-        QTest::newRow("a refused reading is listed with its series")
-            << markedSeries("18.03.05").replace("Nr.: 2", "Nr.: 1") << 0 << 0
-            << QStringList{"stored 1 2018-03-05 11:00:00 - 2018-03-05 11:05:00 MS1",
-                           "  reading refused (value line 2: position 1 is repeated)",
-                           "1 series stored, 0 refused"}
-            << QString();
+            << QStringList{"refused: duplicate 2018-03-05 11:00:00 - 2018-03-05 11:05:00 MS1 SN "
+                           "4711 \"M1\"",
+                           "1 series received, 0 stored, 1 refused (1 duplicate)"}
+            << "strcomessunghere" << 1;
+        QTest::newRow("a header that cannot be read refuses its series only, exit 1")
+            << badSecondSeries() << 0 << 1
+            << QStringList{stored, "refused: reading refused ('18.13.05' is not a valid date)",
+                           "2 series received, 1 stored, 1 refused (1 reading refused)"}
+            << QString() << 1;
+        QTest::newRow("a refused reading is listed with its stored series")
+            << QString(markedSeries("18.03.05")).replace("Nr.: 2", "Nr.: 1") << 0 << 0
+            << QStringList{stored, "  reading refused (value line 2: position 1 is repeated)",
+                           "1 series received, 1 stored, 0 refused"}
+            << QString() << 1;
         QTest::newRow("error ends the import")
             << QStringLiteral("{\"measurements\": [") << 0 << 1
-            << QStringList{"0 series stored, 0 refused"} << "The import ended with an error: ";
-        QTest::newRow("JSON document") << QStringLiteral("{\"measurements\": []}") << 0 << 0
-                                       << QStringList{"0 series stored, 0 refused"} << QString();
+            << QStringList{"0 series received, 0 stored, 0 refused: the import ended with an "
+                           "error: *"}
+            << "The import ended with an error: " << 0;
+        QTest::newRow("JSON document without measurements")
+            << QStringLiteral("{\"measurements\": []}") << 0 << 0
+            << QStringList{"0 series received, 0 stored, 0 refused"} << QString() << 0;
+        QTest::newRow("no log: a plain text file")
+            << QStringLiteral("myhost\n") << 0 << 1
+            << QStringList{"0 series received, 0 stored, 0 refused"} << "no instrument log found"
+            << 0;
+        QTest::newRow("no log: a binary file")
+            << QStringLiteral("%PDF-1.4\n%\u00E2\u00E3\u00CF\u00D3\n1 0 obj\n<< /Type /Catalog >>\n"
+                              "endobj\n\u0001\u0002\u0003 stream\nendstream\n%%EOF\n")
+            << 0 << 1 << QStringList{"0 series received, 0 stored, 0 refused"}
+            << "no instrument log found" << 0;
     }
     void headless() {
         QFETCH(QString, text);
@@ -299,6 +376,7 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QStringList, out);
         QFETCH(QString, err);
+        QFETCH(int, stored);
         m_cases.next();
         const QString database = m_cases.filePath("headless.gdb");
         QFile::copy(support::Folders::programDir() + "/leer.gdb", database);
@@ -309,7 +387,13 @@ private slots:
 
         const Run run = quillbox({"--import", file, "--database", database});
         QCOMPARE(run.exitCode, exitCode);
-        QCOMPARE(run.out, out);
+        QCOMPARE(run.out.size(), out.size());
+        for (qsizetype i = 0; i < out.size(); ++i) {
+            if (out[i].endsWith(u'*'))
+                QVERIFY2(run.out[i].startsWith(out[i].chopped(1)), qPrintable(run.out[i]));
+            else
+                QCOMPARE(run.out[i], out[i]);
+        }
         // The program picks its language from the locale on its first start.
         const QString errors = run.err.join('\n');
         if (err == u"strcomessunghere")
@@ -318,6 +402,92 @@ private slots:
                      qPrintable(errors));
         else if (!err.isEmpty())
             QVERIFY2(errors.contains(err), qPrintable(errors));
+        QCOMPARE(seriesIn(database), stored);
+    }
+
+    // The database lies on a small file system that fills up during the import: the import
+    // ends at once with one message and exit 1, the event log stays short, and exactly the
+    // series reported stored are in the database, each whole. The file system is a tmpfs
+    // mounted in a user and mount namespace of the run's own (unshare), so no privilege of the
+    // machine is needed; where none can be made the test is skipped.
+    void diskFullEndsTheImportAtOnce() {
+        m_cases.next();
+        const QString mountPoint = m_cases.filePath("small");
+        const QString logDir = m_cases.filePath("eventlog");
+        QDir().mkpath(mountPoint);
+        QDir().mkpath(logDir);
+        const QString emptyDatabase = support::Folders::programDir() + "/leer.gdb";
+        const qint64 room = QFileInfo(emptyDatabase).size() + 1536 * 1024;
+        const int total = 400;
+        const int readings = 100;
+        const QString log = writeFile("log.txt", automaticLog(total, readings));
+        const QString after = m_cases.filePath("after.gdb");
+        const QString script = QStringLiteral("mount -t tmpfs -o size=%1 tmpfs \"$1\" || exit\n"
+                                              "echo mounted >&2\n"
+                                              "cp \"$2\" \"$1/DATA.gdb\"\n"
+                                              "\"$3\" --import \"$4\" --database \"$1/DATA.gdb\" "
+                                              "-logpath \"$6\"\n"
+                                              "code=$?\n"
+                                              "cp \"$1/DATA.gdb\" \"$5\"\n"
+                                              "exit $code\n")
+                                   .arg(room);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("FIREBIRD_LOCK", m_cases.filePath("lock")); // this namespace's own
+        process.setProcessEnvironment(environment);
+        process.start("unshare",
+                      {"--user", "--map-root-user", "--mount", "sh", "-c", script, "sh",
+                       mountPoint, emptyDatabase,
+                       QStringLiteral(QUILLBOX_TEST_PROGRAM_DIR) + "/quillbox", log, after,
+                       logDir});
+        if (!process.waitForStarted())
+            QSKIP("unshare is not available");
+        QVERIFY(process.waitForFinished(300000));
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        if (!err.startsWith("mounted"))
+            QSKIP(qPrintable("no tmpfs can be mounted here: " + err));
+        const QStringList out = QString::fromLocal8Bit(process.readAllStandardOutput())
+                                    .split(u'\n', Qt::SkipEmptyParts);
+
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(err.contains("No space left on device"), qPrintable(err));
+        QVERIFY2(out.last().contains("No space left on device"), qPrintable(out.last()));
+        QCOMPARE(err.count("The import ended with an error"), 1);
+        QList<int> reported;
+        for (const QString& line : out)
+            if (line.startsWith("stored "))
+                reported << line.section(u' ', 1, 1).toInt();
+        QVERIFY2(reported.size() < total, qPrintable(out.last()));
+        QVERIFY2(out.last().startsWith(QStringLiteral("%1 series received, %2 stored, 0 refused")
+                                           .arg(total)
+                                           .arg(reported.size())),
+                 qPrintable(out.last()));
+
+        QStringList held; // exactly the series reported stored, each whole
+        for (const int id : reported)
+            held << QStringLiteral("%1|%2").arg(id).arg(readings);
+        QCOMPARE(rowsIn(after, "select MEASUREMENTID, (select count(*) from MEASUREMENTVALUE v "
+                               "where v.MEASUREMENTID = m.MEASUREMENTID) from MEASUREMENT m "
+                               "order by 1"),
+                 held);
+
+        // One failure is one line, not one per reading that could not be written (the log has a
+        // line per series it read).
+        qsizetype logLines = 0;
+        for (const QFileInfo& file : QDir(logDir).entryInfoList(QDir::Files)) {
+            QFile logFile(file.filePath());
+            QVERIFY(logFile.open(QIODevice::ReadOnly));
+            logLines += logFile.readAll().count('\n');
+        }
+        QVERIFY2(logLines < 2 * total, qPrintable(QString::number(logLines)));
+    }
+
+    void helpNamesTheExitCodes() {
+        const Run run = quillbox({"--help"});
+        QCOMPARE(run.exitCode, 0);
+        const QString help = run.out.join('\n');
+        for (const char* code : {"0 ", "1 ", "2 ", "129/130/143"})
+            QVERIFY2(help.contains(QLatin1String("  ") + QLatin1String(code)), code);
     }
 
     // Pipes and devices report no size: the limit must hold while reading.
@@ -442,7 +612,7 @@ private slots:
     }
 
     // Several files in one run: in their order, one summary; a file that cannot be read stops
-    // the run before the database is touched.
+    // the run before the database is touched; a file without a log makes the run exit 1.
     void headlessImportsSeveralFiles() {
         m_cases.next();
         const QString database = m_cases.filePath("several.gdb");
@@ -458,9 +628,22 @@ private slots:
 
         const Run run = quillbox({"--import", first, second, "--database", database});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.out, (QStringList{"stored 1 2018-03-05 11:00:00 - 2018-03-05 11:05:00 MS1",
-                                       "stored 2 2018-03-06 11:00:00 - 2018-03-06 11:05:00 MS1",
-                                       "2 series stored, 0 refused"}));
+        QCOMPARE(run.out,
+                 (QStringList{
+                     "stored 1 2018-03-05 11:00:00 - 2018-03-05 11:05:00 MS1 SN 4711 \"M1\"",
+                     "stored 2 2018-03-06 11:00:00 - 2018-03-06 11:05:00 MS1 SN 4711 \"M1\"",
+                     "2 series received, 2 stored, 0 refused"}));
+
+        // One file holds no log: the others are imported all the same, and the run says which
+        // one and exits 1; the series already stored are duplicates, which alone exit 0.
+        const QString noLog = writeFile("hostname.txt", "myhost\n");
+        const QString third = writeFile("third.txt", markedSeries("18.03.07"));
+        const Run mixed = quillbox({"--import", first, noLog, third, "--database", database});
+        QCOMPARE(mixed.exitCode, 1);
+        QCOMPARE(mixed.out.last(), "2 series received, 1 stored, 1 refused (1 duplicate)");
+        QVERIFY2(mixed.err.contains("no instrument log found in " + noLog),
+                 qPrintable(mixed.err.join('\n')));
+        QCOMPARE(seriesIn(database), 3);
     }
 
     // quillbox FILE... and files dropped on the window: each readable file is imported, an

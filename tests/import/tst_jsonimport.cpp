@@ -2,6 +2,8 @@
 // database: one series with one value row per element, duplicates, regional numbers, failures.
 #include "ImportTestSupport.h"
 
+#include "import/ImportSummary.h"
+
 #include "import/JsonText.h"
 #include "support/Windows1252.h"
 #include "support/Error.h"
@@ -87,7 +89,7 @@ private slots:
         QTest::addColumn<QString>("text");   // the document checked
         QTest::addColumn<QStringList>("series");
         QTest::addColumn<QStringList>("values");
-        QTest::addColumn<int>("messages");
+        QTest::addColumn<int>("duplicates");
 
         const QString a = "2018-03-05 14:22:31";
         const QString b = "2018-03-05 14:30:00";
@@ -95,13 +97,13 @@ private slots:
         QTest::newRow("every member in its column")
             << QString() << document({element(a)}) << QStringList{seriesRow(1, a)}
             << QStringList{valueRow(1, "2018-03-05 14:22")} << 0;
-        QTest::newRow("first already stored: one message, the other two stored")
+        QTest::newRow("first already stored: the other two stored")
             << document({element(a)}) << document({element(a), element(b), element(c)})
             << QStringList{seriesRow(1, a), seriesRow(2, b), seriesRow(3, c)}
             << QStringList{valueRow(1, "2018-03-05 14:22"), valueRow(2, "2018-03-05 14:30"),
                            valueRow(3, "2018-03-05 14:40")}
             << 1;
-        QTest::newRow("second already stored: one message")
+        QTest::newRow("second already stored")
             << document({element(b)}) << document({element(a), element(b), element(c)})
             << QStringList{seriesRow(1, b), seriesRow(2, a), seriesRow(3, c)}
             << QStringList{valueRow(1, "2018-03-05 14:30"), valueRow(2, "2018-03-05 14:22"),
@@ -160,7 +162,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, series);
         QFETCH(QStringList, values);
-        QFETCH(int, messages);
+        QFETCH(int, duplicates);
         ImportCase db(m_cases);
         if (!stored.isEmpty()) {
             QVERIFY(!db.run(stored).failed());
@@ -171,10 +173,15 @@ private slots:
         QVERIFY2(!report.failed(), qPrintable(report.error));
         QCOMPARE(db.series(true), series);
         QCOMPARE(db.values(kFurther), values);
-        QCOMPARE(m_prompts.messages.size(), messages);
-        for (const QString& message : std::as_const(m_prompts.messages))
-            QVERIFY2(message.startsWith(kDuplicate + "\n\nSN 98765, 4006381333931, "),
-                     qPrintable(message));
+        // The import itself asks nothing; the refused are named once, after it.
+        QVERIFY(m_prompts.messages.isEmpty());
+        QCOMPARE(report.count(importer::ImportReport::Outcome::Duplicate), duplicates);
+        QCOMPARE(report.storedCount(), series.size() - (stored.isEmpty() ? 0 : 1));
+        if (duplicates > 0) {
+            const QString told = importer::refusedSeriesText(report);
+            QVERIFY2(told.startsWith(kDuplicate) && told.contains("\nSN 98765, 4006381333931, "),
+                     qPrintable(told));
+        }
     }
 
     // Numbers are read with a decimal point whatever the regional settings; a decimal comma

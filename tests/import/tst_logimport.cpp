@@ -3,6 +3,7 @@
 #include "ImportTestSupport.h"
 
 #include "support/Folders.h"
+#include "import/ImportSummary.h"
 #include "support/Language.h"
 #include "support/RegionalFormat.h"
 
@@ -452,6 +453,7 @@ private slots:
         ImportCase db(m_cases);
         const importer::ImportReport report = db.run(text);
         QVERIFY2(!report.failed(), qPrintable(report.error));
+        QCOMPARE(report.storedCount(), series.size());
         QCOMPARE(db.rows("select m.MEASUREMENTID, m.MANLOG, (select count(*) from "
                          "MEASUREMENTVALUE v where v.MEASUREMENTID = m.MEASUREMENTID) "
                          "from MEASUREMENT m order by 1"),
@@ -476,11 +478,14 @@ private slots:
 
         const importer::ImportReport again = db.run(text);
         QCOMPARE(again.storedCount(), 0);
-        QCOMPARE(again.refusedCount(), seriesCount);
-        // One message, naming each refused series on a line of its own.
-        QCOMPARE(m_prompts.messages.size(), 1);
-        QVERIFY(m_prompts.messages.first().startsWith(kDuplicate + "\n\n"));
-        QCOMPARE(m_prompts.messages.first().count(u'\n'), 1 + seriesCount);
+        QCOMPARE(again.count(importer::ImportReport::Outcome::Duplicate), seriesCount);
+        // The import itself asks nothing; the refused series are named once, after it: the
+        // duplicate message, the heading and a line per series.
+        QVERIFY(m_prompts.messages.isEmpty());
+        const QStringList told = importer::refusedSeriesText(again).split(u'\n');
+        QCOMPARE(told.size(), 2 + seriesCount);
+        QCOMPARE(told.first(), kDuplicate);
+        QVERIFY2(told.last().endsWith(": schon vorhanden"), qPrintable(told.last()));
         QCOMPARE(db.series(), series);
         QCOMPARE(db.values(), values);
 
@@ -493,22 +498,23 @@ private slots:
         ImportCase db(m_cases);
         db.run(markedManual());
         support::setActiveLanguage(support::English);
-        db.run(markedManual());
+        const QString told = importer::refusedSeriesText(db.run(markedManual()));
         support::setActiveLanguage(support::German);
-        QCOMPARE(m_prompts.messages,
-                 QStringList{"The series already exists and cannot be stored again.\n\n"
-                             "SN 4711, M1, start " +
-                             support::formatDateTime(QDateTime(QDate(2018, 3, 5), QTime(11, 0)))});
+        QCOMPARE(told, "The series already exists and cannot be stored again.\n"
+                       "Refused series:\nSN 4711, M1, start " +
+                           support::formatDateTime(QDateTime(QDate(2018, 3, 5), QTime(11, 0))) +
+                           ": already stored");
     }
 
     void legacyLogsAreStoredOnce() {
         ImportCase db(m_cases);
         db.run(legacyManual());
         db.refreshLikeTheWindow();
-        db.run(legacyManual());
+        const importer::ImportReport again = db.run(legacyManual());
         QCOMPARE(db.rows("select MEASUREMENTID, STARTTIME from MEASUREMENT"),
                  QStringList{"1|2005-03-02 00:13:47"});
-        QCOMPARE(m_prompts.messages.size(), 1);
+        QCOMPARE(again.count(importer::ImportReport::Outcome::Duplicate), 1);
+        QVERIFY(m_prompts.messages.isEmpty()); // told by the import's owner, after it
     }
 
     void duplicateTestSearchesEverySeries() {
@@ -682,27 +688,29 @@ private slots:
         QCOMPARE(db.dm.seriesModel().rowOfId(1) >= 0, refusal.isEmpty());
     }
 
-    // Every complete series is durable as soon as it ends: another attachment sees each one,
-    // whole, while the import goes on.
-    void everySeriesIsCommittedAsItEnds() {
+    // A series is reported committed only when it is durable: another attachment sees it whole
+    // at that moment. The series of one import are committed together at the end.
+    void seriesAreReportedAfterTheirCommit() {
         ImportCase db(m_cases);
         importer::ImportControl control;
         QStringList seen;
         control.seriesCommitted = [&](int measurementId) {
             data::Connection other;
             other.open(db.dm.connection().databaseName(), "sysdba", "any");
-            data::Statement count(other, "select count(distinct MEASUREMENTID), count(*) from "
-                                         "MEASUREMENTVALUE");
+            data::Statement count(other, "select count(*) from MEASUREMENTVALUE where "
+                                         "MEASUREMENTID = ?");
+            count.setInt(0, measurementId);
             count.open();
             QVERIFY(count.next());
-            seen << QStringLiteral("%1:%2/%3").arg(measurementId).arg(count.toInt(0)).arg(
-                        count.toInt(1));
+            seen << QStringLiteral("%1:%2").arg(measurementId).arg(count.toInt(0));
             count.close();
             other.close();
         };
         const importer::ImportReport report = db.import.importText(markedChain(), &control);
         QVERIFY(!report.failed());
-        QCOMPARE(seen, (QStringList{"1:1/2", "2:2/3"}));
+        QCOMPARE(seen, (QStringList{"1:2", "2:1"}));
+        QCOMPARE(report.storedCount(), 2);
+        QVERIFY(report.complete());
     }
 
     // Cancel takes effect at the next series boundary, or inside a series, which is then rolled
@@ -710,25 +718,24 @@ private slots:
     void cancelEndsAtASeriesBoundary_data() {
         QTest::addColumn<QString>("when");
         QTest::addColumn<QStringList>("kept"); // id:readings
-        QTest::addColumn<int>("notStored");    // series in the report without an id
-        QTest::newRow("before anything") << "start" << QStringList{} << 0;
-        QTest::newRow("after the first series") << "boundary" << QStringList{"1:2"} << 0;
-        QTest::newRow("inside the long second series") << "inside" << QStringList{"1:2"} << 1;
+        QTest::addColumn<int>("notStored");    // series cut off by the cancel
+        QTest::addColumn<int>("unread");       // series of the text never reached
+        QTest::newRow("before anything") << "start" << QStringList{} << 0 << 3;
+        QTest::newRow("after the first series") << "boundary" << QStringList{"1:2"} << 0 << 2;
+        QTest::newRow("inside the long second series") << "inside" << QStringList{"1:2"} << 1 << 1;
     }
     void cancelEndsAtASeriesBoundary() {
         QFETCH(QString, when);
         QFETCH(QStringList, kept);
         QFETCH(int, notStored);
+        QFETCH(int, unread);
         ImportCase db(m_cases);
         importer::ImportControl control;
         if (when == u"start")
             control.cancel();
-        control.seriesCommitted = [&](int) {
-            if (when == u"boundary")
-                control.cancel();
-        };
         control.progressed = [&](const importer::ImportProgress& p) {
-            if (when == u"inside" && p.readingsDone > 2)
+            if ((when == u"boundary" && p.seriesDone == 1) ||
+                (when == u"inside" && p.readingsDone > 2))
                 control.cancel();
         };
         QString text = markedAuto() + logText(markedAutoHeader("4712", "18.03.06", "10:00:00",
@@ -745,7 +752,11 @@ private slots:
                  kept);
         QCOMPARE(db.series().size(), kept.size());
         QCOMPARE(report.storedCount(), kept.size());
-        QCOMPARE(report.refusedCount(), notStored);
+        QCOMPARE(report.count(importer::ImportReport::Outcome::Cancelled), notStored);
+        QCOMPARE(report.refusedCount(), 0);
+        QCOMPARE(report.unreadCount(), unread);
+        QCOMPARE(report.receivedCount(), 3);
+        QVERIFY(!report.complete());
     }
 
     void garbageNeverCrashes_data() {
@@ -785,7 +796,7 @@ private slots:
                     "<3>Nr.: 1\t1%\n")
                 .split(u'@');
         const importer::ImportReport report = db.run(around[0] + huge + around[1]);
-        QVERIFY(!report.failed());
+        QVERIFY2(!report.failed(), qPrintable(report.error.left(300)));
         QCOMPARE(report.refusedCount(), 1);
         QCOMPARE(db.run(markedManual()).storedCount(), 1);
     }

@@ -1,0 +1,182 @@
+// Many short series against one long series, and JSON against log text, in the same run, each
+// imported into a fresh embedded database made from the template:
+//   (a) the reference: one automatic series of N readings;
+//   (b) N automatic series of one reading each;
+//   (c) a JSON document of N measurements (N series of one reading).
+// Rounds alternate (a), (b), (c); the figures are the medians. Prints the times and the ratios
+// (b)/(a) and (c)/(a) (target: at most 3 each).
+//
+// Then the peak memory of an import against the size of its text: for each size a child
+// process (this program with --peak) reads a saved log of short lines from a file, as
+// `quillbox --import` does, imports it and reports its peak resident memory; the ratio
+// (peak - the same process without an import) / text size is printed (target: at most 3).
+//
+// Usage: bench_shortseries [N=2000] [rounds=3] [text sizes in MB, comma-separated=16,64]
+
+#include "AutomaticLog.h"
+#include "BenchDatabase.h"
+#include "data/DataModule.h"
+#include "import/HeadlessImport.h"
+#include "import/MeasurementImport.h"
+#include "support/Folders.h"
+#include "support/Windows1252.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double importSeconds(const QString& path, const QString& text, int expected) {
+    data::DataModule module;
+    bench::openFresh(module, path);
+    importer::MeasurementImport import(module);
+    import.openSeriesForImport();
+    QElapsedTimer clock;
+    clock.start();
+    const importer::ImportReport report = import.importText(text);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    if (report.failed() || report.storedCount() != expected)
+        qFatal("import failed: %s (%d of %d stored)", qPrintable(report.error),
+               report.storedCount(), expected);
+    return seconds;
+}
+
+QString jsonDocument(int measurements) {
+    QString text = QStringLiteral("{\"measurements\": [");
+    const QDateTime first(QDate(2018, 1, 1), QTime(8, 0));
+    for (int i = 0; i < measurements; ++i) {
+        const QDateTime at = first.addSecs(qint64(i) * 60);
+        text += QStringLiteral(
+                    "%1{\"datetime\": \"%2\", \"barcode\": \"B%3\", \"note\": \"\", "
+                    "\"calibration\": \"Weizen\", \"device\": \"HM8-KL\", \"serial_number\": "
+                    "\"12345\", \"version\": \"1\", \"result_gauged\": \"\", \"moisture\": "
+                    "\"14.5\", \"temperature\": \"21.3\", \"hl_weight\": \"76.5\", "
+                    "\"hl_weight_unit\": \"kg/hl\", \"temp_unit\": \"C\", \"moisture_unit\": "
+                    "\"%\"}")
+                    .arg(i == 0 ? "" : ", ", at.toString("yyyy-MM-dd HH:mm:ss"))
+                    .arg(i);
+    }
+    return text + QStringLiteral("]}");
+}
+
+// Series number i of kPeakReadings short lines, each at its own start (ten a day).
+constexpr int kPeakReadings = 100;
+QString shortLinesSeries(int i) {
+    const QDateTime start =
+        QDateTime(QDate(2018, 1, 1), QTime(0, 0)).addDays(i / 10).addSecs((i % 10) * 3600);
+    const QDateTime end = start.addSecs(kPeakReadings - 1);
+    QString text =
+        QStringLiteral("X%1Y\x01\tProbe\t\t\tBuche\tMS1\t%2\t%3\t%4logs\t%5\t%6\r\n")
+            .arg(1000 + i % 1000)
+            .arg(start.toString("yy.MM.dd"), start.toString("HH:mm:ss"))
+            .arg(kPeakReadings)
+            .arg(end.toString("yy.MM.dd"), end.toString("HH:mm:ss"));
+    for (int pos = 1; pos <= kPeakReadings; ++pos)
+        text += QStringLiteral("\x03Nr.: %1\t12.4% 27.8\u00F8C\r\n").arg(pos);
+    return text;
+}
+
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The child: reads the saved log as --import does and imports it, or (importIt false) only
+// opens the database; prints its peak resident memory in kB.
+int peakChild(const QString& logFile, const QString& database, bool importIt) {
+    if (importIt) {
+        const QString text = importer::readLogFile(logFile);
+        data::DataModule module;
+        bench::openFresh(module, database);
+        importer::MeasurementImport import(module);
+        import.openSeriesForImport();
+        const importer::ImportReport report = import.importText(text);
+        if (report.failed())
+            qFatal("import failed: %s", qPrintable(report.error));
+    } else {
+        data::DataModule module; // the engine and the database, as the import has them
+        bench::openFresh(module, database);
+    }
+    std::printf("%ld\n", peakKilobytes());
+    return 0;
+}
+
+long childPeak(const QString& logFile, const QString& database, bool importIt) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--peak", logFile, database, importIt ? "import" : "read"});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        qFatal("child failed: %s", child.readAllStandardError().constData());
+    return child.readAllStandardOutput().trimmed().toLong();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each line as it comes
+    QLocale::setDefault(QLocale::c());
+    QTemporaryDir dir;
+    support::Folders::setMachineDataDir(dir.path());
+    support::Folders::setUserDataDir(dir.path());
+    data::Connection::prepareEnvironment();
+    const QStringList args = application.arguments();
+    if (args.size() == 5 && args[1] == u"--peak")
+        return peakChild(args[2], args[3], args[4] == u"import");
+
+    const auto arg = [&args](int i, int fallback) {
+        return args.size() > i ? args[i].toInt() : fallback;
+    };
+    const int n = arg(1, 2000);
+    const int rounds = std::max(1, arg(2, 3));
+    const QStringList sizes = (args.size() > 3 ? args[3] : QStringLiteral("16,64")).split(u',');
+
+    const QString oneLong = automaticLog(1, n);
+    const QString manyShort = automaticLog(n, 1);
+    const QString json = jsonDocument(n);
+    std::vector<double> longTimes, shortTimes, jsonTimes;
+    for (int round = 0; round < rounds; ++round) {
+        longTimes.push_back(importSeconds(dir.filePath("long.gdb"), oneLong, 1));
+        shortTimes.push_back(importSeconds(dir.filePath("short.gdb"), manyShort, n));
+        jsonTimes.push_back(importSeconds(dir.filePath("json.gdb"), json, n));
+        std::printf("round %d: one series of %d readings %.3f s, %d one-reading series %.3f s, "
+                    "JSON of %d measurements %.3f s\n",
+                    round + 1, n, longTimes.back(), n, shortTimes.back(), n, jsonTimes.back());
+    }
+    const double a = bench::median(longTimes);
+    std::printf("short series / one long series: %.2f (target <= 3)\n",
+                bench::median(shortTimes) / a);
+    std::printf("JSON / one long series:         %.2f (target <= 3)\n",
+                bench::median(jsonTimes) / a);
+
+    for (const QString& size : sizes) {
+        const qint64 bytes = qint64(size.toInt()) * 1024 * 1024;
+        // Short lines (about 20 bytes), the hardest case for memory per byte of text.
+        QByteArray log;
+        for (int i = 0; log.size() < bytes; ++i)
+            log += support::toWindows1252(shortLinesSeries(i));
+        const QString logFile = dir.filePath("peak.txt");
+        QFile file(logFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(log) != log.size())
+            qFatal("cannot write %s", qPrintable(logFile));
+        file.close();
+        const long base = childPeak(logFile, dir.filePath("peakbase.gdb"), false);
+        const long peak = childPeak(logFile, dir.filePath("peak.gdb"), true);
+        std::printf("text %.1f MB: peak %.1f MB, without the import %.1f MB, "
+                    "(peak - without) / text %.2f (target <= 3)\n",
+                    log.size() / 1048576.0, peak / 1024.0, base / 1024.0,
+                    (peak - base) * 1024.0 / double(log.size()));
+    }
+    return 0;
+}

@@ -1,0 +1,51 @@
+#include "import/ReadingTotals.h"
+
+#include <algorithm>
+
+namespace importer {
+
+void ReadingTotals::Mean::add(const std::optional<double>& value) {
+    if (!value)
+        return;
+    sum += *value;
+    ++count;
+}
+
+void ReadingTotals::add(const ValueRow& row) {
+    ++m_count;
+    m_moisture.add(row.mval);
+    if (row.mval) {
+        m_min = m_min ? std::min(*m_min, *row.mval) : *row.mval;
+        m_max = m_max ? std::max(*m_max, *row.mval) : *row.mval;
+    }
+    m_temperature.add(row.mtemp);
+    m_bulk.add(row.bulk);
+    m_atro.add(row.atro);
+    m_weight.add(row.weight);
+    m_hektoliter.add(row.hektoliter);
+}
+
+void ReadingTotals::fill(data::SeriesRow& row) const {
+    using data::Series;
+    const auto average = [](const Mean& mean) {
+        return mean.count > 0 ? QVariant(mean.sum / double(mean.count)) : QVariant();
+    };
+    const auto optional = [](const std::optional<double>& value) {
+        return value ? QVariant(*value) : QVariant();
+    };
+    row.setValue(Series::AVGVAL, average(m_moisture));
+    row.setValue(Series::MINVAL, optional(m_min));
+    row.setValue(Series::MAXVAL, optional(m_max));
+    row.setValue(Series::AVGTEMP, average(m_temperature));
+    row.setValue(Series::AVGBULK, average(m_bulk));
+    row.setValue(Series::AVGATRO, average(m_atro));
+    row.setValue(Series::AVGWEIGHT, average(m_weight));
+    row.setValue(Series::AVGCO2, QVariant());
+    row.setValue(Series::AVGHEKTOLITER, average(m_hektoliter));
+    row.setValue(Series::AVGTAUPUNKT, QVariant());
+    row.setValue(Series::AVGLUFTDRUCK, QVariant());
+    row.setValue(Series::AVGVOC, QVariant());
+    row.setValue(Series::AVGPOS, m_count);
+}
+
+} // namespace importer
