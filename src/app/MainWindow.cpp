@@ -12,24 +12,24 @@
 #include "app/ProfileFilterHint.h"
 #include "app/SeriesTreeModel.h"
 #include "app/VerholtStyle.h"
+#include "chart/ChartRows.h"
+#include "chart/ui/ShowChart.h"
 #include "comm/ReaderOwner.h"
 #include "comm/RemoteCommands.h"
 #include "comm/ui/ConnectionDialog.h"
 #include "data/DataModule.h"
-#include "data/Firebird.h"
 #include "data/EditRecovery.h"
+#include "data/Firebird.h"
 #include "import/MeasurementImport.h"
-#include "chart/ChartRows.h"
 #include "protocol/ui/GenerateProtocol.h"
 #include "report/ui/ReportPrinting.h"
 #include "series/ui/SeriesOperations.h"
-#include "chart/ui/ShowChart.h"
 #include "support/Error.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
 #include "support/IniFile.h"
-#include "support/Settings.h"
 #include "support/Language.h"
+#include "support/Settings.h"
 #include "support/UserPrompts.h"
 #include "support/VersionInfo.h"
 #include "support/Windows1252.h"
@@ -39,13 +39,12 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QTreeView>
 
-#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -58,6 +57,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include <utility>
 
@@ -304,7 +304,7 @@ void MainWindow::refreshFromDatabase() {
 void MainWindow::generateProtocol() {
     if (m_dataModule)
         protocol::generateProtocol(*m_dataModule, currentSeriesId(),
-                                     [this](int measurementId) { focusSeries(measurementId); });
+                                   [this](int measurementId) { focusSeries(measurementId); });
 }
 
 QAction* MainWindow::action(const QString& name) const {
@@ -322,9 +322,8 @@ QToolButton* MainWindow::buildButton(QAction* action, QWidget* parent) {
     button->setStyle(m_buttonStyle);
     // A tool button does not follow its action's visibility by itself.
     button->setVisible(action->isVisible());
-    connect(action, &QAction::changed, button, [button, action] {
-        button->setVisible(action->isVisible());
-    });
+    connect(action, &QAction::changed, button,
+            [button, action] { button->setVisible(action->isVisible()); });
     return button;
 }
 
@@ -558,11 +557,29 @@ void MainWindow::editConnectionSettings() {
     m_readers->terminateReader();
     m_readers->afterReaderEnded([this, settings] {
         settings->setEnabled(true);
+        const data::DatabaseLogin database = data::DataModule::configuredLogin();
         comm::ConnectionDialog form(this);
         form.exec();
         // Cancelled too: the reader ended for the port list starts again, as it was.
         startReader();
+        if (!(data::DataModule::configuredLogin() == database))
+            offerRestartWithOtherDatabase();
     });
+}
+
+// The open database, its models and the change listener belong to one process run: another
+// database is opened by a new start, which runs every step of the start again.
+void MainWindow::offerRestartWithOtherDatabase() {
+    const auto answer = support::prompts().ask(
+        kProductName,
+        tr("Die Datenbank in den Einstellungen wurde geändert. Quillbox jetzt neu starten, um "
+           "sie zu öffnen? (Sonst beim nächsten Start.)"),
+        support::UserPrompts::Icon::Question);
+    if (answer != support::UserPrompts::Answer::Yes)
+        return;
+    m_restartRequested = true;
+    if (!close()) // the user kept an unsaved edit open
+        m_restartRequested = false;
 }
 
 QString MainWindow::statusPanelText(int panel) const {
@@ -657,8 +674,7 @@ bool MainWindow::openDatasets() {
     series.setFiltered(false);
     series.open();
     // The newest series with value rows sets the profile: its aggregates are needed now.
-    while (!series.allSeries().isEmpty() &&
-           series.allSeries().last().isNull(data::Series::AVGPOS))
+    while (!series.allSeries().isEmpty() && series.allSeries().last().isNull(data::Series::AVGPOS))
         series.completeAggregates(series.allSeries().last().toInt(data::Series::MEASUREMENTID));
     if (!series.allSeries().isEmpty())
         setProfileFromSensor(series.allSeries().last().toString(data::Series::SENSOR));
@@ -698,8 +714,8 @@ void MainWindow::showAggregateBuilding(data::AggregateBuilder& builder) {
 }
 
 void MainWindow::showWithoutDatabase() {
-    const QStringList usable = MainActions::languageMenu() + MainActions::helpMenu() +
-                               QStringList{"acSpeech", "acHelp"};
+    const QStringList usable =
+        MainActions::languageMenu() + MainActions::helpMenu() + QStringList{"acSpeech", "acHelp"};
     for (QAction* each : m_actions->all())
         if (!usable.contains(each->objectName()))
             each->setEnabled(false);
@@ -759,9 +775,9 @@ void MainWindow::retranslate() {
     // A button widens where its caption in this language needs it.
     for (QFrame* panel : m_panels)
         for (QToolButton* button : panel->findChildren<QToolButton*>())
-            button->setFixedWidth(m_buttonStyle->fittingWidth(
-                button->font(), button->text(), QSize(kButtonSize, kButtonSize),
-                button->iconSize()));
+            button->setFixedWidth(m_buttonStyle->fittingWidth(button->font(), button->text(),
+                                                              QSize(kButtonSize, kButtonSize),
+                                                              button->iconSize()));
 }
 
 } // namespace app

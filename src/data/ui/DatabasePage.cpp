@@ -136,7 +136,7 @@ bool DatabasePage::testConnection() {
         connection.open(shown.databaseName, shown.user, shown.password);
         connection.close();
     } catch (const support::Error& error) {
-        m_result->setText(tr("Keine Verbindung: %1").arg(error.text()));
+        m_result->setText(tr("Keine Verbindung: %1").arg(DataModule::explainedFailure(error)));
         return false;
     }
     m_result->setText(tr("Verbindung hergestellt."));
