@@ -12,24 +12,24 @@
 #include "app/ProfileFilterHint.h"
 #include "app/SeriesTreeModel.h"
 #include "app/VerholtStyle.h"
-#include "chart/ChartRows.h"
-#include "chart/ui/ShowChart.h"
 #include "comm/ReaderOwner.h"
 #include "comm/RemoteCommands.h"
 #include "comm/ui/ConnectionDialog.h"
 #include "data/DataModule.h"
-#include "data/EditRecovery.h"
 #include "data/Firebird.h"
+#include "data/EditRecovery.h"
 #include "import/MeasurementImport.h"
+#include "chart/ChartRows.h"
 #include "protocol/ui/GenerateProtocol.h"
 #include "report/ui/ReportPrinting.h"
 #include "series/ui/SeriesOperations.h"
+#include "chart/ui/ShowChart.h"
 #include "support/Error.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
 #include "support/IniFile.h"
-#include "support/Language.h"
 #include "support/Settings.h"
+#include "support/Language.h"
 #include "support/UserPrompts.h"
 #include "support/VersionInfo.h"
 #include "support/Windows1252.h"
@@ -39,12 +39,13 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QFrame>
 #include <QTreeView>
 
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -57,7 +58,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include <utility>
 
@@ -304,7 +304,7 @@ void MainWindow::refreshFromDatabase() {
 void MainWindow::generateProtocol() {
     if (m_dataModule)
         protocol::generateProtocol(*m_dataModule, currentSeriesId(),
-                                   [this](int measurementId) { focusSeries(measurementId); });
+                                     [this](int measurementId) { focusSeries(measurementId); });
 }
 
 QAction* MainWindow::action(const QString& name) const {
@@ -322,8 +322,9 @@ QToolButton* MainWindow::buildButton(QAction* action, QWidget* parent) {
     button->setStyle(m_buttonStyle);
     // A tool button does not follow its action's visibility by itself.
     button->setVisible(action->isVisible());
-    connect(action, &QAction::changed, button,
-            [button, action] { button->setVisible(action->isVisible()); });
+    connect(action, &QAction::changed, button, [button, action] {
+        button->setVisible(action->isVisible());
+    });
     return button;
 }
 
@@ -674,7 +675,8 @@ bool MainWindow::openDatasets() {
     series.setFiltered(false);
     series.open();
     // The newest series with value rows sets the profile: its aggregates are needed now.
-    while (!series.allSeries().isEmpty() && series.allSeries().last().isNull(data::Series::AVGPOS))
+    while (!series.allSeries().isEmpty() &&
+           series.allSeries().last().isNull(data::Series::AVGPOS))
         series.completeAggregates(series.allSeries().last().toInt(data::Series::MEASUREMENTID));
     if (!series.allSeries().isEmpty())
         setProfileFromSensor(series.allSeries().last().toString(data::Series::SENSOR));
@@ -714,8 +716,8 @@ void MainWindow::showAggregateBuilding(data::AggregateBuilder& builder) {
 }
 
 void MainWindow::showWithoutDatabase() {
-    const QStringList usable =
-        MainActions::languageMenu() + MainActions::helpMenu() + QStringList{"acSpeech", "acHelp"};
+    const QStringList usable = MainActions::languageMenu() + MainActions::helpMenu() +
+                               QStringList{"acSpeech", "acHelp"};
     for (QAction* each : m_actions->all())
         if (!usable.contains(each->objectName()))
             each->setEnabled(false);
@@ -775,9 +777,9 @@ void MainWindow::retranslate() {
     // A button widens where its caption in this language needs it.
     for (QFrame* panel : m_panels)
         for (QToolButton* button : panel->findChildren<QToolButton*>())
-            button->setFixedWidth(m_buttonStyle->fittingWidth(button->font(), button->text(),
-                                                              QSize(kButtonSize, kButtonSize),
-                                                              button->iconSize()));
+            button->setFixedWidth(m_buttonStyle->fittingWidth(
+                button->font(), button->text(), QSize(kButtonSize, kButtonSize),
+                button->iconSize()));
 }
 
 } // namespace app
