@@ -558,11 +558,29 @@ void MainWindow::editConnectionSettings() {
     m_readers->terminateReader();
     m_readers->afterReaderEnded([this, settings] {
         settings->setEnabled(true);
+        const data::DatabaseLogin database = data::DataModule::configuredLogin();
         comm::ConnectionDialog form(this);
         form.exec();
         // Cancelled too: the reader ended for the port list starts again, as it was.
         startReader();
+        if (!(data::DataModule::configuredLogin() == database))
+            offerRestartWithOtherDatabase();
     });
+}
+
+// The open database, its models and the change listener belong to one process run: another
+// database is opened by a new start, which runs every step of the start again.
+void MainWindow::offerRestartWithOtherDatabase() {
+    const auto answer = support::prompts().ask(
+        kProductName,
+        tr("Die Datenbank in den Einstellungen wurde geändert. Quillbox jetzt neu starten, um "
+           "sie zu öffnen? (Sonst beim nächsten Start.)"),
+        support::UserPrompts::Icon::Question);
+    if (answer != support::UserPrompts::Answer::Yes)
+        return;
+    m_restartRequested = true;
+    if (!close()) // the user kept an unsaved edit open
+        m_restartRequested = false;
 }
 
 QString MainWindow::statusPanelText(int panel) const {

@@ -84,6 +84,9 @@ public:
     void endFromOutside();
     // Where an unsaved edit is kept when the program is ended from outside.
     static QString editRecoveryFile();
+    // The user chose another database in the settings and agreed to start again with it: the
+    // window closed, and main() starts the program anew once everything is released.
+    bool restartRequested() const { return m_restartRequested; }
     // Merge, clipboard, edit mode, deleting, business partners.
     series::SeriesOperations& seriesOperations() const { return *m_seriesOperations; }
 
@@ -166,6 +169,7 @@ private:
     void retranslate();
     void wireCommunication();
     void editConnectionSettings();
+    void offerRestartWithOtherDatabase();
     void wireImport();
     void importLogFile();
     void attachImports(data::DataModule* dm);
@@ -202,6 +206,7 @@ private:
     QTimer* m_deleteTimer;
     bool m_shown = false;
     bool m_endingFromOutside = false;
+    bool m_restartRequested = false;
     bool m_offerKeptEdit = false;
     std::unique_ptr<comm::ReaderOwner> m_readers; // holds m_currentReader
     std::unique_ptr<importer::MeasurementImport> m_import;

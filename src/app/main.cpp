@@ -13,11 +13,17 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTextStream>
 
+#include <cerrno>
+
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr char kWaitForProcess[] = "QUILLBOX_WAIT_FOR_PROCESS";
 
 // quillbox --import FILE... [--database PATH]: the import without any window.
 int runHeadless(int argc, char* argv[], const app::CommandLine& commandLine) {
@@ -36,31 +42,15 @@ QStringList argumentsOf(int argc, char* argv[]) {
     return arguments;
 }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
-    // SIGTERM, SIGINT and SIGHUP wait until the program's own handlers are in place.
-    support::ShutdownSignals::holdBack();
-    // Help, version and a wrong switch need no display and touch no settings or database.
-    const app::CommandLine commandLine = app::CommandLine::parse(argumentsOf(argc, argv));
-    switch (commandLine.mode) {
-    case app::CommandLine::Mode::Import:
-        return runHeadless(argc, argv, commandLine);
-    case app::CommandLine::Mode::Help:
-    case app::CommandLine::Mode::Version:
-    case app::CommandLine::Mode::Error: {
-        QCoreApplication application(argc, argv);
-        return app::printCommandLineAnswer(commandLine);
-    }
-    case app::CommandLine::Mode::Window:
-        break;
-    }
-
+// The window and everything it uses live in this function, so that all of it, the database
+// attachment above all, is released when it returns. `restart` tells whether the user chose to
+// start again (with another database).
+int runWindow(int argc, char* argv[], const app::CommandLine& commandLine, bool& restart) {
     QApplication application(argc, argv);
-    support::getEventLog(); // the shared log exists from the start
+    support::getEventLog();              // the shared log exists from the start
     support::Settings::restrictAccess(); // the settings hold the database password
     support::initialiseLanguage(); // translations and the interface language, before any window
-    app::DialogPrompts prompts; // every message and question from here on is a dialog
+    app::DialogPrompts prompts;    // every message and question from here on is a dialog
 
     // The desktop entry that launched the program (its icon in task bars and docks).
     QGuiApplication::setDesktopFileName(QStringLiteral("example.verholt.quillbox"));
@@ -112,5 +102,59 @@ int main(int argc, char* argv[]) {
         return 0;
     mainWindow.show();
     mainWindow.importFiles(commandLine.files); // quillbox FILE...: as if chosen in the window
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    restart = mainWindow.restartRequested() && !ended;
+    return code;
+}
+
+// Starts a new run of the program with the same switches (the files it was given to import are
+// not imported a second time); that run waits until this process has ended, and with it every
+// hold on the database.
+void startAgain(QStringList arguments, const app::CommandLine& commandLine) {
+    const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    const QString program = self.isEmpty() ? arguments.first() : self;
+    arguments.removeFirst();
+    for (const QString& file : commandLine.files)
+        arguments.removeAll(file);
+    qputenv(kWaitForProcess, QByteArray::number(getpid()));
+    if (!QProcess::startDetached(program, arguments))
+        support::writeLog(QStringLiteral("starting again failed: ") + program);
+}
+
+// A run started by startAgain: the previous one ends within moments; at most 10 s are waited.
+void waitForPreviousRun() {
+    const pid_t previous = qEnvironmentVariableIntValue(kWaitForProcess);
+    qunsetenv(kWaitForProcess);
+    if (previous <= 0)
+        return;
+    for (int i = 0; i < 200 && (kill(previous, 0) == 0 || errno == EPERM); ++i)
+        usleep(50 * 1000);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // SIGTERM, SIGINT and SIGHUP wait until the program's own handlers are in place.
+    support::ShutdownSignals::holdBack();
+    // Help, version and a wrong switch need no display and touch no settings or database.
+    const QStringList arguments = argumentsOf(argc, argv);
+    const app::CommandLine commandLine = app::CommandLine::parse(arguments);
+    switch (commandLine.mode) {
+    case app::CommandLine::Mode::Import:
+        return runHeadless(argc, argv, commandLine);
+    case app::CommandLine::Mode::Help:
+    case app::CommandLine::Mode::Version:
+    case app::CommandLine::Mode::Error: {
+        QCoreApplication application(argc, argv);
+        return app::printCommandLineAnswer(commandLine);
+    }
+    case app::CommandLine::Mode::Window:
+        break;
+    }
+    waitForPreviousRun();
+    bool restart = false;
+    const int code = runWindow(argc, argv, commandLine, restart);
+    if (restart)
+        startAgain(arguments, commandLine);
+    return code;
 }

@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <ibase.h> // isc_already_opened
 
@@ -249,7 +250,7 @@ bool DataModule::openDatabase(const QString& databaseName) {
         QString text =
             fbError && fbError->hasCode(isc_already_opened)
                 ? support::namedString(QStringLiteral("strERR_DB_IN_USE")).arg(m_databaseName)
-                : databaseOpenErrorText() + error.text();
+                : databaseOpenErrorText() + u'\n' + explainedFailure(error);
         // A database that was to be made from the template is missing for that reason.
         if (!templateProblem.isEmpty())
             text += u'\n' + templateProblem;
@@ -337,6 +338,57 @@ void DataModule::refresh() {
     m_suppliers.reload();
 }
 
+namespace {
+
+// What a failure of the database means and what mends it, in the interface language; empty
+// when Firebird's own text says all there is.
+QString meaningOf(const FbError& error) {
+    switch (error.osError()) {
+    case ENOSPC:
+        return DataModule::tr("Der Datenträger der Datenbank ist voll: was danach kam, wurde "
+                              "nicht gespeichert. Schaffen Sie Platz und wiederholen Sie den "
+                              "Schritt.");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return DataModule::tr("Quillbox darf die Datenbankdatei nicht schreiben (Rechte der "
+                              "Datei oder ihres Ordners, schreibgeschützter Datenträger); "
+                              "nichts wurde gespeichert.");
+    case ENOENT:
+        return DataModule::tr("Die Datenbankdatei ist nicht vorhanden.");
+    default:
+        break;
+    }
+    const auto has = [&error](std::intptr_t code) { return error.hasCode(code); };
+    if (has(isc_read_only_database) || has(isc_read_only_trans))
+        return DataModule::tr("Die Datenbank ist schreibgeschützt; nichts wurde gespeichert.");
+    if (has(isc_login) || has(isc_psw_db_error) || has(isc_sec_context))
+        return DataModule::tr("Benutzername oder Passwort der Datenbank werden nicht "
+                              "angenommen (Einstellungen, Seite „Datenbank“).");
+    if (has(isc_no_priv))
+        return DataModule::tr("Dem Datenbankbenutzer fehlt das Recht dazu; ein Administrator "
+                              "kann es ihm geben.");
+    if (has(isc_network_error) || has(isc_unavailable))
+        return DataModule::tr("Der Datenbankserver ist nicht erreichbar: läuft er, und sind "
+                              "Servername und Port richtig?");
+    if (has(isc_bad_db_format))
+        return DataModule::tr("Die Datei ist keine Datenbank, die Quillbox öffnen kann.");
+    if (has(isc_db_corrupt))
+        return DataModule::tr("Die Datenbank ist beschädigt; ein Administrator kann sie mit "
+                              "gfix prüfen und eine Sicherung zurückspielen.");
+    return {};
+}
+
+} // namespace
+
+QString DataModule::explainedFailure(const support::Error& error) {
+    const auto* fb = dynamic_cast<const FbError*>(&error);
+    const QString meaning = fb ? meaningOf(*fb) : QString();
+    if (meaning.isEmpty())
+        return error.text();
+    return meaning + QStringLiteral("\n") + tr("Meldung der Datenbank: %1").arg(error.text());
+}
+
 QString DataModule::failureMessage(const support::Error& error) {
     if (const auto* fb = dynamic_cast<const FbError*>(&error)) {
         if (fb->isConflict())
@@ -344,7 +396,7 @@ QString DataModule::failureMessage(const support::Error& error) {
         if (fb->isConnectionLost())
             return connectionLostText();
     }
-    return error.text();
+    return explainedFailure(error);
 }
 
 QString DataModule::conflictText() {

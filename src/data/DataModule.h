@@ -55,7 +55,7 @@ public:
     // fourteen upgrade steps, then the tables of series aggregates and of series keys where they
     // are missing (SeriesAggregates, SeriesKeys). A
     // failure to connect is shown through support::prompts() as strERR_DB_OPEN followed by
-    // Firebird's text; the result is then false and the connection
+    // explainedFailure(); the result is then false and the connection
     // stays closed. Upgrade steps never fail it. A non-empty databaseName replaces the setting
     // DATABASENAME (the headless import's --database).
     bool openDatabase(const QString& databaseName = QString());
@@ -104,8 +104,14 @@ public:
     void refresh();
 
     // What the user is told of a failed operation: a plain sentence for a conflict with
-    // another workstation or a lost server, the error's own text otherwise.
+    // another workstation or a lost server; for other failures of the database that the user
+    // or an administrator can mend (disk full, read-only file, missing rights, wrong password,
+    // server not reachable, not a database) a sentence in the interface language followed by
+    // the database's own text; the error's own text otherwise.
     static QString failureMessage(const support::Error& error);
+    // A failure that ends more than one step (opening the database, a connection test, an
+    // import): what it means where that is known, then always the database's own text.
+    static QString explainedFailure(const support::Error& error);
     static QString conflictText();
     static QString connectionLostText();
 

@@ -63,6 +63,15 @@ std::vector<intptr_t> errorCodes(const intptr_t* vector) {
     return codes;
 }
 
+// The first operating system error number of a status vector (isc_arg_unix), 0 when none.
+int osErrorOf(const intptr_t* vector) {
+    for (; vector[0] != isc_arg_end; vector += vector[0] == isc_arg_cstring ? 3 : 2) {
+        if (vector[0] == isc_arg_unix)
+            return static_cast<int>(vector[1]);
+    }
+    return 0;
+}
+
 FbError::Kind kindOf(const std::vector<intptr_t>& codes) {
     for (const intptr_t code : codes) {
         switch (code) {
@@ -130,9 +139,10 @@ public:
         if (getState() & IStatus::STATE_ERRORS) {
             const QString text = statusText(this);
             std::vector<intptr_t> codes = errorCodes(getErrors());
+            const int osError = osErrorOf(getErrors());
             init();
             const FbError::Kind kind = kindOf(codes);
-            throw FbError(text, std::move(codes), kind);
+            throw FbError(text, std::move(codes), kind, osError);
         }
     }
 };

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QVariant>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -26,9 +26,10 @@ public:
     enum class Kind { Other, Conflict, ConnectionLost };
 
     explicit FbError(const QString& text, std::vector<std::intptr_t> errorCodes = {},
-                     Kind kind = Kind::Other,
+                     Kind kind = Kind::Other, int osError = 0,
                      std::source_location where = std::source_location::current())
-        : support::Error(text, where), m_errorCodes(std::move(errorCodes)), m_kind(kind) {}
+        : support::Error(text, where), m_errorCodes(std::move(errorCodes)), m_kind(kind),
+          m_osError(osError) {}
 
     // The first ISC error code of the status vector (isc_xxx), 0 when the error is our own.
     std::intptr_t errorCode() const { return m_errorCodes.empty() ? 0 : m_errorCodes.front(); }
@@ -38,6 +39,9 @@ public:
         return std::find(m_errorCodes.begin(), m_errorCodes.end(), code) != m_errorCodes.end();
     }
     Kind kind() const { return m_kind; }
+    // The operating system's error number the status vector names (ENOSPC, EACCES, ...), 0
+    // when it names none.
+    int osError() const { return m_osError; }
     bool isConflict() const { return m_kind == Kind::Conflict; }
     bool isConnectionLost() const { return m_kind == Kind::ConnectionLost; }
     // Whether the database refused the values of one row (a constraint, a conversion, a
@@ -49,6 +53,7 @@ public:
 private:
     std::vector<std::intptr_t> m_errorCodes;
     Kind m_kind;
+    int m_osError;
 };
 
 class Statement;

@@ -95,7 +95,7 @@ ImportReport MeasurementImport::importText(const QString& text, ImportControl* c
     } catch (const data::FbError& e) {
         // Disk full, a read-only file, a lost server: every further write would fail alike,
         // and what this transaction holds may be gone.
-        ended(e.text());
+        ended(data::DataModule::explainedFailure(e));
         store.abandonSeries(ImportReport::Outcome::Error, report.error, !e.concernsOneRow());
     } catch (const std::exception& e) {
         ended(QString::fromUtf8(e.what()));

@@ -191,8 +191,7 @@ void TestDatabase::stepLeftHalfDoneIsCompleted() {
     QVERIFY(module.openDatabase());
     QCOMPARE(module.appliedUpgradeSteps(), QList<int>({2, 11}));
     module.reconnect();
-    QCOMPARE(tableColumns(module.connection(), "MEASUREMENT").size(),
-             measurementColumns().size());
+    QCOMPARE(tableColumns(module.connection(), "MEASUREMENT").size(), measurementColumns().size());
     QCOMPARE(countOf(module.connection(), "select count(*) from measurementvalue"), 1);
 }
 
@@ -213,17 +212,22 @@ void TestDatabase::databaseNameElsewhere() {
 void TestDatabase::failureShowsMessage_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("firebirdText");
+    QTest::addColumn<QString>("meaning"); // in the interface language, before Firebird's text
     QTest::newRow("missing template") << "template"
-                                      << "No such file";
+                                      << "No such file"
+                                      << "Die Datenbankdatei ist nicht vorhanden.";
     QTest::newRow("not a database") << "garbage"
-                                    << "not a valid database";
+                                    << "not a valid database"
+                                    << "keine Datenbank";
     QTest::newRow("unreachable server") << "server"
-                                        << "network request";
+                                        << "network request"
+                                        << "nicht erreichbar";
 }
 
 void TestDatabase::failureShowsMessage() {
     QFETCH(QString, fault);
     QFETCH(QString, firebirdText);
+    QFETCH(QString, meaning);
     const QByteArray garbage(20000, 'x');
     if (fault == "template") {
         support::Folders::setProgramDir(m_cases.path()); // a program folder without leer.gdb
@@ -242,6 +246,9 @@ void TestDatabase::failureShowsMessage() {
     const QString message = m_prompts.messages.first();
     QVERIFY2(message.startsWith(data::databaseOpenErrorText()), qPrintable(message));
     QVERIFY2(message.contains(firebirdText, Qt::CaseInsensitive), qPrintable(message));
+    QVERIFY2(message.indexOf(meaning) < message.indexOf(firebirdText, 0, Qt::CaseInsensitive) &&
+                 message.contains(meaning),
+             qPrintable(message));
     QVERIFY(!module.connection().isOpen());
     QVERIFY(module.appliedUpgradeSteps().isEmpty());
     // The start-up's reconnect raises the same kind of error; the program carries on.

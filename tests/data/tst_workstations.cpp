@@ -382,12 +382,15 @@ private slots:
         QCOMPARE(countOf(m_database, "select count(*) from SERIESAGGREGATES where STALE = 0"), 20);
     }
 
+    // What the refusal means comes first, in the interface language (English here).
     void wrongPasswordIsRefusedWithTheServersText() {
         support::Settings::writeString("GENERAL", "PASSWD", "not the password");
         const Run b = import(seriesLog(0, 1, 2), "b.txt");
         support::Settings::writeString("GENERAL", "PASSWD", FirebirdServer::kWorkstationPassword);
         QCOMPARE(b.exitCode, 2);
         QVERIFY2(b.err.contains("Your user name and password are not defined"), qPrintable(b.err));
+        QVERIFY2(b.err.contains("The database does not accept the user name or password"),
+                 qPrintable(b.err));
     }
 
     void lostServerIsToldAndWorkGoesOnAfterRestart() {

@@ -451,6 +451,7 @@ private slots:
 
         QCOMPARE(process.exitCode(), 1);
         QVERIFY2(err.contains("No space left on device"), qPrintable(err));
+        QVERIFY2(err.contains("The disk holding the database is full"), qPrintable(err));
         QVERIFY2(out.last().contains("No space left on device"), qPrintable(out.last()));
         QCOMPARE(err.count("The import ended with an error"), 1);
         QList<int> reported;

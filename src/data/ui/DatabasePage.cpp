@@ -136,7 +136,7 @@ bool DatabasePage::testConnection() {
         connection.open(shown.databaseName, shown.user, shown.password);
         connection.close();
     } catch (const support::Error& error) {
-        m_result->setText(tr("Keine Verbindung: %1").arg(error.text()));
+        m_result->setText(tr("Keine Verbindung: %1").arg(DataModule::explainedFailure(error)));
         return false;
     }
     m_result->setText(tr("Verbindung hergestellt."));
@@ -169,7 +169,7 @@ void DatabasePage::retranslate() {
     m_labels[kUserLabel]->setText(tr("Benutzer:"));
     m_labels[kPasswordLabel]->setText(tr("Passwort:"));
     m_test->setText(tr("Verbindung testen"));
-    m_note->setText(tr("Eine andere Datenbank wird beim nächsten Start von Quillbox geöffnet."));
+    m_note->setText(tr("Eine andere Datenbank öffnet Quillbox mit einem Neustart, den es nach OK anbietet."));
     m_port->setPlaceholderText(QStringLiteral("3050"));
 }
 
