@@ -4,6 +4,7 @@
 #include "app/SplashScreen.h"
 #include "data/DataModule.h"
 #include "import/HeadlessImport.h"
+#include "series/HeadlessCsvExport.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
 #include "support/Language.h"
@@ -29,6 +30,15 @@ int runHeadless(int argc, char* argv[], const app::CommandLine& commandLine) {
                                        isatty(STDOUT_FILENO) == 1);
 }
 
+// quillbox --export-csv IDS|all FILE [--database PATH]: the CSV file without any window.
+int runCsvExport(int argc, char* argv[], const app::CommandLine& commandLine) {
+    QCoreApplication application(argc, argv);
+    support::getEventLog();
+    QTextStream err(stderr);
+    return series::runHeadlessCsvExport(commandLine.exportIds, commandLine.files.first(),
+                                        commandLine.database, err);
+}
+
 QStringList argumentsOf(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -46,6 +56,8 @@ int main(int argc, char* argv[]) {
     switch (commandLine.mode) {
     case app::CommandLine::Mode::Import:
         return runHeadless(argc, argv, commandLine);
+    case app::CommandLine::Mode::ExportCsv:
+        return runCsvExport(argc, argv, commandLine);
     case app::CommandLine::Mode::Help:
     case app::CommandLine::Mode::Version:
     case app::CommandLine::Mode::Error: {
