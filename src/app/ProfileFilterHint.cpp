@@ -1,6 +1,7 @@
 #include "app/ProfileFilterHint.h"
 
 #include "app/IndustryDialog.h"
+#include "app/SeriesTreeModel.h"
 #include "data/SeriesModel.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,18 @@ void ProfileFilterHint::setModel(data::SeriesModel* series) {
     refresh();
 }
 
+void ProfileFilterHint::setListed(const SeriesTreeModel* listed) {
+    if (m_listed)
+        disconnect(m_listed, nullptr, this, nullptr);
+    m_listed = listed;
+    if (m_listed) {
+        connect(m_listed, &QAbstractItemModel::modelReset, this, &ProfileFilterHint::refresh);
+        connect(m_listed, &QAbstractItemModel::rowsInserted, this, &ProfileFilterHint::refresh);
+        connect(m_listed, &QAbstractItemModel::rowsRemoved, this, &ProfileFilterHint::refresh);
+    }
+    refresh();
+}
+
 QString ProfileFilterHint::profileName(int profile) {
     if (profile < 1 || profile > IndustryDialog::captions().size())
         return {};
@@ -44,7 +57,15 @@ void ProfileFilterHint::refresh() {
     QString name = profileName(m_series->profile());
     if (name.isEmpty())
         name = tr("keines");
-    if (m_series->filtered() && hidden > 0)
+    if (m_listed && !m_listed->filter().isEmpty()) {
+        QString text = tr("%1 von %2 Messreihen angezeigt").arg(m_listed->rowCount()).arg(stored);
+        if (m_series->filtered() && hidden > 0)
+            text += tr(" – %1 durch das Profil „%2“ ausgeblendet (<a href=\"all\">alle "
+                       "zeigen</a>)")
+                        .arg(hidden)
+                        .arg(name.toHtmlEscaped());
+        setText(text);
+    } else if (m_series->filtered() && hidden > 0)
         setText(tr("Profil „%1“ blendet %2 von %3 Messreihen aus – <a href=\"all\">alle "
                    "zeigen</a>")
                     .arg(name.toHtmlEscaped())
