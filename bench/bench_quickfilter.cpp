@@ -19,24 +19,11 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
-#include <ctime>
-
 using namespace bench;
 
 namespace {
 
 constexpr int kRepeats = 5;
-
-double msSince(const QElapsedTimer& timer) {
-    return timer.nsecsElapsed() / 1e6;
-}
-
-// CPU time of this process: on a machine shared with other work the clock says little alone.
-double cpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
 
 // Lets the window lay out and paint what is visible now.
 void settle(app::MainWindow& window) {

@@ -17,27 +17,26 @@ ProfileFilterHint::ProfileFilterHint(QWidget* parent) : QLabel(parent) {
 }
 
 void ProfileFilterHint::setModel(data::SeriesModel* series) {
-    if (m_series)
-        disconnect(m_series, nullptr, this, nullptr);
+    follow(m_series, series);
     m_series = series;
-    if (m_series) {
-        connect(m_series, &QAbstractItemModel::modelReset, this, &ProfileFilterHint::refresh);
-        connect(m_series, &QAbstractItemModel::rowsInserted, this, &ProfileFilterHint::refresh);
-        connect(m_series, &QAbstractItemModel::rowsRemoved, this, &ProfileFilterHint::refresh);
-    }
     refresh();
 }
 
 void ProfileFilterHint::setListed(const SeriesTreeModel* listed) {
-    if (m_listed)
-        disconnect(m_listed, nullptr, this, nullptr);
+    follow(m_listed, listed);
     m_listed = listed;
-    if (m_listed) {
-        connect(m_listed, &QAbstractItemModel::modelReset, this, &ProfileFilterHint::refresh);
-        connect(m_listed, &QAbstractItemModel::rowsInserted, this, &ProfileFilterHint::refresh);
-        connect(m_listed, &QAbstractItemModel::rowsRemoved, this, &ProfileFilterHint::refresh);
-    }
     refresh();
+}
+
+// Refreshes the hint whenever the rows of `now` (in place of `before`) change.
+void ProfileFilterHint::follow(const QAbstractItemModel* before, const QAbstractItemModel* now) {
+    if (before)
+        disconnect(before, nullptr, this, nullptr);
+    if (now) {
+        connect(now, &QAbstractItemModel::modelReset, this, &ProfileFilterHint::refresh);
+        connect(now, &QAbstractItemModel::rowsInserted, this, &ProfileFilterHint::refresh);
+        connect(now, &QAbstractItemModel::rowsRemoved, this, &ProfileFilterHint::refresh);
+    }
 }
 
 QString ProfileFilterHint::profileName(int profile) {
@@ -64,6 +63,8 @@ void ProfileFilterHint::refresh() {
                        "zeigen</a>)")
                         .arg(hidden)
                         .arg(name.toHtmlEscaped());
+        else if (!m_series->filtered())
+            text += tr(" – <a href=\"profile\">nur Profil „%1“</a>").arg(name.toHtmlEscaped());
         setText(text);
     } else if (m_series->filtered() && hidden > 0)
         setText(tr("Profil „%1“ blendet %2 von %3 Messreihen aus – <a href=\"all\">alle "

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+class QAbstractItemModel;
+
 namespace data {
 class SeriesModel;
 }
@@ -33,6 +35,7 @@ protected:
 
 private:
     void followLink(const QString& link);
+    void follow(const QAbstractItemModel* before, const QAbstractItemModel* now);
 
     data::SeriesModel* m_series = nullptr;
     const SeriesTreeModel* m_listed = nullptr;

@@ -184,7 +184,10 @@ private slots:
                  qPrintable(hint->text()));
         emit hint->linkActivated("all");
         QCOMPARE(captions(browser), (QStringList{"a"}));
-        QVERIFY2(hint->text().startsWith("1 von 2 Messreihen angezeigt"), qPrintable(hint->text()));
+        QVERIFY2(hint->text().startsWith("1 von 2 Messreihen angezeigt – <a href=\"profile\">"),
+                 qPrintable(hint->text()));
+        emit hint->linkActivated("profile");
+        QCOMPARE(captions(browser), QStringList());
     }
 
     // The filter is stored with the grid layout on close and in force at the next start.
