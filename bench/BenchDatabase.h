@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace bench {
@@ -100,6 +101,17 @@ inline void fill(DataModule& module, int seriesCount, int valuesPerSeries) {
     std::fprintf(stderr, "\n");
     std::printf("filled %d series x %d values in %.1f s (%.0f value rows/s)\n", seriesCount,
                 valuesPerSeries, seconds, seriesCount * double(valuesPerSeries) / seconds);
+}
+
+inline double msSince(const QElapsedTimer& timer) {
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// CPU time of this process: on a machine shared with other work the clock says little alone.
+inline double cpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 inline double median(std::vector<double> values) {

@@ -5,6 +5,8 @@
 #include <QCommandLineParser>
 #include <QTextStream>
 
+#include <variant>
+
 namespace app {
 namespace {
 
@@ -26,9 +28,14 @@ struct Options {
                                              "JSON) without opening a window; further FILE "
                                              "arguments are imported as well."),
                               QStringLiteral("FILE")};
+    QCommandLineOption exportCsv{
+        QStringLiteral("export-csv"),
+        QStringLiteral("Write the series with these ids (comma-separated, or all) and their "
+                       "readings to the CSV file FILE without opening a window."),
+        QStringLiteral("IDS|all")};
     QCommandLineOption database{QStringLiteral("database"),
-                                QStringLiteral("With --import: the database to import into, a "
-                                               "file or host:/path on a Firebird server "
+                                QStringLiteral("With --import or --export-csv: the database to "
+                                               "use, a file or host:/path on a Firebird server "
                                                "(default: DATABASENAME of the settings)."),
                                 QStringLiteral("PATH")};
 
@@ -47,7 +54,7 @@ struct Options {
         parser.setApplicationDescription(
             QStringLiteral("Quillbox receives, stores and shows the logs of vantor moisture "
                            "meters."));
-        parser.addOptions({help, version, import, database});
+        parser.addOptions({help, version, import, exportCsv, database});
         parser.addPositionalArgument(
             QStringLiteral("FILE"),
             QStringLiteral("Saved instrument logs to import in the window (or with --import)."),
@@ -74,6 +81,44 @@ QStringList withoutEventLogSwitches(const QStringList& arguments) {
     return kept;
 }
 
+// "all" (nullopt) or ids separated by commas; an error text for anything else.
+std::variant<std::optional<QList<int>>, QString> seriesIds(const QString& text) {
+    if (text.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0)
+        return std::optional<QList<int>>();
+    QList<int> ids;
+    for (const QString& part : text.split(u',')) {
+        bool ok = false;
+        const int id = part.trimmed().toInt(&ok);
+        if (!ok || id <= 0)
+            return QStringLiteral("--export-csv takes series ids separated by commas, or all, "
+                                  "not '%1'.")
+                .arg(text);
+        ids << id;
+    }
+    return std::optional(ids);
+}
+
+// --export-csv among the arguments: the mode ExportCsv with its ids, or Error.
+CommandLine withCsvExport(CommandLine result, bool import, const QStringList& idLists) {
+    result.mode = CommandLine::Mode::Error;
+    if (import)
+        result.error = QStringLiteral("--export-csv and --import cannot be used together.");
+    else if (idLists.size() > 1)
+        result.error = QStringLiteral("--export-csv is given once.");
+    else if (result.files.size() != 1)
+        result.error = QStringLiteral("--export-csv writes one FILE.");
+    else {
+        auto ids = seriesIds(idLists.first());
+        if (auto* error = std::get_if<QString>(&ids))
+            result.error = *error;
+        else {
+            result.mode = CommandLine::Mode::ExportCsv;
+            result.exportIds = std::get<std::optional<QList<int>>>(ids);
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 CommandLine CommandLine::parse(const QStringList& arguments) {
@@ -96,11 +141,14 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     }
     result.files = parser.values(options.import) + parser.positionalArguments();
     result.database = parser.value(options.database);
+    if (parser.isSet(options.exportCsv))
+        return withCsvExport(std::move(result), parser.isSet(options.import),
+                             parser.values(options.exportCsv));
     if (parser.isSet(options.import))
         result.mode = Mode::Import;
     else if (parser.isSet(options.database)) {
         result.mode = Mode::Error;
-        result.error = QStringLiteral("--database is used with --import.");
+        result.error = QStringLiteral("--database is used with --import or --export-csv.");
     }
     return result;
 }
@@ -113,7 +161,8 @@ QString CommandLine::helpText() {
     QString text = parser.helpText();
     text.remove(0, text.indexOf(u'\n') + 1);
     return QStringLiteral("Usage: quillbox [options] [FILE...]\n"
-                          "       quillbox --import FILE... [--database PATH]\n") +
+                          "       quillbox --import FILE... [--database PATH]\n"
+                          "       quillbox --export-csv IDS|all FILE [--database PATH]\n") +
            text +
            QStringLiteral(
                "\nEvent log:\n"
@@ -123,10 +172,12 @@ QString CommandLine::helpText() {
                "  -logpath <folder>    Write the monthly log files into this folder.\n"
                "\nExit status:\n"
                "  0    the window was closed; with --import: every series of the files stored\n"
-               "       or refused as already stored\n"
+               "       or refused as already stored; with --export-csv: the file was written\n"
                "  1    with --import: a series refused for a reading or for having none, or\n"
                "       not stored; an error ended the import (what was stored before it is\n"
-               "       kept); or a file holds no instrument log\n"
+               "       kept); or a file holds no instrument log; with --export-csv: the file\n"
+               "       was not written (an id the database does not hold, a file that cannot\n"
+               "       be written, no database)\n"
                "  2    wrong command line, or the import could not start (no file, a file\n"
                "       that cannot be read, no database)\n"
                "  129/130/143\n"
@@ -147,6 +198,7 @@ int printCommandLineAnswer(const CommandLine& commandLine) {
         return kUsageExitCode;
     case CommandLine::Mode::Window:
     case CommandLine::Mode::Import:
+    case CommandLine::Mode::ExportCsv:
         break;
     }
     return 0;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace app {
 
 // What the command line asks for. The event log's own switches ("/D:<n>", "-CONSOLEDEBUGOUT",
@@ -13,13 +15,16 @@ struct CommandLine {
     enum class Mode {
         Window,  // the main window; files: to import in it
         Import,  // --import: files imported without a window
+        ExportCsv, // --export-csv: series written to a CSV file without a window
         Help,    // --help, -h
         Version, // --version
         Error,   // error: the message that names the problem
     };
     Mode mode = Mode::Window;
     QStringList files;
-    QString database; // --database (with --import only)
+    QString database; // --database (with --import or --export-csv only)
+    // --export-csv: the series ids named (nullopt for "all"); the file is files' only entry.
+    std::optional<QList<int>> exportIds;
     QString error;
 
     // arguments: the program name first, as QCoreApplication::arguments() gives them.

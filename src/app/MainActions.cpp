@@ -34,6 +34,9 @@ const ActionText kActionTexts[] = {
      QT_TRANSLATE_NOOP("MainActions", "Änderung verwerfen"), QStyle::SP_DialogDiscardButton},
     {"acCopyMeasurementToClipboard", QT_TRANSLATE_NOOP("MainActions", "Messreihe kopieren"),
      QT_TRANSLATE_NOOP("MainActions", "Messreihe in die Zwischenablage kopieren"), QStyle::SP_FileLinkIcon},
+    {"acExportCsv", QT_TRANSLATE_NOOP("MainActions", "CSV-Export"),
+     QT_TRANSLATE_NOOP("MainActions", "Markierte Messreihen mit ihren Messwerten als CSV-Datei speichern"),
+     QStyle::SP_DialogSaveButton},
     {"acMergeMeasurements", QT_TRANSLATE_NOOP("MainActions", "Messungen zusammenführen"),
      QT_TRANSLATE_NOOP("MainActions", "Markierte Messreihen zusammenführen"), QStyle::SP_ArrowDown},
     {"acDeleteMeasurement", QT_TRANSLATE_NOOP("MainActions", "Messreihe löschen"),
@@ -145,7 +148,7 @@ void MainActions::retranslate() {
 const QStringList& MainActions::startPanel() {
     static const QStringList names{"acShowGraph", "acPrint", "acExport", "acGenerateProtocol",
                                    "acEdit", "acSave", "acCancel", "acCopyMeasurementToClipboard",
-                                   "acMergeMeasurements", "acDeleteMeasurement", "acRefresh"};
+                                   "acExportCsv", "acMergeMeasurements", "acDeleteMeasurement", "acRefresh"};
     return names;
 }
 

@@ -10,6 +10,7 @@
 #include "app/MainActions.h"
 #include "app/MeasurementBrowser.h"
 #include "app/ProfileFilterHint.h"
+#include "app/QuickFilterBar.h"
 #include "app/SeriesTreeModel.h"
 #include "app/VerholtStyle.h"
 #include "comm/ReaderOwner.h"
@@ -191,6 +192,7 @@ MainWindow::MainWindow(QWidget* parent)
     statusBar()->addWidget(m_importStatus, 1);
     m_profileHint = new ProfileFilterHint(this);
     statusBar()->addPermanentWidget(m_profileHint);
+    m_profileHint->setListed(&m_browser->seriesTree());
 
     m_deleteTimer = new QTimer(this);
     m_deleteTimer->setObjectName("deletetimer");
@@ -212,6 +214,7 @@ MainWindow::MainWindow(QWidget* parent)
                                                                QStringLiteral("MAINFORM"));
     m_layoutStore->addView(&m_browser->masterView());
     m_layoutStore->addView(&m_browser->detailView());
+    m_layoutStore->addView(&m_browser->quickFilter());
 
     QAction* chooseIndustry = action("acSelectBranchen");
     chooseIndustry->setEnabled(true);

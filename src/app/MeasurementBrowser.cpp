@@ -2,6 +2,7 @@
 
 #include "app/GridView.h"
 #include "app/MainActions.h"
+#include "app/QuickFilterBar.h"
 #include "app/SeriesTreeModel.h"
 #include "app/ValueTableModel.h"
 #include "data/DataModule.h"
@@ -254,11 +255,14 @@ private:
 };
 
 MeasurementBrowser::MeasurementBrowser(MainActions& actions, QWidget* parent)
-    : QWidget(parent), m_model(new SeriesTreeModel(this)), m_tree(new SeriesTreeView(this)) {
+    : QWidget(parent), m_model(new SeriesTreeModel(this)), m_filterBar(new QuickFilterBar(this)),
+      m_tree(new SeriesTreeView(this)) {
     setObjectName("cxgrid1Level1");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_filterBar);
     layout->addWidget(m_tree);
+    connect(m_filterBar, &QuickFilterBar::filterChanged, this, &MeasurementBrowser::applyFilter);
 
     m_tree->setObjectName(masterViewName());
     m_tree->setModel(m_model);
@@ -393,6 +397,15 @@ bool MeasurementBrowser::setCurrentSeries(int measurementId) {
                                                          QItemSelectionModel::Rows);
     m_tree->scrollTo(index);
     return true;
+}
+
+void MeasurementBrowser::applyFilter(const series::SeriesFilter& filter) {
+    // The current series stays current while the filter lists it, else the first listed one
+    // becomes current; the input focus stays in the filter field.
+    const int current = currentSeriesId();
+    m_model->setFilter(filter);
+    if (!setCurrentSeries(current) && m_model->rowCount() > 0)
+        setCurrentSeries(m_model->seriesIdAt(0));
 }
 
 void MeasurementBrowser::focusFirstRow() {

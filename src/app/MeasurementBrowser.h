@@ -2,6 +2,7 @@
 
 #include "app/GridColumns.h"
 #include "data/Rows.h"
+#include "series/SeriesFilter.h"
 
 #include <QHash>
 #include <QPointer>
@@ -29,6 +30,7 @@ namespace app {
 class GridDelegate;
 class GridView;
 class MainActions;
+class QuickFilterBar;
 class SeriesTreeModel;
 class SeriesTreeView;
 class ValueTableView;
@@ -53,6 +55,8 @@ public:
     GridView& detailView() const { return *m_detail; }
     QTreeView* tree() const;
     SeriesTreeModel& seriesTree() const { return *m_model; }
+    // The quick filter above the grid; it limits the series the grid lists.
+    QuickFilterBar& quickFilter() const { return *m_filterBar; }
 
     // The focused series (that of the focused value row when a value table has the focus) and
     // the selected series in selection order; 0 / empty when there is none.
@@ -86,6 +90,7 @@ protected:
 
 private:
     void buildMenus(MainActions& actions);
+    void applyFilter(const series::SeriesFilter& filter);
     void onExpanded(const QModelIndex& index);
     void onCollapsed(const QModelIndex& index);
     void reexpand();
@@ -99,6 +104,7 @@ private:
     bool browsing() const;
 
     SeriesTreeModel* m_model;
+    QuickFilterBar* m_filterBar;
     SeriesTreeView* m_tree;
     GridDelegate* m_delegate;
     GridView* m_master;

@@ -1,6 +1,7 @@
 #include "app/ProfileFilterHint.h"
 
 #include "app/IndustryDialog.h"
+#include "app/SeriesTreeModel.h"
 #include "data/SeriesModel.h"
 
 #include <QCoreApplication>
@@ -16,15 +17,26 @@ ProfileFilterHint::ProfileFilterHint(QWidget* parent) : QLabel(parent) {
 }
 
 void ProfileFilterHint::setModel(data::SeriesModel* series) {
-    if (m_series)
-        disconnect(m_series, nullptr, this, nullptr);
+    follow(m_series, series);
     m_series = series;
-    if (m_series) {
-        connect(m_series, &QAbstractItemModel::modelReset, this, &ProfileFilterHint::refresh);
-        connect(m_series, &QAbstractItemModel::rowsInserted, this, &ProfileFilterHint::refresh);
-        connect(m_series, &QAbstractItemModel::rowsRemoved, this, &ProfileFilterHint::refresh);
-    }
     refresh();
+}
+
+void ProfileFilterHint::setListed(const SeriesTreeModel* listed) {
+    follow(m_listed, listed);
+    m_listed = listed;
+    refresh();
+}
+
+// Refreshes the hint whenever the rows of `now` (in place of `before`) change.
+void ProfileFilterHint::follow(const QAbstractItemModel* before, const QAbstractItemModel* now) {
+    if (before)
+        disconnect(before, nullptr, this, nullptr);
+    if (now) {
+        connect(now, &QAbstractItemModel::modelReset, this, &ProfileFilterHint::refresh);
+        connect(now, &QAbstractItemModel::rowsInserted, this, &ProfileFilterHint::refresh);
+        connect(now, &QAbstractItemModel::rowsRemoved, this, &ProfileFilterHint::refresh);
+    }
 }
 
 QString ProfileFilterHint::profileName(int profile) {
@@ -44,7 +56,17 @@ void ProfileFilterHint::refresh() {
     QString name = profileName(m_series->profile());
     if (name.isEmpty())
         name = tr("keines");
-    if (m_series->filtered() && hidden > 0)
+    if (m_listed && !m_listed->filter().isEmpty()) {
+        QString text = tr("%1 von %2 Messreihen angezeigt").arg(m_listed->rowCount()).arg(stored);
+        if (m_series->filtered() && hidden > 0)
+            text += tr(" – %1 durch das Profil „%2“ ausgeblendet (<a href=\"all\">alle "
+                       "zeigen</a>)")
+                        .arg(hidden)
+                        .arg(name.toHtmlEscaped());
+        else if (!m_series->filtered())
+            text += tr(" – <a href=\"profile\">nur Profil „%1“</a>").arg(name.toHtmlEscaped());
+        setText(text);
+    } else if (m_series->filtered() && hidden > 0)
         setText(tr("Profil „%1“ blendet %2 von %3 Messreihen aus – <a href=\"all\">alle "
                    "zeigen</a>")
                     .arg(name.toHtmlEscaped())

@@ -40,11 +40,15 @@ void SeriesTreeModel::setSource(data::SeriesModel* source) {
         connect(m_source, &QAbstractItemModel::dataChanged, this,
                 &SeriesTreeModel::sourceDataChanged);
         // An edited row keeps its place while it is edited and takes its place in the sort
-        // order when the edit ends.
+        // order when the edit ends, or leaves the list when the filter no longer takes it.
         for (auto ended : {&data::SeriesModel::afterPost, &data::SeriesModel::afterCancel})
             connect(m_source, ended, this, [this](int sourceRow) {
-                if (const int row = m_position.value(sourceRow, -1); row >= 0)
-                    keepSorted(row);
+                if (const int row = m_position.value(sourceRow, -1); row >= 0) {
+                    if (accepted(sourceRow))
+                        keepSorted(row);
+                    else
+                        removeListed(row);
+                }
             });
     }
     m_order = sortedOrder();
@@ -70,8 +74,35 @@ void SeriesTreeModel::partnersChanged() {
              partners ? partners->rows() : QList<data::CustomerRow>())
             m_partnerNames.insert(row.toInt(data::Customer::CUSTOMERID),
                                   row.toString(data::Customer::CUSTOMERNAME));
-    if (!m_order.isEmpty())
+    if (!m_filter.isEmpty() && m_source) // the names the filter looks into changed
+        relist();
+    else if (!m_order.isEmpty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void SeriesTreeModel::setFilter(const series::SeriesFilter& filter) {
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    relist();
+}
+
+void SeriesTreeModel::relist() {
+    beginResetModel();
+    m_order = sortedOrder();
+    rebuildPositions();
+    endResetModel();
+}
+
+bool SeriesTreeModel::accepted(int sourceRow) const {
+    if (m_filter.isEmpty())
+        return true;
+    const data::SeriesRow& row = m_source->row(sourceRow);
+    const auto partner = [&](int column) {
+        const QVariant& id = row.value(column);
+        return id.isNull() ? QString() : m_partnerNames.value(id.toInt());
+    };
+    return m_filter.accepts(row, partner(Series::CUSTOMERID), partner(Series::SUPPLIERID));
 }
 
 int SeriesTreeModel::seriesIdAt(int row) const {
@@ -145,13 +176,19 @@ bool SeriesTreeModel::before(int sourceA, int sourceB) const {
 
 QList<int> SeriesTreeModel::sortedOrder() const {
     const int count = m_source ? m_source->rowCount() : 0;
-    QList<int> order(count);
-    std::iota(order.begin(), order.end(), 0);
-    if (m_sortColumn < 0 || count < 2)
+    QList<int> order;
+    order.reserve(count);
+    for (int r = 0; r < count; ++r)
+        if (accepted(r))
+            order.append(r);
+    if (m_sortColumn < 0 || order.size() < 2)
         return order;
+    // Keys by place in the listed order; equal keys keep the series order.
     const bool ascending = m_sortOrder == Qt::AscendingOrder;
+    std::vector<int> places(order.size());
+    std::iota(places.begin(), places.end(), 0);
     const auto sortBy = [&](const auto& keys) {
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        std::stable_sort(places.begin(), places.end(), [&](int a, int b) {
             const int c = keys.compare(a, b);
             return ascending ? c < 0 : c > 0;
         });
@@ -161,21 +198,25 @@ QList<int> SeriesTreeModel::sortedOrder() const {
             std::vector<QCollatorSortKey> keys;
             int compare(int a, int b) const { return keys[a].compare(keys[b]); }
         } texts;
-        texts.keys.reserve(count);
-        for (int r = 0; r < count; ++r)
-            texts.keys.push_back(m_collator.sortKey(textOf(r, m_sortColumn)));
+        texts.keys.reserve(order.size());
+        for (int source : order)
+            texts.keys.push_back(m_collator.sortKey(textOf(source, m_sortColumn)));
         sortBy(texts);
     } else {
         struct {
             std::vector<double> keys;
             int compare(int a, int b) const { return compareValues(keys[a], keys[b]); }
         } values;
-        values.keys.reserve(count);
-        for (int r = 0; r < count; ++r)
-            values.keys.push_back(sortValue(r));
+        values.keys.reserve(order.size());
+        for (int source : order)
+            values.keys.push_back(sortValue(source));
         sortBy(values);
     }
-    return order;
+    QList<int> sorted;
+    sorted.reserve(order.size());
+    for (int place : places)
+        sorted.append(order[place]);
+    return sorted;
 }
 
 int SeriesTreeModel::insertPosition(int sourceRow) const {
@@ -203,24 +244,30 @@ void SeriesTreeModel::sourceRowsInserted(int first, int last) {
         if (source >= first)
             source += count;
     rebuildPositions();
-    for (int source = first; source <= last; ++source) {
-        const int row = insertPosition(source);
-        beginInsertRows({}, row, row);
-        m_order.insert(row, source);
-        rebuildPositions();
-        endInsertRows();
-    }
+    for (int source = first; source <= last; ++source)
+        if (accepted(source))
+            insertListed(source);
+}
+
+void SeriesTreeModel::insertListed(int sourceRow) {
+    const int row = insertPosition(sourceRow);
+    beginInsertRows({}, row, row);
+    m_order.insert(row, sourceRow);
+    rebuildPositions();
+    endInsertRows();
+}
+
+void SeriesTreeModel::removeListed(int row) {
+    beginRemoveRows({}, row, row);
+    m_order.removeAt(row);
+    rebuildPositions();
+    endRemoveRows();
 }
 
 void SeriesTreeModel::sourceRowsAboutToBeRemoved(int first, int last) {
     for (int source = last; source >= first; --source) {
-        const int row = m_position.value(source, -1);
-        if (row < 0)
-            continue;
-        beginRemoveRows({}, row, row);
-        m_order.removeAt(row);
-        rebuildPositions();
-        endRemoveRows();
+        if (const int row = m_position.value(source, -1); row >= 0)
+            removeListed(row);
     }
 }
 
@@ -236,11 +283,19 @@ void SeriesTreeModel::sourceDataChanged(const QModelIndex& topLeft,
                                         const QModelIndex& bottomRight) {
     for (int source = topLeft.row(); source <= bottomRight.row(); ++source) {
         const int row = m_position.value(source, -1);
-        if (row < 0)
+        const bool editing = source == m_source->editingRow();
+        if (row < 0) { // a change (from another workstation) may let the filter take it
+            if (accepted(source))
+                insertListed(source);
             continue;
+        }
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-        if (source != m_source->editingRow())
+        if (editing)
+            continue;
+        if (accepted(source))
             keepSorted(row);
+        else
+            removeListed(row);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/GridColumns.h"
+#include "series/SeriesFilter.h"
 
 #include <QAbstractItemModel>
 #include <QCollator>
@@ -22,6 +23,8 @@ class GridView;
 // The child of a series is identified by the series id, so it keeps its identity (and the view
 // keeps the table it hosts) while its series row moves, is sorted or has neighbours inserted.
 // Changes of the series model arrive row by row and are applied in place; nothing is reloaded.
+// The quick filter limits the rows to the series it accepts; a series being edited stays
+// listed until its edit ends.
 class SeriesTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -47,6 +50,10 @@ public:
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
     QString displayText(int row, int column) const;
 
+    // Lists only the series the filter accepts (every series of the source for an empty one).
+    void setFilter(const series::SeriesFilter& filter);
+    const series::SeriesFilter& filter() const { return m_filter; }
+
     // Captions follow the interface language.
     void retranslate();
 
@@ -64,6 +71,11 @@ public:
 
 private:
     QString textOf(int sourceRow, int column) const;
+    bool accepted(int sourceRow) const;
+    void insertListed(int sourceRow);
+    void removeListed(int row);
+    // Lists the rows the filter accepts again, in the sort order (a model reset).
+    void relist();
     bool sortsByText() const;
     double sortValue(int sourceRow) const;
     bool before(int sourceA, int sourceB) const;
@@ -90,6 +102,7 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QCollator m_collator;
+    series::SeriesFilter m_filter;
 };
 
 } // namespace app

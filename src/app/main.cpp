@@ -4,6 +4,7 @@
 #include "app/SplashScreen.h"
 #include "data/DataModule.h"
 #include "import/HeadlessImport.h"
+#include "series/HeadlessCsvExport.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
 #include "support/Language.h"
@@ -33,6 +34,15 @@ int runHeadless(int argc, char* argv[], const app::CommandLine& commandLine) {
     QTextStream err(stderr);
     return importer::runHeadlessImport(commandLine.files, commandLine.database, out, err,
                                        isatty(STDOUT_FILENO) == 1);
+}
+
+// quillbox --export-csv IDS|all FILE [--database PATH]: the CSV file without any window.
+int runCsvExport(int argc, char* argv[], const app::CommandLine& commandLine) {
+    QCoreApplication application(argc, argv);
+    support::getEventLog();
+    QTextStream err(stderr);
+    return series::runHeadlessCsvExport(commandLine.exportIds, commandLine.files.first(),
+                                        commandLine.database, err);
 }
 
 QStringList argumentsOf(int argc, char* argv[]) {
@@ -142,6 +152,8 @@ int main(int argc, char* argv[]) {
     switch (commandLine.mode) {
     case app::CommandLine::Mode::Import:
         return runHeadless(argc, argv, commandLine);
+    case app::CommandLine::Mode::ExportCsv:
+        return runCsvExport(argc, argv, commandLine);
     case app::CommandLine::Mode::Help:
     case app::CommandLine::Mode::Version:
     case app::CommandLine::Mode::Error: {

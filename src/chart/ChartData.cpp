@@ -3,6 +3,7 @@
 #include "support/RegionalFormat.h"
 
 #include <QLocale>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -175,6 +176,16 @@ QString formatChartNumber(double value, int maxDecimals) {
     if (text == QLatin1String("-0"))
         text = locale.zeroDigit();
     return text;
+}
+
+QString chartSeriesName(const ChartSeriesData& data) {
+    QStringList parts;
+    if (!data.serialNumber.trimmed().isEmpty())
+        parts << QStringLiteral("SN ") + data.serialNumber.trimmed();
+    for (const QString& part : {data.caption, data.material})
+        if (!part.trimmed().isEmpty())
+            parts << part.trimmed();
+    return parts.join(QStringLiteral(" – "));
 }
 
 QString chartCsv(const ChartSeriesData& data) {

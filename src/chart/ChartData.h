@@ -17,11 +17,18 @@ struct ChartRow {
     QString unittemp;
 };
 
-// The value rows of one series, ordered by POS.
+// The value rows of one series, ordered by POS, and what names the series.
 struct ChartSeriesData {
     int measurementId = 0;
     QList<ChartRow> rows;
+    QString serialNumber{}; // SERIENNUMMER
+    QString caption{};      // CAPTION1
+    QString material{};     // SORTE
 };
+
+// The series as the chart's title names it: "SN <serial number> – <caption> – <material>",
+// each part only where the series has it; empty when it has none.
+QString chartSeriesName(const ChartSeriesData& data);
 
 enum class ChartXAxis { Time, Position };
 

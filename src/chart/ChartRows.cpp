@@ -20,6 +20,16 @@ ChartSeriesData fetchChartSeries(data::Connection& connection, int measurementid
                           number(4), query.toString(5)});
     }
     query.close();
+    data::Statement names(connection, QStringLiteral("select SERIENNUMMER, CAPTION1, SORTE "
+                                                     "from MEASUREMENT where MEASUREMENTID = ?"));
+    names.setInt(0, measurementid);
+    names.open();
+    if (names.next()) {
+        data.serialNumber = names.toString(0);
+        data.caption = names.toString(1);
+        data.material = names.toString(2);
+    }
+    names.close();
     return data;
 }
 

@@ -21,18 +21,6 @@ namespace {
 
 constexpr qint64 kReadChunk = 1024 * 1024;
 
-// Restores the prompts in use when the headless import ends.
-class PromptsScope {
-public:
-    explicit PromptsScope(support::UserPrompts* prompts) : m_previous(&support::prompts()) {
-        support::setPrompts(prompts);
-    }
-    ~PromptsScope() { support::setPrompts(m_previous); }
-
-private:
-    support::UserPrompts* m_previous;
-};
-
 // The progress of the import on one line that is rewritten in place (a terminal's output).
 class ProgressLine {
 public:
@@ -90,7 +78,7 @@ int runHeadlessImport(const QStringList& files, const QString& database, QTextSt
                                                     auto) {
         err << (caption.isEmpty() ? text : caption + ": " + text) << Qt::endl;
     });
-    PromptsScope scope(&streamPrompts);
+    support::PromptsScope scope(&streamPrompts);
     if (files.isEmpty()) {
         err << "usage: quillbox --import FILE... [--database PATH]" << Qt::endl;
         return 2;

@@ -69,4 +69,18 @@ void setPrompts(UserPrompts* prompts);
 // process-wide ones again): a worker thread's messages must not open dialogs on it.
 void setThreadPrompts(UserPrompts* prompts);
 
+// Puts prompts in use for its lifetime and restores the ones in use before.
+class PromptsScope {
+public:
+    explicit PromptsScope(UserPrompts* prompts) : m_previous(&support::prompts()) {
+        setPrompts(prompts);
+    }
+    ~PromptsScope() { setPrompts(m_previous); }
+    PromptsScope(const PromptsScope&) = delete;
+    PromptsScope& operator=(const PromptsScope&) = delete;
+
+private:
+    UserPrompts* m_previous;
+};
+
 } // namespace support

@@ -70,6 +70,22 @@ private slots:
         QTest::newRow("--import without a file")
             << QStringList{"--import"} << Mode::Error << QStringList{} << ""
             << "--import";
+        QTest::newRow("--export-csv ids and a file")
+            << QStringList{"--export-csv", "3, 12", "out.csv"} << Mode::ExportCsv
+            << QStringList{"out.csv"} << ""
+            << "";
+        QTest::newRow("--export-csv all with a database")
+            << QStringList{"--export-csv=ALL", "/tmp/a b.csv", "--database", "d.gdb"}
+            << Mode::ExportCsv << QStringList{"/tmp/a b.csv"} << "d.gdb"
+            << "";
+        QTest::newRow("--export-csv beside --import")
+            << QStringList{"--export-csv", "1", "--import", "a.txt"} << Mode::Error
+            << QStringList{"a.txt"} << ""
+            << "--import";
+        QTest::newRow("--export-csv with a zero id")
+            << QStringList{"--export-csv", "0", "out.csv"} << Mode::Error
+            << QStringList{"out.csv"} << ""
+            << "'0'";
         QTest::newRow("--database without --import")
             << QStringList{"--database", "d.gdb"} << Mode::Error << QStringList{} << "d.gdb"
             << "--database";
@@ -87,6 +103,15 @@ private slots:
         QVERIFY2(line.error.contains(error), qPrintable(line.error));
     }
 
+    // The ids of --export-csv in the order named; all of them for "all".
+    void exportIds() {
+        const auto ids = [](const QString& text) {
+            return app::CommandLine::parse({"quillbox", "--export-csv", text, "f.csv"}).exportIds;
+        };
+        QCOMPARE(ids("12,3, 7"), std::optional(QList<int>{12, 3, 7}));
+        QCOMPARE(ids("all"), std::optional<QList<int>>());
+    }
+
     // The program itself without a display: answers at once, leaves no settings or database.
     void answersWithoutDisplay_data() {
         QTest::addColumn<QStringList>("arguments");
@@ -95,6 +120,8 @@ private slots:
         QTest::addColumn<QString>("err");
         QTest::newRow("--help") << QStringList{"--help"} << 0 << "--import FILE"
                                 << "";
+        QTest::newRow("--help names the CSV export")
+            << QStringList{"--help"} << 0 << "--export-csv IDS|all FILE" << "";
         QTest::newRow("-h") << QStringList{"-h"} << 0 << "-CONSOLEDEBUGOUT"
                             << "";
         QTest::newRow("--version") << QStringList{"--version"} << 0 << "Quillbox "

@@ -55,6 +55,22 @@ private slots:
         addSeries(2, {{1, 0, 40.0, 5.0}});
     }
 
+    // The series' serial number, caption and material come along and name it; a part the
+    // series lacks is left out of the name.
+    void namesTheSeries() {
+        Statement names(m_connection, "update MEASUREMENT set SERIENNUMMER = '4711', "
+                                      "CAPTION1 = 'Halle 3', SORTE = 'Eiche' where MEASUREMENTID = 1");
+        names.execute();
+        m_connection.commit();
+        const chart::ChartSeriesData named = chart::fetchChartSeries(m_connection, 1);
+        QCOMPARE(named.serialNumber, QString("4711"));
+        QCOMPARE(chart::chartSeriesName(named), QString("SN 4711 – Halle 3 – Eiche"));
+        QCOMPARE(chart::chartSeriesName(chart::fetchChartSeries(m_connection, 2)), QString());
+        chart::ChartSeriesData partly;
+        partly.material = "Buche";
+        QCOMPARE(chart::chartSeriesName(partly), QString("Buche"));
+    }
+
     void rowsOfOneSeriesByPos() {
         const chart::ChartSeriesData data = chart::fetchChartSeries(m_connection, 1);
         QCOMPARE(data.measurementId, 1);

@@ -138,6 +138,28 @@ private slots:
         QVERIFY(form.temperatureSeries()->lightMarker().isNull());
     }
 
+    // The chart's title names the series after the window's title, in every language.
+    void chartTitleNamesTheSeries() {
+        ChartWindow form(
+            [](int id) {
+                ChartSeriesData data = wideSeries(id);
+                data.serialNumber = "4711";
+                data.caption = "Halle 3";
+                data.material = "Eiche";
+                return data;
+            },
+            7);
+        form.loadTime();
+        QCOMPARE(form.windowTitle(), QString("Auswertung"));
+        QCOMPARE(form.chart()->title(), QString("Auswertung – SN 4711 – Halle 3 – Eiche"));
+        support::setActiveLanguage(support::English);
+        QCoreApplication::sendPostedEvents();
+        const QString english = form.chart()->title();
+        support::setActiveLanguage(support::German);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(english, QString("Analysis – SN 4711 – Halle 3 – Eiche"));
+    }
+
     void textsFollowTheInterfaceLanguage() {
         ChartWindow form(wideSeries, 1);
         form.loadTime();

@@ -264,6 +264,7 @@ void ChartWindow::load(ChartXAxis axis) {
     m_temperatureLine->clear();
     useHorizontalAxis(axis);
     updateAxisTitles();
+    updateChartTitle();
     applyAutomaticRanges();
     m_thinned = m_curves.moisture.size() > kMaxDecoratedPoints;
     if (!m_thinned) {
@@ -424,6 +425,13 @@ void ChartWindow::updateAxisTitles() {
     m_axisRight->setTitleText(temperature);
 }
 
+// The window's title, then the series shown (serial number, caption, material).
+void ChartWindow::updateChartTitle() {
+    const QString name = chartSeriesName(m_data);
+    m_chart->setTitle(name.isEmpty() ? windowTitle()
+                                     : windowTitle() + QStringLiteral(" – ") + name);
+}
+
 void ChartWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         retranslate();
@@ -432,7 +440,7 @@ void ChartWindow::changeEvent(QEvent* event) {
 
 void ChartWindow::retranslate() {
     setWindowTitle(tr("Auswertung"));
-    m_chart->setTitle(windowTitle());
+    updateChartTitle();
     m_moistureSeries->setName(tr("Feuchte"));
     m_temperatureSeries->setName(tr("Temperatur"));
     const struct {

@@ -89,6 +89,7 @@ private:
     void updateDecorations();
     void updateTimeTicks();
     void updateAxisTitles();
+    void updateChartTitle();
     void retranslate();
     void printChart();
     void exportChart();

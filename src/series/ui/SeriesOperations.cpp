@@ -5,6 +5,7 @@
 #include "partners/ui/PartnerWindow.h"
 #include "series/ClipboardText.h"
 #include "series/SeriesBrowser.h"
+#include "series/SeriesCsv.h"
 #include "series/SeriesDeletion.h"
 #include "series/SeriesMerge.h"
 #include "support/EventLog.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -42,6 +44,7 @@ SeriesOperations::SeriesOperations(ActionLookup actions, SeriesBrowser& browser,
     connectAction("acMergeMeasurements", &SeriesOperations::mergeSelected);
     connectAction("acCopyMeasurementToClipboard", &SeriesOperations::copySeries);
     connectAction("acMesswertkopieren", &SeriesOperations::copyValue);
+    connectAction("acExportCsv", &SeriesOperations::exportCsv);
     connectAction("acEdit", &SeriesOperations::startEditing);
     connectAction("acSave", &SeriesOperations::saveEdit);
     connectAction("acCancel", &SeriesOperations::cancelEdit);
@@ -105,7 +108,8 @@ void SeriesOperations::updateActionStates() {
     const qsizetype selected = open ? m_browser.selectedSeriesIds().size() : 0;
     const bool reading = open && m_browser.currentValueRow().measurementId != 0;
     for (const char* name :
-         {"acShowGraph", "acGenerateProtocol", "acPrint", "acCopyMeasurementToClipboard"})
+         {"acShowGraph", "acGenerateProtocol", "acPrint", "acCopyMeasurementToClipboard",
+          "acExportCsv"})
         m_actions(QString::fromLatin1(name))->setEnabled(current);
     m_actions("acEdit")->setEnabled(current && !editing);
     m_actions("acMergeMeasurements")->setEnabled(selected >= 2);
@@ -142,6 +146,31 @@ void SeriesOperations::copyValue() {
     if (const std::optional<data::ValueRow> value =
             m_dm->store().refreshValue(key.measurementId, key.pos))
         QGuiApplication::clipboard()->setText(valueClipboardText(*value));
+}
+
+void SeriesOperations::exportCsv() {
+    QList<int> ids = m_browser.selectedSeriesIds();
+    if (ids.isEmpty() && m_browser.currentSeriesId() != 0)
+        ids << m_browser.currentSeriesId();
+    if (ids.isEmpty())
+        return;
+    // The file dialog itself asks before a file the user picks is replaced.
+    QString path = support::prompts().chooseSaveFile(tr("CSV-Export"), QString(),
+                                                     tr("CSV-Dateien (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".csv");
+    try {
+        exportSeriesCsv(path, m_dm->store(), ids);
+    } catch (const data::FbError&) {
+        throw; // told as every database failure of an action
+    } catch (const support::Error& error) {
+        support::writeLog(error.text());
+        support::prompts().message(
+            QString(), tr("Die Datei %1 konnte nicht geschrieben werden.").arg(path),
+            support::UserPrompts::Icon::Error);
+    }
 }
 
 void SeriesOperations::startEditing() {

@@ -35,6 +35,9 @@ public:
     void mergeSelected();
     void copySeries();
     void copyValue();
+    // The selected series (the current one when none is selected) with their readings into a
+    // CSV file the user chooses (SeriesCsv).
+    void exportCsv();
     void startEditing();
     void saveEdit();
     void cancelEdit();
