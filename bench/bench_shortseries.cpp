@@ -8,7 +8,7 @@
 //
 // Then the peak memory of an import against the size of its text: for each size a child
 // process (this program with --peak) reads a saved log of short lines from a file, as
-// `quillbox --import` does, imports it and reports its peak resident memory; the ratio
+// `quillbox --import` does, imports it and reports its peak resident memory (VmHWM); the ratio
 // (peak - the same process without an import) / text size is printed (target: at most 3).
 //
 // Usage: bench_shortseries [N=2000] [rounds=3] [text sizes in MB, comma-separated=16,64]
@@ -101,10 +101,16 @@ QString shortLinesSeries(int i) {
     return text;
 }
 
+// The peak resident memory of this process image in kB (VmHWM). Not ru_maxrss: Linux keeps
+// that across exec, so a child would report the peak of the parent that forked it.
 long peakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        qFatal("cannot read /proc/self/status");
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    qFatal("no VmHWM in /proc/self/status");
 }
 
 // The child: reads the saved log as --import does and imports it, or (importIt false) only
