@@ -8,7 +8,7 @@
 //
 // Then the peak memory of an import against the size of its text: for each size a child
 // process (this program with --peak) reads a saved log of short lines from a file, as
-// `quillbox --import` does, imports it and reports its peak resident memory; the ratio
+// `quillbox --import` does, imports it and reports its peak resident memory (VmHWM); the ratio
 // (peak - the same process without an import) / text size is printed (target: at most 3).
 //
 // Usage: bench_shortseries [N=2000] [rounds=3] [text sizes in MB, comma-separated=16,64]
@@ -36,19 +36,34 @@
 
 namespace {
 
-double importSeconds(const QString& path, const QString& text, int expected) {
+// Processor seconds of this process so far (the embedded engine runs inside it).
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Elapsed and processor seconds of one import.
+struct Timing {
+    double seconds = 0;
+    double cpu = 0;
+};
+
+Timing importSeconds(const QString& path, const QString& text, int expected) {
     data::DataModule module;
     bench::openFresh(module, path);
     importer::MeasurementImport import(module);
     import.openSeriesForImport();
     QElapsedTimer clock;
     clock.start();
+    const double cpuStart = cpuSeconds();
     const importer::ImportReport report = import.importText(text);
-    const double seconds = clock.nsecsElapsed() / 1e9;
+    const Timing timing{clock.nsecsElapsed() / 1e9, cpuSeconds() - cpuStart};
     if (report.failed() || report.storedCount() != expected)
         qFatal("import failed: %s (%d of %d stored)", qPrintable(report.error),
                report.storedCount(), expected);
-    return seconds;
+    return timing;
 }
 
 QString jsonDocument(int measurements) {
@@ -86,10 +101,16 @@ QString shortLinesSeries(int i) {
     return text;
 }
 
+// The peak resident memory of this process image in kB (VmHWM). Not ru_maxrss: Linux keeps
+// that across exec, so a child would report the peak of the parent that forked it.
 long peakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        qFatal("cannot read /proc/self/status");
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    qFatal("no VmHWM in /proc/self/status");
 }
 
 // The child: reads the saved log as --import does and imports it, or (importIt false) only
@@ -145,20 +166,28 @@ int main(int argc, char* argv[]) {
     const QString oneLong = automaticLog(1, n);
     const QString manyShort = automaticLog(n, 1);
     const QString json = jsonDocument(n);
-    std::vector<double> longTimes, shortTimes, jsonTimes;
+    std::vector<double> longTimes, shortTimes, jsonTimes, longCpu, shortCpu, jsonCpu;
     for (int round = 0; round < rounds; ++round) {
-        longTimes.push_back(importSeconds(dir.filePath("long.gdb"), oneLong, 1));
-        shortTimes.push_back(importSeconds(dir.filePath("short.gdb"), manyShort, n));
-        jsonTimes.push_back(importSeconds(dir.filePath("json.gdb"), json, n));
-        std::printf("round %d: one series of %d readings %.3f s, %d one-reading series %.3f s, "
-                    "JSON of %d measurements %.3f s\n",
-                    round + 1, n, longTimes.back(), n, shortTimes.back(), n, jsonTimes.back());
+        const Timing one = importSeconds(dir.filePath("long.gdb"), oneLong, 1);
+        const Timing many = importSeconds(dir.filePath("short.gdb"), manyShort, n);
+        const Timing document = importSeconds(dir.filePath("json.gdb"), json, n);
+        longTimes.push_back(one.seconds);
+        shortTimes.push_back(many.seconds);
+        jsonTimes.push_back(document.seconds);
+        longCpu.push_back(one.cpu);
+        shortCpu.push_back(many.cpu);
+        jsonCpu.push_back(document.cpu);
+        std::printf("round %d: one series of %d readings %.3f s (cpu %.3f s), %d one-reading "
+                    "series %.3f s (cpu %.3f s), JSON of %d measurements %.3f s (cpu %.3f s)\n",
+                    round + 1, n, one.seconds, one.cpu, n, many.seconds, many.cpu, n,
+                    document.seconds, document.cpu);
     }
     const double a = bench::median(longTimes);
-    std::printf("short series / one long series: %.2f (target <= 3)\n",
-                bench::median(shortTimes) / a);
-    std::printf("JSON / one long series:         %.2f (target <= 3)\n",
-                bench::median(jsonTimes) / a);
+    const double aCpu = bench::median(longCpu);
+    std::printf("short series / one long series: %.2f, cpu %.2f (target <= 3)\n",
+                bench::median(shortTimes) / a, bench::median(shortCpu) / aCpu);
+    std::printf("JSON / one long series:         %.2f, cpu %.2f (target <= 3)\n",
+                bench::median(jsonTimes) / a, bench::median(jsonCpu) / aCpu);
 
     for (const QString& size : sizes) {
         const qint64 bytes = qint64(size.toInt()) * 1024 * 1024;

@@ -419,8 +419,11 @@ ITransaction* Connection::transactionFor(bool writes) {
     if (h.writing)
         return h.writing;
     ITransaction*& transaction = writes ? h.writing : h.reading;
-    if (!transaction)
+    if (!transaction) {
         transaction = watched([&] { return beginTransaction(h.status, h.attachment, writes); });
+        if (writes)
+            ++m_writingTransactions;
+    }
     return transaction;
 }
 

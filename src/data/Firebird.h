@@ -106,6 +106,8 @@ public:
 
     void startTransaction();    // starts the writing transaction; nothing while one is active
     bool inTransaction() const; // the writing transaction is active
+    // Counts the writing transactions begun: equal numbers mean the same transaction.
+    std::uint64_t writingTransactionNumber() const { return m_writingTransactions; }
     // Whether a commit tells the other workstations: not for work they need not read again.
     enum class Notice { Others, Nobody };
     // Commits the writing transaction, posting the change event first (when one is set and the
@@ -161,6 +163,7 @@ private:
     QString m_password;
     std::vector<Statement*> m_statements;
     unsigned m_generation = 0; // counts attachments, so statements know when to prepare again
+    std::uint64_t m_writingTransactions = 0;
     bool m_lost = false;
     std::unique_ptr<Statement> m_postChange; // posts the change event; null: none
     AttachmentObserver* m_observer = nullptr;

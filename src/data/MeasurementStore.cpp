@@ -4,6 +4,10 @@
 
 #include <QStringList>
 
+#include <cstdint>
+#include <map>
+#include <memory>
+
 namespace data {
 namespace {
 
@@ -86,7 +90,6 @@ QList<Row<Layout>> readAll(Statement& statement, int count = Layout::StoredCount
 struct MeasurementStore::Statements {
     explicit Statements(Connection& c)
         : newId(c, "select gen_id(GEN_MEASUREMENT_ID, 1) from RDB$DATABASE"),
-          insertSeries(c, insertSql<Series>("MEASUREMENT")),
           updateSeries(c, updateSql<Series>("MEASUREMENT", "MEASUREMENTID = ?")),
           deleteSeries(c, "delete from MEASUREMENT where MEASUREMENTID = ?"),
           refreshSeries(c, QStringLiteral("select %1 from MEASUREMENT where MEASUREMENTID = ?")
@@ -102,6 +105,8 @@ struct MeasurementStore::Statements {
           plainSeries(c, plainSeriesSql({})),
           plainSeriesAbove(c, plainSeriesSql("where m.MEASUREMENTID > ?")),
           plainOneSeries(c, plainSeriesSql("where m.MEASUREMENTID = ?")),
+          seriesIdsAbove(c, "select MEASUREMENTID from MEASUREMENT where MEASUREMENTID > ? "
+                            "order by MEASUREMENTID"),
           insertValue(c, insertSql<MValue>("MEASUREMENTVALUE")),
           updateValue(c, updateSql<MValue>("MEASUREMENTVALUE", "MEASUREMENTID = ? and POS = ?")),
           deleteValue(c, "delete from MEASUREMENTVALUE where MEASUREMENTID = ? and POS = ?"),
@@ -127,13 +132,15 @@ struct MeasurementStore::Statements {
           newestSensor(c, "select first 1 m.SENSOR from MEASUREMENT m "
                           "order by m.MEASUREMENTID desc") {}
 
-    Statement newId, insertSeries, updateSeries, deleteSeries, refreshSeries;
+    Statement newId, updateSeries, deleteSeries, refreshSeries;
     Statement lockSeries, touchSeries;
     Statement keptSeries, keptSeriesAbove, keptOneSeries;
-    Statement plainSeries, plainSeriesAbove, plainOneSeries;
+    Statement plainSeries, plainSeriesAbove, plainOneSeries, seriesIdsAbove;
     Statement insertValue, updateValue, deleteValue, refreshValue;
     Statement valuesOfSeries, valuesPage, allValues, valuesByDate;
     Statement customersOfType, allCustomers, newestSensor;
+    // Series inserts by the set of columns they name (bit c: Series column c).
+    std::map<std::uint64_t, std::unique_ptr<Statement>> insertSeries;
 };
 
 MeasurementStore::MeasurementStore(Connection& connection)
@@ -157,9 +164,28 @@ int MeasurementStore::newMeasurementId() {
 }
 
 void MeasurementStore::insertSeries(const SeriesRow& row) {
-    Statement& s = statements().insertSeries;
-    bind(s, row);
-    s.execute();
+    // Only the columns that hold a value: the engine's work grows with every parameter, and
+    // MEASUREMENT has no column defaults, so an omitted column is NULL as a bound NULL is.
+    static_assert(Series::StoredCount <= 64);
+    std::uint64_t named = 0;
+    for (int c = 0; c < Series::StoredCount; ++c)
+        if (!row.isNull(c))
+            named |= std::uint64_t(1) << c;
+    std::unique_ptr<Statement>& s = statements().insertSeries[named];
+    if (!s) {
+        QStringList columns;
+        for (int c = 0; c < Series::StoredCount; ++c)
+            if (named & (std::uint64_t(1) << c))
+                columns << QLatin1String(Series::names[c]);
+        s = std::make_unique<Statement>(
+            m_connection, QStringLiteral("insert into MEASUREMENT (%1) values (%2)")
+                              .arg(columns.join(", "), placeholders(int(columns.size()))));
+    }
+    int parameter = 0;
+    for (int c = 0; c < Series::StoredCount; ++c)
+        if (named & (std::uint64_t(1) << c))
+            s->setValue(parameter++, row.value(c));
+    s->execute();
 }
 
 void MeasurementStore::updateSeries(int oldMeasurementId, const SeriesRow& row) {
@@ -231,6 +257,17 @@ std::optional<SeriesRow> MeasurementStore::listedSeries(int measurementId) {
     s.plainOneSeries.setInt(0, measurementId);
     const QList<SeriesRow> rows = readSeries(s.keptOneSeries, s.plainOneSeries);
     return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
+}
+
+QList<int> MeasurementStore::seriesIdsAbove(int measurementId) {
+    Statement& s = statements().seriesIdsAbove;
+    s.setInt(0, measurementId);
+    QList<int> ids;
+    s.open();
+    while (s.next())
+        ids.append(s.toInt(0));
+    s.close();
+    return ids;
 }
 
 void MeasurementStore::insertValue(const ValueRow& row) {

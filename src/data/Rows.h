@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSharedData>
 #include <QString>
 #include <QVariant>
 
@@ -65,7 +66,8 @@ struct Customer {
 };
 
 // One row of nullable values addressed by column number (Layout::Column) or by name.
-// Values are null (SQL NULL), int, double, QString or QDateTime.
+// Values are null (SQL NULL), int, double, QString or QDateTime. Copies share the values until
+// one of them changes (a model holds each row in its full and its shown list).
 template <typename Layout> class Row {
 public:
     static constexpr int ColumnCount = Layout::ColumnCount;
@@ -80,23 +82,28 @@ public:
         return -1;
     }
 
-    const QVariant& value(int column) const { return m_values[column]; }
+    const QVariant& value(int column) const { return m_data->values[column]; }
     QVariant value(QStringView name) const {
         const int c = columnIndex(name);
-        return c < 0 ? QVariant() : m_values[c];
+        return c < 0 ? QVariant() : m_data->values[c];
     }
-    void setValue(int column, QVariant value) { m_values[column] = std::move(value); }
-    bool isNull(int column) const { return m_values[column].isNull(); }
+    void setValue(int column, QVariant value) { m_data->values[column] = std::move(value); }
+    bool isNull(int column) const { return value(column).isNull(); }
 
-    int toInt(int column) const { return m_values[column].toInt(); }
-    double toDouble(int column) const { return m_values[column].toDouble(); }
-    QString toString(int column) const { return m_values[column].toString(); }
-    QDateTime toDateTime(int column) const { return m_values[column].toDateTime(); }
+    int toInt(int column) const { return value(column).toInt(); }
+    double toDouble(int column) const { return value(column).toDouble(); }
+    QString toString(int column) const { return value(column).toString(); }
+    QDateTime toDateTime(int column) const { return value(column).toDateTime(); }
 
-    bool operator==(const Row& other) const { return m_values == other.m_values; }
+    bool operator==(const Row& other) const {
+        return m_data == other.m_data || m_data->values == other.m_data->values;
+    }
 
 private:
-    std::array<QVariant, ColumnCount> m_values;
+    struct Values : QSharedData {
+        std::array<QVariant, ColumnCount> values;
+    };
+    QSharedDataPointer<Values> m_data{new Values};
 };
 
 // How a stored column of MEASUREMENT holds its values: SQL type and, for text, the most

@@ -167,8 +167,14 @@ bool SeriesAggregates::isKept() {
 }
 
 void SeriesAggregates::claimWrites() {
-    if (isKept())
-        m_statements->claim.execute();
+    if (!isKept())
+        return;
+    // The claim is a context variable of the transaction: it holds until its end.
+    m_connection.startTransaction();
+    if (m_claimedTransaction == m_connection.writingTransactionNumber())
+        return;
+    m_statements->claim.execute();
+    m_claimedTransaction = m_connection.writingTransactionNumber();
 }
 
 void SeriesAggregates::compute(int measurementId, SeriesRow& row) {

@@ -5,6 +5,7 @@
 
 #include <QList>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -36,8 +37,8 @@ public:
     bool isKept();
 
     // Tells the trigger that the value rows written from now on in the current transaction are
-    // this program's, which refreshes their aggregates itself. Cheap; call it once per
-    // transaction (or per series) before writing value rows.
+    // this program's, which refreshes their aggregates itself. Call it once per transaction (or
+    // per series) before writing value rows; a transaction already claimed costs nothing.
     void claimWrites();
     // Recomputes the aggregates of the series from their value rows and stores them as exact, in
     // the current transaction. Series without value rows keep AVGPOS 0.
@@ -62,6 +63,7 @@ private:
     Connection& m_connection;
     std::unique_ptr<Statements> m_statements;
     std::optional<bool> m_kept;
+    std::uint64_t m_claimedTransaction = 0; // the writing transaction that claimed last
 };
 
 } // namespace data

@@ -47,6 +47,7 @@ SeriesModel::SeriesModel(MeasurementStore& store, QObject* parent)
 void SeriesModel::open() {
     m_editId = 0;
     m_pending.clear();
+    m_appendedComplete.clear();
     m_profiles = SensorProfiles();
     // The versions before the rows: a change committed in between is read again later.
     m_versions.read();
@@ -68,6 +69,7 @@ void SeriesModel::close() {
     m_open = false;
     m_editId = 0;
     m_pending.clear();
+    m_appendedComplete.clear();
     m_all.clear();
     m_versions.clear();
     m_highWater = 0;
@@ -134,6 +136,7 @@ void SeriesModel::forget(int measurementId) {
     if (holds(rows(), shown, measurementId))
         removeRowAt(int(shown));
     m_pending.remove(measurementId);
+    m_appendedComplete.remove(measurementId);
     if (m_editId == measurementId) {
         m_editId = 0;
         emit editLost(measurementId);
@@ -156,6 +159,21 @@ void SeriesModel::refreshSeries(const QList<int>& measurementIds) {
 }
 
 int SeriesModel::loadNewSeries() {
+    if (!m_appendedComplete.isEmpty() && m_pending.isEmpty()) {
+        // When the new series are this model's own complete ones, their ids are all it reads.
+        const QList<int> ids = m_store.seriesIdsAbove(m_highWater);
+        if (std::all_of(ids.cbegin(), ids.cend(),
+                        [this](int id) { return m_appendedComplete.contains(id); })) {
+            const QSet<int> gone = QSet<int>(m_appendedComplete).subtract(QSet<int>(ids.cbegin(), ids.cend()));
+            for (const int id : gone)
+                forget(id);
+            if (!ids.isEmpty())
+                m_highWater = std::max(m_highWater, ids.last());
+            m_appendedComplete.clear();
+            return int(ids.size());
+        }
+    }
+    m_appendedComplete.clear();
     QList<SeriesRow> fresh = m_store.seriesListAbove(m_highWater);
     QSet<int> arrived;
     for (SeriesRow& row : fresh) {
@@ -270,6 +288,14 @@ void SeriesModel::appendSeries(SeriesRow row) {
     row.setValue(Series::AVGPOS, 0);
     m_pending.insert(idOf(row));
     store(std::move(row));
+}
+
+void SeriesModel::setAppendedAggregates(int measurementId, const SeriesRow& aggregates) {
+    if (!m_pending.remove(measurementId))
+        return;
+    setAggregates(measurementId, aggregates);
+    if (holds(m_all, lowerBound(m_all, measurementId), measurementId))
+        m_appendedComplete.insert(measurementId);
 }
 
 void SeriesModel::deleteSeries(int row) {

@@ -15,6 +15,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <optional>
 
 namespace importer {
 namespace {
@@ -47,12 +48,50 @@ private:
     int m_width = 0;
 };
 
+const QByteArray kJsonMark = QByteArrayLiteral("\"measurements\"");
+
+support::Error tooLong(const QString& path, qint64 limit) {
+    return support::Error(
+        QStringLiteral("%1 holds more than the %2 bytes accepted").arg(path).arg(limit));
+}
+
+// A file of log text decoded chunk by chunk, so that its bytes are never held whole beside the
+// text; nullopt for a JSON document (the mark found), which is read whole instead.
+std::optional<QString> readWindows1252File(QFile& file, qint64 limit) {
+    if (file.size() > limit)
+        throw tooLong(file.fileName(), limit);
+    QString text;
+    text.reserve(file.size());
+    QByteArray carried; // the end of the last chunk, for a mark across two chunks
+    for (;;) {
+        const QByteArray chunk = file.read(kReadChunk);
+        if (chunk.isEmpty())
+            break;
+        if ((carried + chunk.left(kJsonMark.size())).contains(kJsonMark) ||
+            chunk.contains(kJsonMark))
+            return std::nullopt;
+        carried = chunk.right(kJsonMark.size() - 1);
+        text += support::fromWindows1252(chunk);
+        if (text.size() > limit) // the file grew while it was read
+            throw tooLong(file.fileName(), limit);
+    }
+    if (file.error() != QFileDevice::NoError)
+        throw support::Error(QStringLiteral("Cannot read %1: %2").arg(file.fileName(),
+                                                                       file.errorString()));
+    return text;
+}
+
 } // namespace
 
 QString readLogFile(const QString& path, qint64 limit) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw support::Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    if (!file.isSequential()) {
+        if (std::optional<QString> text = readWindows1252File(file, limit))
+            return *std::move(text);
+        file.seek(0); // a JSON document: read whole, as its encoding is told by all of it
+    }
     // Pipes and devices report no size, so the limit is checked while reading.
     QByteArray bytes;
     for (;;) {
@@ -61,13 +100,12 @@ QString readLogFile(const QString& path, qint64 limit) {
             break;
         bytes += chunk;
         if (bytes.size() > limit)
-            throw support::Error(
-                QStringLiteral("%1 holds more than the %2 bytes accepted").arg(path).arg(limit));
+            throw tooLong(path, limit);
     }
     if (file.error() != QFileDevice::NoError)
         throw support::Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
     // A JSON document is UTF-8; an instrument's log text is Windows-1252.
-    return bytes.contains("\"measurements\"") ? support::fromUtf8OrWindows1252(bytes)
+    return bytes.contains(kJsonMark) ? support::fromUtf8OrWindows1252(bytes)
                                                : support::fromWindows1252(bytes);
 }
 

@@ -335,6 +335,8 @@ void SeriesStore::finishSeries() {
     m_open->totals.fill(aggregates);
     m_dm.aggregates().store(m_open->record.measurementId, aggregates);
     savepoint(kReleaseSavepoint);
+    if (m_dm.aggregates().isKept()) // the row holds what the database holds now
+        m_dm.seriesModel().setAppendedAggregates(m_open->record.measurementId, aggregates);
     OpenSeries series = std::move(*m_open);
     m_open.reset();
     series.record.refusedReadings = series.refusedReadings;

@@ -128,26 +128,42 @@ void EventLog::addLine(const QString& received) {
             m_currentEvents.removeFirst();
         m_currentEvents.append(text);
 
-        QFile file(currentFilePath());
-        const bool newFile = !file.exists();
-        // A new file is for this user only; an existing one keeps its mode.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append,
-                       QFile::ReadOwner | QFile::WriteOwner))
+        QFile* file = openFile();
+        if (!file)
             return;
-        if (newFile && m_fileName.isEmpty())
-            removeOldMonths();
         const QByteArray bytes = text.toLocal8Bit();
         if (m_consoleOutput) {
             std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
             std::fputc('\n', stdout);
             std::fflush(stdout);
         }
-        if (file.write(bytes + "\r\n") < 0)
+        if (file->write(bytes + "\r\n") < 0)
             return;
         // No system debugger channel on this platform.
     } catch (...) {
         // The log never raises.
     }
+}
+
+QFile* EventLog::openFile() {
+    const QString path = currentFilePath();
+    if (m_file && m_file->fileName() == path) {
+        struct stat status {};
+        if (fstat(m_file->handle(), &status) == 0 && status.st_nlink > 0)
+            return m_file.get();
+    }
+    m_file = std::make_unique<QFile>(path);
+    const bool newFile = !m_file->exists();
+    // A new file is for this user only; an existing one keeps its mode. Unbuffered, so each
+    // line is in the file as soon as it is written.
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                      QFile::ReadOwner | QFile::WriteOwner)) {
+        m_file.reset();
+        return nullptr;
+    }
+    if (newFile && m_fileName.isEmpty())
+        removeOldMonths();
+    return m_file.get();
 }
 
 void EventLog::removeOldMonths() const {
@@ -211,6 +227,7 @@ ProfileHandlePtr EventLog::profile(int debuglevel, const QString& text) {
 
 void EventLog::deleteFile() {
     QMutexLocker guard(&m_lock);
+    m_file.reset();
     QFile::remove(currentFilePath());
 }
 

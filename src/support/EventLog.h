@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFile>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -116,6 +117,7 @@ public:
 private:
     QString timeStamp() const;
     void removeOldMonths() const;
+    QFile* openFile(); // the current file, opened again when its name changed or it was deleted
 
     QStringList m_currentEvents;
     std::atomic<int> m_debugLevel = 0;
@@ -124,6 +126,7 @@ private:
     ProfileQueue m_profiles;
     std::atomic<int> m_lineMemory = 1024;
     mutable QMutex m_lock; // guards the line memory, the file name, the file and the profiles
+    std::unique_ptr<QFile> m_file; // the file the last line went to, kept open for the next
     bool m_consoleOutput = false;
     QString m_path;
     std::atomic<bool> m_systemFailure = false;

@@ -111,6 +111,8 @@ private:
         import.openSeriesForImport();
     }
 
+public:
+    // A stored value as the comparisons show it: "-" for NULL, numbers to six digits.
     static QString text(const QVariant& value) {
         if (value.isNull())
             return QStringLiteral("-");

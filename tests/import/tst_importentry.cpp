@@ -541,6 +541,33 @@ private slots:
             QVERIFY2(error.contains("1000 bytes"), qPrintable(error));
     }
 
+    // A saved file is read in chunks of a megabyte: a log text is decoded as Windows-1252 across
+    // them, and a JSON document is told by its mark even where the mark spans two chunks.
+    void longFilesAreDecodedWhole_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+        const QByteArray line = "<3>Nr.: 1\t12.4% 27.8\xF8" "C\r\n";
+        QByteArray log;
+        while (log.size() < 2500000)
+            log += line;
+        QTest::newRow("log text of three chunks") << log << support::fromWindows1252(log);
+        const QByteArray json = QByteArray(1024 * 1024 - 6, ' ') +
+                                R"({"measurements": [{"note": "Silo 3 – Müller"}]})";
+        QTest::newRow("JSON mark across two chunks") << json << QString::fromUtf8(json);
+    }
+    void longFilesAreDecodedWhole() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        m_cases.next();
+        const QString path = m_cases.filePath("long.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        file.close();
+        const QString text = importer::readLogFile(path);
+        QCOMPARE(text.size(), expected.size());
+        QVERIFY(text == expected);
+    }
+
     // The same saved JSON document (UTF-8) and log text (Windows-1252) store the same rows
     // whatever the regional settings the program starts under.
     void sameRowsUnderEveryRegionalSetting() {

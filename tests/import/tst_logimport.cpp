@@ -713,6 +713,33 @@ private slots:
         QVERIFY(report.complete());
     }
 
+    // The series list the import kept up to date without reading its series back holds what a
+    // fresh read of the database gives: the stored series with their aggregates, none of a
+    // series rolled back for want of readings.
+    void seriesListAfterAnImportIsTheStoredOne() {
+        ImportCase db(m_cases);
+        db.import.openSeriesForImport();
+        db.dm.seriesModel().setFiltered(false);
+        const QString withoutReadings =
+            markedAutoHeader("4713", "18.03.07", "09:00:00", "09:00:00", "Buche");
+        const importer::ImportReport report =
+            db.import.importText(markedChain() + logText(withoutReadings));
+        QCOMPARE(report.storedCount(), 2);
+        const QList<data::SeriesRow> kept = db.dm.seriesModel().allSeries();
+        db.dm.seriesModel().open();
+        const QList<data::SeriesRow> read = db.dm.seriesModel().allSeries();
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(read.size(), kept.size());
+        for (qsizetype r = 0; r < read.size(); ++r)
+            for (int c = 0; c < data::Series::ColumnCount; ++c)
+                QVERIFY2(ImportCase::text(kept[r].value(c)) == ImportCase::text(read[r].value(c)),
+                         qPrintable(QStringLiteral("row %1, %2: %3, read %4")
+                                        .arg(r)
+                                        .arg(data::SeriesRow::columnName(c),
+                                             ImportCase::text(kept[r].value(c)),
+                                             ImportCase::text(read[r].value(c)))));
+    }
+
     // Cancel takes effect at the next series boundary, or inside a series, which is then rolled
     // back; what was committed stays.
     void cancelEndsAtASeriesBoundary_data() {
