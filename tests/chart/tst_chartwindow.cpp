@@ -484,6 +484,10 @@ private slots:
         auto* curve = form.chart()->findChild<QLineSeries*>("ForecastCurve");
         QVERIFY(curve && curve->count() > 2);
         QCOMPARE(curve->name(), QString("Prognose, exponentiell"));
+        // Drawn on the chart, the result is part of an exported picture.
+        const QString pdf = m_sandbox.filePath("forecast.pdf");
+        chart::exportChart(*form.view(), form.data(), chart::ChartExportFormat::Pdf, pdf);
+        QVERIFY(pdfPageTexts(pdf).join(' ').simplified().contains("voraussichtlich am"));
 
         // A lower target: the user's choice is remembered for the material.
         form.targetBox()->setValue(1.0);

@@ -113,14 +113,12 @@ ChartWindow::ChartWindow(ChartRowsLoader loader, int currentSeriesId, QWidget* p
     m_timelineAction = addTool("acTimeline", QStyle::SP_BrowserReload, true, true);
     m_zoomInAction = addTool("acZoomIn", QStyle::SP_ArrowUp);
     m_zoomOutAction = addTool("acZoomOut", QStyle::SP_ArrowDown);
-    // The forecast's controls sit to the right of the tool bar, in the same row.
-    auto* top = new QHBoxLayout;
-    top->addWidget(m_toolBar, 1);
-    top->addWidget(buildForecastControls());
-    column->addLayout(top);
+    column->addWidget(m_toolBar);
 
     buildChart();
     column->addWidget(m_view, 1);
+    // The forecast's controls below the chart: the tool bar has no room left for them.
+    column->addWidget(buildForecastControls());
 
     connect(m_closeAction, &QAction::triggered, this, &QDialog::close);
     connect(m_printAction, &QAction::triggered, this, &ChartWindow::printChart);
@@ -259,7 +257,7 @@ void ChartWindow::useHorizontalAxis(ChartXAxis axis) {
 QWidget* ChartWindow::buildForecastControls() {
     auto* controls = new QWidget(this);
     auto* row = new QHBoxLayout(controls);
-    row->setContentsMargins(4, 0, 8, 0);
+    row->setContentsMargins(8, 4, 8, 4);
     m_forecastBox = new QCheckBox(controls);
     m_forecastBox->setObjectName("cbForecast");
     m_targetBox = new QDoubleSpinBox(controls);
@@ -271,6 +269,7 @@ QWidget* ChartWindow::buildForecastControls() {
     m_targetBox->setKeyboardTracking(false);
     row->addWidget(m_forecastBox);
     row->addWidget(m_targetBox);
+    row->addStretch(1);
     return controls;
 }
 
