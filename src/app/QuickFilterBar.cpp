@@ -20,9 +20,11 @@ QuickFilterBar::QuickFilterBar(QWidget* parent)
     m_text->setClearButtonEnabled(true);
     for (QDateEdit* edit : {m_from, m_to}) {
         edit->setCalendarPopup(true);
-        edit->setDate(QDate::currentDate());
         edit->setEnabled(false);
     }
+    // Switched on, the period first covers the last month rather than one day.
+    m_from->setDate(QDate::currentDate().addMonths(-1));
+    m_to->setDate(QDate::currentDate());
     m_kind->addItems({QString(), QString(), QString(), QString()}); // texts: retranslate
 
     auto* layout = new QHBoxLayout(this);
