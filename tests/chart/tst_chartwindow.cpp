@@ -5,14 +5,18 @@
 #include "chart/ui/ChartView.h"
 #include "chart/ui/ChartWindow.h"
 #include "chart/ui/CurveLine.h"
+#include "chart/ui/ForecastOverlay.h"
 #include "chart/ui/ShowChart.h"
 #include "chart/ui/ValueLabels.h"
 #include "support/Language.h"
+#include "support/Settings.h"
 #include "support/UserPrompts.h"
 
 #include <QApplication>
 #include <QChart>
+#include <QCheckBox>
 #include <QDateTimeAxis>
+#include <QDoubleSpinBox>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QImageReader>
@@ -76,6 +80,15 @@ bool showSettled(ChartWindow& form) {
     form.show();
     return QTest::qWaitForWindowExposed(&form) &&
            QTest::qWaitFor([&form] { return !form.findChild<QTimer*>("Timer1")->isActive(); });
+}
+
+// A screed drying towards 1.5 % with τ = 10 days, read once a day for three weeks.
+ChartSeriesData dryingScreed(int id) {
+    ChartSeriesData data{id, {}, "4711", "Bad", "Zementestrich"};
+    for (int day = 0; day < 21; ++day)
+        data.rows.append(
+            {kStart.addDays(day), day + 1, 1.5 + 4 * std::exp(-day / 10.0), "%", 18.0, "°C"});
+    return data;
 }
 
 double span(const QAbstractAxis* axis) {
@@ -428,7 +441,8 @@ private slots:
         QCOMPARE(form.moistureSeries()->count(), 20);
         QCOMPARE(form.moistureSeries()->pen().style(), Qt::NoPen);
         QCOMPARE(form.moistureSeries()->color(), QColor(Qt::blue));
-        QCOMPARE(form.chart()->series().size(), 6);
+        // Two more series hold the drying forecast, hidden from the legend while empty.
+        QCOMPARE(form.chart()->series().size(), 8);
         int legendEntries = 0;
         for (QLegendMarker* marker : form.chart()->legend()->markers())
             legendEntries += marker->isVisible();
@@ -438,10 +452,80 @@ private slots:
         form.findChild<QAction*>("acTimeline")->trigger();
         QVERIFY(form.moistureLine().pieces().isEmpty());
         QCOMPARE(form.moistureSeries()->pen().style(), Qt::SolidLine);
-        QCOMPARE(form.chart()->series().size(), 2);
+        QCOMPARE(form.chart()->series().size(), 4);
         form.findChild<QAction*>("acTimeline")->trigger();
         QCOMPARE(form.moistureLine().pieces().size(), 2);
         QCOMPARE(form.moistureLine().pieces()[0]->attachedAxes().size(), 2);
+    }
+
+    void dryingForecastStatesItsResultOnTheChart() {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        ChartWindow form(dryingScreed, 1);
+        form.loadTime();
+        QVERIFY(showSettled(form));
+        // The target comes from the site's defaults for the material; nothing shows until asked.
+        QCOMPARE(form.targetBox()->value(), 2.0);
+        QCOMPARE(form.targetBox()->suffix(), QString(" %"));
+        QVERIFY(form.forecast().text().isEmpty());
+        QVERIFY(!form.forecast().extent());
+        const double lastReading = double(kStart.addDays(20).toMSecsSinceEpoch());
+        const double hour = 3600 * 1000.0;
+        QVERIFY(ChartWindow::axisRange(form.horizontalAxis()).max < lastReading + hour);
+
+        // 1.5 + 4·exp(−t/10) = 2 at t = 10·ln 8 = 20.8 days: the day after the last reading.
+        form.forecastBox()->setChecked(true);
+        const QDateTime reached = kStart.addSecs(qint64(10 * std::log(8.0) * 86400));
+        const QString expected =
+            QString("Ziel 2,0 % voraussichtlich am %1 (± ").arg(reached.toString("dd.MM.yy HH:mm"));
+        QVERIFY2(form.forecast().text().startsWith(expected), qPrintable(form.forecast().text()));
+        // The chart takes in the curve up to the forecast and the target line.
+        QVERIFY(ChartWindow::axisRange(form.horizontalAxis()).max > lastReading + 12 * hour);
+        QVERIFY(ChartWindow::axisRange(form.moistureAxis()).min <= 2.0);
+        auto* curve = form.chart()->findChild<QLineSeries*>("ForecastCurve");
+        QVERIFY(curve && curve->count() > 2);
+        QCOMPARE(curve->name(), QString("Prognose, exponentiell"));
+        // Drawn on the chart, the result is part of an exported picture.
+        const QString pdf = m_sandbox.filePath("forecast.pdf");
+        chart::exportChart(*form.view(), form.data(), chart::ChartExportFormat::Pdf, pdf);
+        QVERIFY(pdfPageTexts(pdf).join(' ').simplified().contains("voraussichtlich am"));
+
+        // A lower target: the user's choice is remembered for the material.
+        form.targetBox()->setValue(1.0);
+        QCOMPARE(form.forecast().text(), QString("Ziel 1,0 % wird nicht erreicht "
+                                                 "(Ausgleichsfeuchte 1,5 %)"));
+        QCOMPARE(support::Settings::readString("FORECAST", "Zementestrich"), QString("1"));
+        form.targetBox()->setValue(6.0);
+        QCOMPARE(form.forecast().text(), QString("Ziel 6,0 % bereits erreicht"));
+
+        // On the position axis there is no date to forecast.
+        form.findChild<QAction*>("acTimeline")->trigger();
+        QCOMPARE(form.forecast().text(), QString("Die Trocknungsprognose braucht die Zeitachse"));
+        QVERIFY(!form.forecast().extent());
+        QCOMPARE(curve->count(), 0);
+
+        // In English the same result reads in English.
+        form.findChild<QAction*>("acTimeline")->trigger();
+        form.targetBox()->setValue(2.0);
+        support::setActiveLanguage(support::English);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY2(form.forecast().text().startsWith("Target 2,0 % expected on "),
+                 qPrintable(form.forecast().text()));
+        QCOMPARE(form.forecastBox()->text(), QString("Drying forecast"));
+        support::setActiveLanguage(support::German);
+        QCoreApplication::sendPostedEvents();
+
+        form.targetBox()->setValue(1.8);
+        ChartWindow fresh(dryingScreed, 1);
+        fresh.loadTime();
+        QCOMPARE(fresh.targetBox()->value(), 1.8);
+    }
+
+    void forecastNeedsEnoughReadings() {
+        ChartWindow form(wideSeries, 1); // 40 minutes of readings
+        form.forecastBox()->setChecked(true);
+        form.loadTime();
+        QCOMPARE(form.forecast().text(),
+                 QString("Zu wenige Messwerte für eine Trocknungsprognose"));
     }
 
     void valueLabelsStayInsideThePlot() {

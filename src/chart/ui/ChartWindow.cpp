@@ -1,16 +1,21 @@
 #include "chart/ui/ChartWindow.h"
 
 #include "chart/ChartScale.h"
+#include "chart/DryingTargets.h"
 #include "chart/ui/ChartExport.h"
 #include "chart/ui/ChartView.h"
 #include "chart/ui/CurveLine.h"
+#include "chart/ui/ForecastOverlay.h"
 #include "chart/ui/ValueLabels.h"
 #include "support/Language.h"
 
 #include <QApplication>
 #include <QChart>
+#include <QCheckBox>
 #include <QDateTimeAxis>
+#include <QDoubleSpinBox>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLegend>
 #include <QLineSeries>
 #include <QPainter>
@@ -112,6 +117,8 @@ ChartWindow::ChartWindow(ChartRowsLoader loader, int currentSeriesId, QWidget* p
 
     buildChart();
     column->addWidget(m_view, 1);
+    // The forecast's controls below the chart: the tool bar has no room left for them.
+    column->addWidget(buildForecastControls());
 
     connect(m_closeAction, &QAction::triggered, this, &QDialog::close);
     connect(m_printAction, &QAction::triggered, this, &ChartWindow::printChart);
@@ -126,6 +133,11 @@ ChartWindow::ChartWindow(ChartRowsLoader loader, int currentSeriesId, QWidget* p
     });
     connect(m_zoomInAction, &QAction::triggered, this, [this] { zoomChart(kZoomIn); });
     connect(m_zoomOutAction, &QAction::triggered, this, [this] { zoomChart(kZoomOut); });
+    connect(m_forecastBox, &QCheckBox::toggled, this, &ChartWindow::forecastChanged);
+    connect(m_targetBox, &QDoubleSpinBox::valueChanged, this, [this](double target) {
+        DryingTargets::remember(m_data.material, target);
+        forecastChanged();
+    });
 
     m_startupTimer = new QTimer(this);
     m_startupTimer->setObjectName("Timer1");
@@ -197,7 +209,9 @@ void ChartWindow::buildChart() {
     m_temperatureLabels = new ValueLabels(m_chart, m_temperatureSeries, 3);
     m_moistureLabels->setOffset(m_moistureMarker.height() / 2.0 + 2);
     m_temperatureLabels->setOffset(m_temperatureMarker.height() / 2.0 + 2);
+    m_forecast = new ForecastOverlay(m_chart, m_axisLeft);
     connect(m_chart, &QChart::plotAreaChanged, this, [this] {
+        m_forecast->plotAreaChanged();
         m_moistureLabels->plotAreaChanged();
         m_temperatureLabels->plotAreaChanged();
         scheduleRefresh();
@@ -237,6 +251,26 @@ void ChartWindow::useHorizontalAxis(ChartXAxis axis) {
     m_chart->addAxis(m_axisX, Qt::AlignBottom);
     m_moistureSeries->attachAxis(m_axisX);
     m_temperatureSeries->attachAxis(m_axisX);
+    m_forecast->attachHorizontalAxis(m_axisX);
+}
+
+QWidget* ChartWindow::buildForecastControls() {
+    auto* controls = new QWidget(this);
+    auto* row = new QHBoxLayout(controls);
+    row->setContentsMargins(8, 4, 8, 4);
+    m_forecastBox = new QCheckBox(controls);
+    m_forecastBox->setObjectName("cbForecast");
+    m_targetBox = new QDoubleSpinBox(controls);
+    m_targetBox->setObjectName("seForecastTarget");
+    m_targetBox->setDecimals(1);
+    m_targetBox->setRange(0, 999.9);
+    m_targetBox->setSingleStep(0.5);
+    // The target counts once typed in full, not at every keystroke.
+    m_targetBox->setKeyboardTracking(false);
+    row->addWidget(m_forecastBox);
+    row->addWidget(m_targetBox);
+    row->addStretch(1);
+    return controls;
 }
 
 void ChartWindow::loadTime() {
@@ -255,6 +289,10 @@ void ChartWindow::load(ChartXAxis axis) {
     if (m_fetchedId != m_measurementId) {
         m_data = m_loader ? m_loader(m_measurementId) : ChartSeriesData{m_measurementId, {}};
         m_fetchedId = m_measurementId;
+        const QSignalBlocker quiet(m_targetBox);
+        m_targetBox->setValue(DryingTargets::targetFor(m_data.material));
+        m_targetBox->setSuffix(m_data.rows.isEmpty() ? QString()
+                                                     : QLatin1Char(' ') + m_data.rows.first().unit);
     }
     m_axisKind = axis;
     m_curves = buildCurves(m_data, axis);
@@ -265,6 +303,7 @@ void ChartWindow::load(ChartXAxis axis) {
     useHorizontalAxis(axis);
     updateAxisTitles();
     updateChartTitle();
+    updateForecast();
     applyAutomaticRanges();
     m_thinned = m_curves.moisture.size() > kMaxDecoratedPoints;
     if (!m_thinned) {
@@ -310,13 +349,39 @@ void ChartWindow::drawCurves() {
                                  m_curves.breaks);
 }
 
+void ChartWindow::updateForecast() {
+    if (!m_forecastBox->isChecked())
+        m_forecast->hide();
+    else if (m_axisKind != ChartXAxis::Time)
+        m_forecast->showNeedsTimeAxis();
+    else
+        m_forecast->show(forecastDrying(m_curves.moisture, m_targetBox->value()),
+                         m_targetBox->value(),
+                         m_data.rows.isEmpty() ? QString() : m_data.rows.first().unit);
+}
+
+// Showing, hiding or moving the forecast changes what the automatic ranges take in.
+void ChartWindow::forecastChanged() {
+    updateForecast();
+    applyAutomaticRanges();
+    m_home = currentRanges();
+    m_zoomed = false;
+    refreshView();
+}
+
 void ChartWindow::applyAutomaticRanges() {
     if (m_curves.isEmpty())
         return;
     const double xPad = m_axisKind == ChartXAxis::Time ? kMsecsPerSecond : 1.0;
-    Ranges ranges{automaticRange(m_curves.xRange, xPad),
-                  flatAxisRange(m_curves.moistureRange.min, m_curves.moistureRange.max)
-                      .value_or(m_curves.moistureRange),
+    ValueRange x = m_curves.xRange;
+    ValueRange moisture = m_curves.moistureRange;
+    if (const auto drawn = m_forecast->extent()) {
+        x = {std::min(x.min, drawn->x.min), std::max(x.max, drawn->x.max)};
+        moisture = {std::min(moisture.min, drawn->moisture.min),
+                    std::max(moisture.max, drawn->moisture.max)};
+    }
+    Ranges ranges{automaticRange(x, xPad),
+                  flatAxisRange(moisture.min, moisture.max).value_or(moisture),
                   flatAxisRange(m_curves.temperatureRange.min, m_curves.temperatureRange.max)
                       .value_or(m_curves.temperatureRange)};
     setRanges(ranges);
@@ -443,6 +508,11 @@ void ChartWindow::retranslate() {
     updateChartTitle();
     m_moistureSeries->setName(tr("Feuchte"));
     m_temperatureSeries->setName(tr("Temperatur"));
+    m_forecastBox->setText(tr("Trocknungsprognose"));
+    m_forecastBox->setToolTip(tr("Zeigt, wann die Feuchte voraussichtlich das Ziel erreicht"));
+    m_targetBox->setPrefix(tr("Ziel") + QLatin1Char(' '));
+    m_targetBox->setToolTip(tr("Zielfeuchte der Trocknungsprognose für dieses Material"));
+    m_forecast->retranslate();
     const struct {
         QAction* action;
         QString caption;

@@ -13,6 +13,8 @@
 class QAbstractAxis;
 class QAction;
 class QChart;
+class QCheckBox;
+class QDoubleSpinBox;
 class QLineSeries;
 class QTimer;
 class QToolBar;
@@ -22,6 +24,7 @@ namespace chart {
 
 class ChartView;
 class CurveLine;
+class ForecastOverlay;
 class ValueLabels;
 
 // Fetches the value rows of one series, ordered by POS.
@@ -63,6 +66,10 @@ public:
     const CurveLine& moistureLine() const { return *m_moistureLine; }
     const ValueLabels& moistureLabels() const { return *m_moistureLabels; }
     QToolBar* toolBar() const { return m_toolBar; }
+    // The drying forecast's controls and the text it shows on the chart.
+    QCheckBox* forecastBox() const { return m_forecastBox; }
+    QDoubleSpinBox* targetBox() const { return m_targetBox; }
+    const ForecastOverlay& forecast() const { return *m_forecast; }
     // What is drawn now: the buttons' states limited by the number of points in view.
     bool markersShown() const { return m_markersShown; }
     bool valueLabelsShown() const;
@@ -78,6 +85,9 @@ private:
     QAction* addTool(const char* name, QStyle::StandardPixmap icon, bool checkable = false,
                      bool checked = false);
     void buildChart();
+    QWidget* buildForecastControls();
+    void updateForecast();
+    void forecastChanged();
     void load(ChartXAxis axis);
     void useHorizontalAxis(ChartXAxis axis);
     void applyAutomaticRanges();
@@ -111,6 +121,8 @@ private:
     QAction* m_timelineAction;
     QAction* m_zoomInAction;
     QAction* m_zoomOutAction;
+    QCheckBox* m_forecastBox;
+    QDoubleSpinBox* m_targetBox;
 
     QChart* m_chart;
     ChartView* m_view;
@@ -123,6 +135,7 @@ private:
     std::unique_ptr<CurveLine> m_temperatureLine;
     ValueLabels* m_moistureLabels;
     ValueLabels* m_temperatureLabels;
+    ForecastOverlay* m_forecast;
     QImage m_moistureMarker;
     QImage m_temperatureMarker;
     QTimer* m_startupTimer;
