@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 
-#include "app/ConnectionStatus.h"
+#include "app/StatusTexts.h"
 #include "app/GridView.h"
 #include "app/HeaderColor.h"
 #include "app/HelpMenu.h"

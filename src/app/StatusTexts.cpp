@@ -1,4 +1,4 @@
-#include "app/ConnectionStatus.h"
+#include "app/StatusTexts.h"
 
 #include "import/ImportSummary.h"
 
