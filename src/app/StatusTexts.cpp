@@ -2,18 +2,9 @@
 
 #include "import/ImportSummary.h"
 
-#include <QCoreApplication>
-
 namespace app {
-namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("app::ConnectionStatus", text);
-}
-
-} // namespace
-
-QString connectionStateText(const comm::ReaderState& state) {
+QString StatusTexts::connectionState(const comm::ReaderState& state) {
     using Phase = comm::ReaderState::Phase;
     switch (state.phase) {
     case Phase::Waiting:
@@ -33,18 +24,43 @@ QString connectionStateText(const comm::ReaderState& state) {
     return tr("Keine Verbindung – %1").arg(state.reason);
 }
 
-QString transferSummaryText(const importer::ImportReport& report, const QString& failure) {
+QString StatusTexts::transferSummary(const importer::ImportReport& report,
+                                     const QString& failure) {
     QString text = tr("Übertragung: %1").arg(importer::summaryText(report));
     if (!failure.isEmpty())
         text += QStringLiteral(" – ") + failure;
     return text;
 }
 
-QString commandNotSentText() {
+QString StatusTexts::importSummary(const importer::ImportReport& report) {
+    return tr("Import: %1").arg(importer::summaryText(report));
+}
+
+QString StatusTexts::importRunning() {
+    return tr("Import läuft…");
+}
+
+QString StatusTexts::importProgress(const importer::ImportProgress& progress) {
+    return tr("Import: %1 von %2 Messreihen, %3 von %4 Messwerten")
+        .arg(progress.seriesDone)
+        .arg(progress.seriesTotal)
+        .arg(progress.readingsDone)
+        .arg(progress.readingsTotal);
+}
+
+QString StatusTexts::importCancelling() {
+    return tr("Import wird abgebrochen…");
+}
+
+QString StatusTexts::aggregateProgress(int done, int total) {
+    return tr("Mittelwerte werden berechnet: %1 von %2 Messreihen").arg(done).arg(total);
+}
+
+QString StatusTexts::commandNotSent() {
     return tr("Befehl nicht gesendet: keine Verbindung zum Messgerät");
 }
 
-QString noDatabaseText() {
+QString StatusTexts::noDatabase() {
     return tr("Keine Datenbank geöffnet");
 }
 
