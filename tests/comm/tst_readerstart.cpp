@@ -18,6 +18,31 @@
 
 using comm::ConnectionSettings;
 
+namespace {
+
+// A reader that starts again after each hand-over, as in the window, on the program's end of a
+// pty pair; the test plays the instrument on the other end.
+struct RestartingReaderOnPty {
+    explicit RestartingReaderOnPty(const QString& folder) : pair(folder), owner(client) {
+        client.owner = &owner;
+        owner.setTimings(kFastSerial, kFastTcp);
+    }
+    bool start() {
+        if (!pair.start() || !line.open(pair.instrumentEnd()))
+            return false;
+        ConnectionSettings::writeText("PORT", pair.programEnd());
+        owner.startReader();
+        return true;
+    }
+
+    PtyPair pair;
+    InstrumentLine line;
+    RestartingRecorder client;
+    comm::ReaderOwner owner;
+};
+
+} // namespace
+
 class TestReaderStart : public QObject {
     Q_OBJECT
 
@@ -210,16 +235,9 @@ private slots:
     }
 
     void everyHandOverStartsTheNextReader() {
-        PtyPair pair(m_sandbox.path());
-        QVERIFY(pair.start());
-        InstrumentLine line;
-        QVERIFY(line.open(pair.instrumentEnd()));
-        ConnectionSettings::writeText("PORT", pair.programEnd());
-        RestartingRecorder client;
-        comm::ReaderOwner owner(client);
-        client.owner = &owner;
-        owner.setTimings(kFastSerial, kFastTcp);
-        owner.startReader();
+        RestartingReaderOnPty fixture(m_sandbox.path());
+        QVERIFY(fixture.start());
+        auto& [pair, line, client, owner] = fixture;
         QPointer<comm::SerialReader> first = owner.readingThread();
         QTest::qWait(300);
 
@@ -255,16 +273,9 @@ private slots:
 
     // Commands given one after the other are all sent, one per transfer, in their order.
     void queuedCommandsAreSentOneByOne() {
-        PtyPair pair(m_sandbox.path());
-        QVERIFY(pair.start());
-        InstrumentLine line;
-        QVERIFY(line.open(pair.instrumentEnd()));
-        ConnectionSettings::writeText("PORT", pair.programEnd());
-        RestartingRecorder client;
-        comm::ReaderOwner owner(client);
-        client.owner = &owner;
-        owner.setTimings(kFastSerial, kFastTcp);
-        owner.startReader();
+        RestartingReaderOnPty fixture(m_sandbox.path());
+        QVERIFY(fixture.start());
+        auto& [pair, line, client, owner] = fixture;
         QTest::qWait(300);
         QVERIFY(owner.sendRemoteCommand("&C"));
         QVERIFY(owner.sendRemoteCommand("&s"));
