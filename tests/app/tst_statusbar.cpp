@@ -1,5 +1,7 @@
 #include "TestSandbox.h"
 #include "app/MainStatusBar.h"
+#include "data/AggregateBuilder.h"
+#include "data/DataModule.h"
 #include "support/Language.h"
 
 #include <QCoreApplication>
@@ -69,6 +71,24 @@ private slots:
         // Told once: the next summary has no trouble to tell.
         status.showTransferSummary(importer::ImportReport());
         QCOMPARE(status.panelText(0), QString("Übertragung: keine Messreihe empfangen"));
+    }
+
+    // While aggregates are built panel 0 counts them; afterwards it shows what it showed before.
+    void aggregateBuildingGivesThePanelBack() {
+        data::DataModule dm; // not opened: only its builder's signals are used
+        app::MainStatusBar status(nullptr);
+        status.followAggregateBuilding(dm.aggregateBuilder());
+        status.showCommandNotSent();
+        const QString before = status.panelText(0);
+        emit dm.aggregateBuilder().progress(1, 3);
+        QCOMPARE(status.panelText(0), QString("Mittelwerte werden berechnet: 1 von 3 Messreihen"));
+        emit dm.aggregateBuilder().progress(2, 3);
+        emit dm.aggregateBuilder().finished(3);
+        QCOMPARE(status.panelText(0), before);
+        // A build that had nothing to count leaves the panel alone.
+        status.showReaderStatus("SN 4711");
+        emit dm.aggregateBuilder().finished(0);
+        QCOMPARE(status.panelText(0), QString("SN 4711"));
     }
 
     // The texts the program wrote are written again in a new language; a line the instrument
