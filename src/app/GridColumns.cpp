@@ -147,6 +147,19 @@ QList<GridColumn> buildMasterColumns() {
                   CellKind::Integer));
     c.append(kind(text("VERSION", Series::VERSION, QT_TRANSLATE_NOOP(kContext, "Version")),
                   CellKind::Integer));
+    // The spread of moisture and temperature: hidden until chosen.
+    const struct {
+        int field;
+        const char* caption;
+    } spreads[] = {
+        {Series::SDVAL, QT_TRANSLATE_NOOP(kContext, "Standardabweichung")},
+        {Series::RANGEVAL, QT_TRANSLATE_NOOP(kContext, "Spannweite")},
+        {Series::SDTEMP, QT_TRANSLATE_NOOP(kContext, "Standardabweichung Temperatur")},
+        {Series::RANGETEMP, QT_TRANSLATE_NOOP(kContext, "Spannweite Temperatur")},
+    };
+    for (const auto& spread : spreads)
+        c.append(hidden(readOnly(number(Series::names[spread.field], spread.field, kTwoDecimals,
+                                        spread.caption, kAverageWidth))));
     return c;
 }
 
