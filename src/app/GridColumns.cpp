@@ -23,6 +23,7 @@ const QString kValueFormat = QStringLiteral("#0.00");
 constexpr int kDefaultWidth = 80;
 constexpr int kDateTimeWidth = 130;
 constexpr int kAverageWidth = 130; // "Mittl. Temperatur" and the other averages
+constexpr int kSpreadWidth = 190;  // "Standardabweichung Temperatur" and the other spreads
 
 GridColumn text(const char* suffix, int field, const char* caption = nullptr, int width = 0) {
     return {QString::fromLatin1(suffix),
@@ -159,7 +160,7 @@ QList<GridColumn> buildMasterColumns() {
     };
     for (const auto& spread : spreads)
         c.append(hidden(readOnly(number(Series::names[spread.field], spread.field, kTwoDecimals,
-                                        spread.caption, kAverageWidth))));
+                                        spread.caption, kSpreadWidth))));
     return c;
 }
 
