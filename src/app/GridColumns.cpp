@@ -23,6 +23,7 @@ const QString kValueFormat = QStringLiteral("#0.00");
 constexpr int kDefaultWidth = 80;
 constexpr int kDateTimeWidth = 130;
 constexpr int kAverageWidth = 130; // "Mittl. Temperatur" and the other averages
+constexpr int kSpreadWidth = 190;  // "Standardabweichung Temperatur" and the other spreads
 
 GridColumn text(const char* suffix, int field, const char* caption = nullptr, int width = 0) {
     return {QString::fromLatin1(suffix),
@@ -147,6 +148,19 @@ QList<GridColumn> buildMasterColumns() {
                   CellKind::Integer));
     c.append(kind(text("VERSION", Series::VERSION, QT_TRANSLATE_NOOP(kContext, "Version")),
                   CellKind::Integer));
+    // The spread of moisture and temperature: hidden until chosen.
+    const struct {
+        int field;
+        const char* caption;
+    } spreads[] = {
+        {Series::SDVAL, QT_TRANSLATE_NOOP(kContext, "Standardabweichung")},
+        {Series::RANGEVAL, QT_TRANSLATE_NOOP(kContext, "Spannweite")},
+        {Series::SDTEMP, QT_TRANSLATE_NOOP(kContext, "Standardabweichung Temperatur")},
+        {Series::RANGETEMP, QT_TRANSLATE_NOOP(kContext, "Spannweite Temperatur")},
+    };
+    for (const auto& spread : spreads)
+        c.append(hidden(readOnly(number(Series::names[spread.field], spread.field, kTwoDecimals,
+                                        spread.caption, kSpreadWidth))));
     return c;
 }
 

@@ -42,13 +42,14 @@ template <typename Layout> QString updateSql(const char* table, const QString& w
         .arg(QLatin1String(table), sets.join(", "), where);
 }
 
-// The series rows with the aggregates SERIESAGGREGATES keeps for them, and its mark STALE as
-// the last column (null where it keeps none). %1 limits the series (a constant condition).
+// The series rows with the aggregates SERIESAGGREGATES keeps for them, and its marks STALE and
+// SPREAD as the last columns (null where it keeps none). %1 limits the series (a constant
+// condition).
 QString keptSeriesSql(const QString& condition) {
     QStringList aggregates;
-    for (int c = Series::AVGVAL; c <= Series::AVGPOS; ++c)
+    for (int c = SeriesAggregates::kFirst; c <= SeriesAggregates::kLast; ++c)
         aggregates << QStringLiteral("a.") + QLatin1String(Series::names[c]);
-    return QStringLiteral("select %1, %2, a.STALE from MEASUREMENT m "
+    return QStringLiteral("select %1, %2, a.STALE, a.SPREAD from MEASUREMENT m "
                           "left join SERIESAGGREGATES a on a.MEASUREMENTID = m.MEASUREMENTID "
                           "%3 order by m.MEASUREMENTID")
         .arg(columnList<Series>("m."), aggregates.join(", "), condition);
@@ -230,9 +231,13 @@ QList<SeriesRow> MeasurementStore::readSeries(Statement& kept, Statement& plain)
     kept.open();
     while (kept.next()) {
         SeriesRow row = read<Series>(kept, Series::BRANCHE);
-        // Stale or missing aggregates are not shown: they are computed anew.
-        if (kept.isNull(Series::BRANCHE) || kept.toInt(Series::BRANCHE) != 0)
-            for (int c = Series::AVGVAL; c <= Series::AVGPOS; ++c)
+        // Stale or missing aggregates, or those stored without the spread, are not shown: they
+        // are computed anew.
+        constexpr int kStale = Series::BRANCHE;
+        constexpr int kSpread = kStale + 1;
+        if (kept.isNull(kStale) || kept.toInt(kStale) != 0 || kept.isNull(kSpread) ||
+            kept.toInt(kSpread) != 1)
+            for (int c = SeriesAggregates::kFirst; c <= SeriesAggregates::kLast; ++c)
                 row.setValue(c, {});
         rows.append(std::move(row));
     }

@@ -18,6 +18,7 @@ const std::array<const char*, Series::ColumnCount> Series::names = {
     "CUSTOMERID", "SUPPLIERID", "VERSION", "RESULT_GAUGED",
     "AVGVAL", "MINVAL", "MAXVAL", "AVGTEMP", "AVGBULK", "AVGATRO", "AVGWEIGHT", "AVGCO2",
     "AVGHEKTOLITER", "AVGTAUPUNKT", "AVGLUFTDRUCK", "AVGVOC", "AVGPOS",
+    "SDVAL", "RANGEVAL", "SDTEMP", "RANGETEMP",
     "BRANCHE"};
 
 const std::array<const char*, MValue::ColumnCount> MValue::names = {

@@ -12,7 +12,8 @@ namespace data {
 
 // The columns of a series row: the columns of MEASUREMENT that the program reads and writes,
 // then the aggregates over the series' value rows (computed by the server, never written
-// back), then the calculated industry profile of the series' sensor.
+// back; the spread of moisture and temperature last: sample standard deviation and range),
+// then the calculated industry profile of the series' sensor.
 struct Series {
     // clang-format off
     enum Column : int {
@@ -25,6 +26,7 @@ struct Series {
         CUSTOMERID, SUPPLIERID, VERSION, RESULT_GAUGED,
         AVGVAL, MINVAL, MAXVAL, AVGTEMP, AVGBULK, AVGATRO, AVGWEIGHT, AVGCO2, AVGHEKTOLITER,
         AVGTAUPUNKT, AVGLUFTDRUCK, AVGVOC, AVGPOS,
+        SDVAL, RANGEVAL, SDTEMP, RANGETEMP,
         BRANCHE,
         ColumnCount
     };

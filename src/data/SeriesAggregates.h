@@ -12,19 +12,22 @@
 namespace data {
 
 // The aggregates of each series over its value rows (AVGVAL, MINVAL, MAXVAL, the averages of
-// the other value columns and the count AVGPOS) kept in the table SERIESAGGREGATES, so the
-// series list is read without a pass over the value rows.
+// the other value columns, the count AVGPOS, and the spread of moisture and temperature: sample
+// standard deviation and range) kept in the table SERIESAGGREGATES, so the series list is read
+// without a pass over the value rows.
 //
 // Every writer of value rows in this program keeps them exact in its own transaction: it calls
 // claimWrites() before it writes value rows and refresh() for each series it changed before it
 // commits. A trigger on MEASUREMENTVALUE marks a series stale (STALE above 0) when its value rows
 // change in a transaction that did not claim them: another program, an older version of this
-// one, a database tool. Stale and missing aggregates are recomputed by rebuild().
+// one, a database tool. Stale and missing aggregates are recomputed by rebuild(). Earlier
+// versions store the other aggregates without the spread: their writes leave SPREAD null (see
+// the trigger SERIESAGGREGATES_SPREAD), which counts as stale too.
 class SeriesAggregates {
 public:
     // The aggregate columns, in Series order.
     static constexpr int kFirst = Series::AVGVAL;
-    static constexpr int kLast = Series::AVGPOS;
+    static constexpr int kLast = Series::RANGETEMP;
 
     explicit SeriesAggregates(Connection& connection);
     ~SeriesAggregates();

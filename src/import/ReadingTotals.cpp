@@ -1,6 +1,7 @@
 #include "import/ReadingTotals.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace importer {
 
@@ -11,14 +12,31 @@ void ReadingTotals::Mean::add(const std::optional<double>& value) {
     ++count;
 }
 
+void ReadingTotals::Spread::add(const std::optional<double>& value) {
+    if (!value)
+        return;
+    min = min ? std::min(*min, *value) : *value;
+    max = max ? std::max(*max, *value) : *value;
+    ++count;
+    const double delta = *value - mean;
+    mean += delta / double(count);
+    squares += delta * (*value - mean);
+}
+
+QVariant ReadingTotals::Spread::deviation() const {
+    return count > 1 ? QVariant(std::sqrt(squares / double(count - 1))) : QVariant();
+}
+
+QVariant ReadingTotals::Spread::range() const {
+    return count > 0 ? QVariant(*max - *min) : QVariant();
+}
+
 void ReadingTotals::add(const ValueRow& row) {
     ++m_count;
     m_moisture.add(row.mval);
-    if (row.mval) {
-        m_min = m_min ? std::min(*m_min, *row.mval) : *row.mval;
-        m_max = m_max ? std::max(*m_max, *row.mval) : *row.mval;
-    }
+    m_moistureSpread.add(row.mval);
     m_temperature.add(row.mtemp);
+    m_temperatureSpread.add(row.mtemp);
     m_bulk.add(row.bulk);
     m_atro.add(row.atro);
     m_weight.add(row.weight);
@@ -34,8 +52,8 @@ void ReadingTotals::fill(data::SeriesRow& row) const {
         return value ? QVariant(*value) : QVariant();
     };
     row.setValue(Series::AVGVAL, average(m_moisture));
-    row.setValue(Series::MINVAL, optional(m_min));
-    row.setValue(Series::MAXVAL, optional(m_max));
+    row.setValue(Series::MINVAL, optional(m_moistureSpread.min));
+    row.setValue(Series::MAXVAL, optional(m_moistureSpread.max));
     row.setValue(Series::AVGTEMP, average(m_temperature));
     row.setValue(Series::AVGBULK, average(m_bulk));
     row.setValue(Series::AVGATRO, average(m_atro));
@@ -46,6 +64,10 @@ void ReadingTotals::fill(data::SeriesRow& row) const {
     row.setValue(Series::AVGLUFTDRUCK, QVariant());
     row.setValue(Series::AVGVOC, QVariant());
     row.setValue(Series::AVGPOS, m_count);
+    row.setValue(Series::SDVAL, m_moistureSpread.deviation());
+    row.setValue(Series::RANGEVAL, m_moistureSpread.range());
+    row.setValue(Series::SDTEMP, m_temperatureSpread.deviation());
+    row.setValue(Series::RANGETEMP, m_temperatureSpread.range());
 }
 
 } // namespace importer

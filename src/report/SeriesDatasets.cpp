@@ -33,6 +33,8 @@ Fields<data::Series> seriesFields() {
         fields.append({data::SeriesRow::columnName(column), column, decimal});
     for (int column : {S::BRANCHE, S::RESULT_GAUGED, S::VERSION})
         fields.append({data::SeriesRow::columnName(column), column, {}});
+    for (int column : {S::SDVAL, S::RANGEVAL, S::SDTEMP, S::RANGETEMP})
+        fields.append({data::SeriesRow::columnName(column), column, decimal});
     return fields;
 }
 

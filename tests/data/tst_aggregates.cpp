@@ -3,6 +3,7 @@
 #include "ScriptedPrompts.h"
 #include "data/SeriesAggregates.h"
 #include "chart/ChartRows.h"
+#include "import/ReadingTotals.h"
 #include "series/SeriesDeletion.h"
 #include "series/SeriesMerge.h"
 
@@ -10,6 +11,8 @@
 #include <QProcess>
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 
 using data::DataModule;
@@ -68,11 +71,114 @@ QStringList modelAggregates(DataModule& dm) {
     return rows;
 }
 
+QString number(const QVariant& value) {
+    return value.isNull() ? QStringLiteral("-") : QString::number(value.toDouble(), 'g', 6);
+}
+
+// Sample standard deviation and range of the values, in two passes in long double.
+QStringList spreadOf(const QList<double>& values) {
+    if (values.isEmpty())
+        return {number({}), number({})};
+    long double sum = 0;
+    for (const double v : values)
+        sum += v;
+    const long double mean = sum / values.size();
+    long double squares = 0;
+    for (const double v : values)
+        squares += (v - mean) * (v - mean);
+    const auto [min, max] = std::minmax_element(values.cbegin(), values.cend());
+    return {values.size() < 2 ? number({}) : number(double(std::sqrt(squares / (values.size() - 1)))),
+            number(*max - *min)};
+}
+
+// id|SDVAL|RANGEVAL|SDTEMP|RANGETEMP of every series with value rows, from its value rows.
+QStringList freshSpread(data::Connection& connection) {
+    data::Statement s(connection, "select MEASUREMENTID, MVAL, MTEMP from MEASUREMENTVALUE "
+                                  "order by MEASUREMENTID, POS");
+    QMap<int, std::pair<QList<double>, QList<double>>> series;
+    s.open();
+    while (s.next()) {
+        auto& [moisture, temperature] = series[s.toInt(0)];
+        if (!s.isNull(1))
+            moisture << s.toDouble(1);
+        if (!s.isNull(2))
+            temperature << s.toDouble(2);
+    }
+    s.close();
+    QStringList rows;
+    for (auto it = series.cbegin(); it != series.cend(); ++it)
+        rows << (QStringList{QString::number(it.key())} + spreadOf(it.value().first) +
+                 spreadOf(it.value().second))
+                    .join(u'|');
+    return rows;
+}
+
+QStringList keptSpread(data::Connection& connection) {
+    data::Statement s(connection, "select MEASUREMENTID, SDVAL, RANGEVAL, SDTEMP, RANGETEMP "
+                                  "from SERIESAGGREGATES where STALE = 0 and SPREAD = 1 and "
+                                  "AVGPOS > 0 order by MEASUREMENTID");
+    QStringList rows;
+    s.open();
+    while (s.next())
+        rows << QStringList{s.value(0).toString(), number(s.value(1)), number(s.value(2)),
+                            number(s.value(3)), number(s.value(4))}
+                    .join(u'|');
+    s.close();
+    return rows;
+}
+
+QStringList modelSpread(DataModule& dm) {
+    QStringList rows;
+    for (const data::SeriesRow& row : dm.seriesModel().allSeries())
+        rows << QStringList{row.value(Series::MEASUREMENTID).toString(),
+                            number(row.value(Series::SDVAL)), number(row.value(Series::RANGEVAL)),
+                            number(row.value(Series::SDTEMP)),
+                            number(row.value(Series::RANGETEMP))}
+                    .join(u'|');
+    return rows;
+}
+
+// The spread kept and listed is that of the value rows.
+void verifySpread(DataModule& dm) {
+    const QStringList fresh = freshSpread(dm.connection());
+    QVERIFY(!fresh.isEmpty());
+    QCOMPARE(keptSpread(dm.connection()), fresh);
+    QCOMPARE(modelSpread(dm), fresh);
+}
+
 int staleCount(ImportCase& db) {
     return db.rows("select count(*) from SERIESAGGREGATES where STALE <> 0").first().toInt();
 }
 
 // Drops the table, as a database written before it existed lacks it.
+void dropAggregates();
+
+// Makes the aggregates table one of an earlier version: without the spread trigger and the
+// given spread columns.
+void dropSpread(const QStringList& columns) {
+    data::Connection connection;
+    connection.open(DataModule::defaultDatabasePath(), "sysdba", QString());
+    connection.execute("drop trigger SERIESAGGREGATES_SPREAD");
+    connection.commit();
+    for (const QString& column : columns) {
+        connection.execute("alter table SERIESAGGREGATES drop " + column);
+        connection.commit();
+    }
+}
+
+// Opens the database as the window does and builds every missing aggregate; returns the series
+// that were listed without them.
+QList<int> openAndBuild(DataModule& dm) {
+    if (!dm.openDatabase())
+        return {-1};
+    dm.reconnect();
+    dm.aggregateBuilder().setImmediateBudget(0);
+    dm.seriesModel().open();
+    const QList<int> missing = dm.seriesModel().seriesWithoutAggregates();
+    dm.aggregateBuilder().finish();
+    return missing;
+}
+
 void dropAggregates() {
     data::Connection connection;
     connection.open(DataModule::defaultDatabasePath(), "sysdba", QString());
@@ -131,7 +237,7 @@ private slots:
     void writersKeepThemExact_data() {
         QTest::addColumn<QString>("operation");
         for (const char* name : {"log import", "json import", "merge", "delete series",
-                                 "delete reading", "edit reading"})
+                                 "delete reading", "edit reading", "edit series"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void writersKeepThemExact() {
@@ -160,12 +266,17 @@ private slots:
             row.setValue(MValue::MVAL, 3.25);
             db.dm.valueModel().updateValue(1, row);
             db.dm.seriesModel().refreshSeries({ids.first()});
+        } else if (operation == "edit series") {
+            db.dm.seriesModel().edit(db.dm.seriesModel().rowOfId(ids.first()));
+            QVERIFY(db.dm.seriesModel().setValue(Series::CAPTION1, QStringLiteral("Halle 2")));
+            db.dm.seriesModel().post();
         }
         db.dm.commit();
         const QStringList fresh = db.rows(kFreshAggregates);
         QCOMPARE(db.rows(kKeptAggregates), fresh);
         QCOMPARE(modelAggregates(db.dm), fresh);
         QCOMPARE(staleCount(db), 0);
+        verifySpread(db.dm);
     }
 
     // Value rows written by another attachment that does not claim them: the series are
@@ -216,6 +327,7 @@ private slots:
         }
         fresh.close();
         QCOMPARE(modelAggregates(dm), expected);
+        verifySpread(dm);
         data::Statement stale(dm.connection(),
                               "select count(*) from SERIESAGGREGATES where STALE <> 0");
         stale.open();
@@ -311,6 +423,7 @@ private slots:
         QCOMPARE(dm.seriesModel().allSeries().size(), 2);
         for (const data::SeriesRow& row : dm.seriesModel().allSeries())
             QVERIFY(!row.isNull(Series::AVGVAL));
+        verifySpread(dm);
         // Kept: the next start reads them without a build.
         DataModule again;
         dm.connection().close();
@@ -358,6 +471,107 @@ private slots:
         stale.open();
         QVERIFY(stale.next());
         QCOMPARE(stale.toInt(0), 0);
+    }
+
+    // A table of an earlier version (or one whose upgrade was killed half-way) gains the spread
+    // columns at the next start; every series counts as stale until rebuilt.
+    void earlierTableGainsSpread_data() {
+        QTest::addColumn<QStringList>("dropped");
+        QTest::newRow("no spread columns")
+            << QStringList{"SPREAD", "RANGETEMP", "SDTEMP", "RANGEVAL", "SDVAL"};
+        QTest::newRow("killed while adding them") << QStringList{"SPREAD", "RANGETEMP"};
+        QTest::newRow("killed before the trigger") << QStringList{};
+    }
+    void earlierTableGainsSpread() {
+        QFETCH(QStringList, dropped);
+        {
+            ImportCase db(m_cases);
+            importTwoLogs(db);
+        }
+        dropSpread(dropped);
+        DataModule dm;
+        QCOMPARE(openAndBuild(dm).size(), dropped.contains("SPREAD") ? 2 : 0);
+        QVERIFY(dm.aggregates().isKept());
+        QVERIFY(dm.seriesModel().seriesWithoutAggregates().isEmpty());
+        verifySpread(dm);
+    }
+
+    // An earlier version changes value rows and stores the other aggregates as exact: the
+    // trigger marks the spread missing, and the series is rebuilt at the next start.
+    void earlierVersionWriteIsRebuilt() {
+        int first = 0;
+        {
+            ImportCase db(m_cases);
+            importTwoLogs(db);
+            first = db.dm.seriesModel().allSeries().first().toInt(Series::MEASUREMENTID);
+        }
+        writeAsAnotherProgram(
+            {"execute block as begin "
+             "rdb$set_context('USER_TRANSACTION', 'SERIESAGGREGATES', 'KEPT'); end",
+             QStringLiteral("update MEASUREMENTVALUE set MVAL = 40, MTEMP = -15 "
+                            "where MEASUREMENTID = %1 and POS = 2")
+                 .arg(first),
+             QStringLiteral("update SERIESAGGREGATES set AVGVAL = (select avg(MVAL) from "
+                            "MEASUREMENTVALUE where MEASUREMENTID = %1), STALE = 0 "
+                            "where MEASUREMENTID = %1")
+                 .arg(first)});
+        DataModule dm;
+        QCOMPARE(openAndBuild(dm), QList<int>{first});
+        verifySpread(dm);
+    }
+
+    // The sample standard deviation (empty below two values) and the range, from the import's
+    // running totals and from the database's rebuild, also where the spread is tiny against
+    // the mean (a sum of squares in double loses it there).
+    void spreadIsExact_data() {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<QVariant>("deviation");
+        QTest::addColumn<double>("range");
+        QTest::newRow("large mean, small spread")
+            << QList<double>{1048576.125, 1048576.25, 1048576.375} << QVariant(0.125) << 0.25;
+        QTest::newRow("two readings") << QList<double>{10, 14} << QVariant(std::sqrt(8.0)) << 4.0;
+        QTest::newRow("one reading") << QList<double>{-12.5} << QVariant() << 0.0;
+    }
+    void spreadIsExact() {
+        QFETCH(QList<double>, values);
+        QFETCH(QVariant, deviation);
+        QFETCH(double, range);
+        const auto verify = [&](const data::SeriesRow& row) {
+            for (const int sd : {Series::SDVAL, Series::SDTEMP}) {
+                QCOMPARE(row.isNull(sd), deviation.isNull());
+                if (!deviation.isNull())
+                    QVERIFY2(std::abs(row.toDouble(sd) - deviation.toDouble()) < 1e-9,
+                             qPrintable(row.value(sd).toString()));
+            }
+            QCOMPARE(row.value(Series::RANGEVAL).toDouble(), range);
+            QCOMPARE(row.value(Series::RANGETEMP).toDouble(), range);
+        };
+
+        importer::ReadingTotals totals;
+        for (const double value : values) {
+            importer::ValueRow reading;
+            reading.mval = value;
+            reading.mtemp = value;
+            totals.add(reading);
+        }
+        data::SeriesRow imported;
+        totals.fill(imported);
+        verify(imported);
+
+        { ImportCase db(m_cases); }
+        QStringList statements{"insert into MEASUREMENT (MEASUREMENTID, SENSOR, STARTTIME, "
+                               "ENDTIME) values (700, 'MS1', '2020-01-01 08:00', "
+                               "'2020-01-01 08:00')"};
+        for (int pos = 1; pos <= values.size(); ++pos)
+            statements << QStringLiteral("insert into MEASUREMENTVALUE (MEASUREMENTID, POS, "
+                                         "MDATE, MVAL, MTEMP) values (700, %1, "
+                                         "'2020-01-01 08:00', %2, %2)")
+                              .arg(pos)
+                              .arg(values[pos - 1], 0, 'f', 3);
+        writeAsAnotherProgram(statements);
+        DataModule dm;
+        QCOMPARE(openAndBuild(dm), QList<int>{700});
+        verify(dm.seriesModel().allSeries().first());
     }
 
 private:

@@ -145,9 +145,10 @@ private slots:
         QCOMPARE(datasets.customers.fieldNames(), QStringList({"Nr", "Kunde"}) + partner);
         QCOMPARE(datasets.suppliers.fieldNames(), QStringList({"NR", "LIEFERANT"}) + partner);
         const QStringList series = datasets.series.fieldNames();
-        QCOMPARE(series.size(), 47);
+        QCOMPARE(series.size(), 51);
         for (const char* name : {"CAPTION1", "AVGVAL", "AVGPOS", "FIELD8", "FIELD14", "CUSTVAL14",
-                                 "AVGVOC", "BRANCHE", "RESULT_GAUGED", "VERSION"})
+                                 "AVGVOC", "BRANCHE", "RESULT_GAUGED", "VERSION", "SDVAL",
+                                 "RANGEVAL", "SDTEMP", "RANGETEMP"})
             QVERIFY2(series.contains(name), name);
         QVERIFY(!series.contains("AVG1") && !series.contains("FIELD7"));
         const QStringList values = datasets.values.fieldNames();
