@@ -190,6 +190,11 @@ MainWindow::MainWindow(QWidget* parent)
     m_importStatus->setObjectName(QStringLiteral("ImportStatus"));
     m_importStatus->setMinimumWidth(1);
     statusBar()->addWidget(m_importStatus, 1);
+    m_liveUpdatesHint = new QLabel(this);
+    m_liveUpdatesHint->setObjectName(QStringLiteral("LiveUpdatesHint"));
+    m_liveUpdatesHint->setMinimumWidth(1);
+    m_liveUpdatesHint->hide();
+    statusBar()->addWidget(m_liveUpdatesHint, 1);
     m_profileHint = new ProfileFilterHint(this);
     statusBar()->addPermanentWidget(m_profileHint);
     m_profileHint->setListed(&m_browser->seriesTree());
@@ -695,6 +700,8 @@ bool MainWindow::openDatasets() {
     dm.customers().open();
     dm.suppliers().open();
     m_seriesOperations->setDataModule(&dm);
+    connect(&dm.changeListener(), &data::ChangeListener::liveUpdatesChanged, m_liveUpdatesHint,
+            &QLabel::setHidden, Qt::UniqueConnection);
     dm.startListening();
     action("acRefresh")->setEnabled(true);
     m_offerKeptEdit = true; // once the window shows
@@ -773,6 +780,8 @@ void MainWindow::retranslate() {
         m_statusPanels[0]->setText(m_statusText());
     if (m_connectionState)
         m_connectionPanel->setText(app::connectionStateText(*m_connectionState));
+    m_liveUpdatesHint->setText(data::DataModule::liveUpdatesUnavailableText());
+    m_liveUpdatesHint->setToolTip(m_liveUpdatesHint->text());
     m_tabs->setTabText(0, tr("Start"));
     m_tabs->setTabText(1, tr("Kommunikation"));
     m_tabs->setTabText(2, tr("Extras"));

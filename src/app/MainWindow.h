@@ -212,6 +212,7 @@ private:
     std::unique_ptr<importer::MeasurementImport> m_import;
     importer::BackgroundImport* m_imports = nullptr;
     QLabel* m_importStatus;
+    QLabel* m_liveUpdatesHint; // shown while other workstations' changes need F5
     ProfileFilterHint* m_profileHint;
     QTimer* m_committedSeriesTimer; // gathers the series committed meanwhile into one refresh
 };
