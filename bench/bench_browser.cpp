@@ -18,6 +18,7 @@
 
 #include "BenchDatabase.h"
 
+#include "app/MainStatusBar.h"
 #include "app/MainWindow.h"
 #include "app/MeasurementBrowser.h"
 #include "app/SeriesTreeModel.h"
@@ -220,7 +221,7 @@ void firstStart() {
         if (done * 10 / std::max(total, 1) > reported) {
             reported = done * 10 / std::max(total, 1);
             std::printf("    build: %d of %d series after %.1f s (status bar: %s)\n", done, total,
-                        msSince(timer) / 1000, qPrintable(window.statusPanelText(0)));
+                        msSince(timer) / 1000, qPrintable(window.findChild<app::MainStatusBar*>()->panelText(0)));
         }
     });
     timer.restart();

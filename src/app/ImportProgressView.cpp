@@ -1,5 +1,6 @@
 #include "app/ImportProgressView.h"
 
+#include "app/StatusTexts.h"
 #include "import/BackgroundImport.h"
 #include "import/ImportSummary.h"
 #include "support/UserPrompts.h"
@@ -28,7 +29,7 @@ ImportProgressView::~ImportProgressView() {
 
 void ImportProgressView::onStarted() {
     closeDialog();
-    m_label->setText(tr("Import läuft…"));
+    m_label->setText(StatusTexts::importRunning());
     // The bar counts in thousandths, so that a million readings fit its int range.
     m_dialog = new QProgressDialog(tr("Messreihen werden importiert…"), tr("Abbrechen"), 0, 1000,
                                    m_dialogParent);
@@ -41,18 +42,14 @@ void ImportProgressView::onStarted() {
     m_dialog->setValue(0); // the delay counts from here
     connect(m_dialog, &QProgressDialog::canceled, this, [this] {
         m_imports.cancel();
-        m_label->setText(tr("Import wird abgebrochen…"));
+        m_label->setText(StatusTexts::importCancelling());
     });
 }
 
 void ImportProgressView::onProgressed(const importer::ImportProgress& progress) {
     if (!m_dialog || m_dialog->wasCanceled())
         return;
-    const QString text = tr("Import: %1 von %2 Messreihen, %3 von %4 Messwerten")
-                             .arg(progress.seriesDone)
-                             .arg(progress.seriesTotal)
-                             .arg(progress.readingsDone)
-                             .arg(progress.readingsTotal);
+    const QString text = StatusTexts::importProgress(progress);
     m_label->setText(text);
     m_dialog->setLabelText(text);
     const qint64 total = std::max<qint64>(progress.readingsTotal, 1);
@@ -61,7 +58,7 @@ void ImportProgressView::onProgressed(const importer::ImportProgress& progress) 
 
 void ImportProgressView::onFinished(const importer::ImportReport& report) {
     closeDialog();
-    m_label->setText(tr("Import: %1").arg(importer::summaryText(report)));
+    m_label->setText(StatusTexts::importSummary(report));
     // One message for the whole import, after it: the refused series and what ended it.
     if (const QString message = importer::endMessage(report); !message.isEmpty())
         support::prompts().message(QString(), message,

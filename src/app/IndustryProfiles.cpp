@@ -5,6 +5,7 @@
 #include "data/SensorProfiles.h"
 #include "support/Folders.h"
 #include "support/IniFile.h"
+#include "support/Settings.h"
 
 namespace app {
 namespace {
@@ -37,6 +38,9 @@ void applyRule(GridView& view, const char* name, bool allowed, bool offered) {
     if (!allowed)
         view.setVisible(index, false);
 }
+
+const QString kGeneral = QStringLiteral("GENERAL");
+const QString kChosenProfile = QStringLiteral("INDUSTRYPROFILE");
 
 } // namespace
 
@@ -72,6 +76,14 @@ void applyProfileColumns(GridView& master, GridView& detail, int profile) {
             applyRule(master, group.columns[2], allowed,
                       airPressure ? airPressureProfile : allowed);
     }
+}
+
+int chosenProfile() {
+    return support::Settings::readInteger(kGeneral, kChosenProfile, 0);
+}
+
+void keepChosenProfile(int profile) {
+    support::Settings::writeInteger(kGeneral, kChosenProfile, profile);
 }
 
 QString industryPicturePath(int profile) {

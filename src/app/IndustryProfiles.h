@@ -25,6 +25,10 @@ SensorEntry readSensorEntry(const QString& sensor);
 // shown here. The air pressure unit and average columns are offered in profiles 2 and 3 only.
 void applyProfileColumns(GridView& master, GridView& detail, int profile);
 
+// The industry profile the user chose last (1..6; 0 when none), kept across starts.
+int chosenProfile();
+void keepChosenProfile(int profile);
+
 // The picture of profiles 1..6 (full path), empty for any other profile.
 QString industryPicturePath(int profile);
 

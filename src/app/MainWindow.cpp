@@ -1,107 +1,61 @@
 #include "app/MainWindow.h"
 
-#include "app/ConnectionStatus.h"
+#include "app/CommandTabs.h"
 #include "app/GridView.h"
-#include "app/HeaderColor.h"
 #include "app/HelpMenu.h"
 #include "app/IndustryDialog.h"
 #include "app/IndustryProfiles.h"
 #include "app/LanguageMenu.h"
 #include "app/MainActions.h"
+#include "app/MainStatusBar.h"
 #include "app/MeasurementBrowser.h"
-#include "app/ProfileFilterHint.h"
-#include "app/QuickFilterBar.h"
 #include "app/SeriesTreeModel.h"
-#include "app/VerholtStyle.h"
+#include "app/StartupSequence.h"
+#include "chart/ChartRows.h"
+#include "chart/ui/ShowChart.h"
 #include "comm/ReaderOwner.h"
 #include "comm/RemoteCommands.h"
 #include "comm/ui/ConnectionDialog.h"
 #include "data/DataModule.h"
-#include "data/Firebird.h"
 #include "data/EditRecovery.h"
 #include "import/MeasurementImport.h"
-#include "chart/ChartRows.h"
 #include "protocol/ui/GenerateProtocol.h"
 #include "report/ui/ReportPrinting.h"
 #include "series/ui/SeriesOperations.h"
-#include "chart/ui/ShowChart.h"
 #include "support/Error.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
-#include "support/IniFile.h"
-#include "support/Settings.h"
-#include "support/Language.h"
 #include "support/UserPrompts.h"
-#include "support/VersionInfo.h"
-#include "support/Windows1252.h"
-#include "support/ui/GridLayoutStore.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QEvent>
 #include <QFile>
-#include <QFrame>
-#include <QTreeView>
-
-#include <algorithm>
-#include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QLabel>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QScrollArea>
-#include <QStatusBar>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTimer>
-#include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
-#include <utility>
+#include <algorithm>
 
 namespace app {
 namespace {
 
-const QString kProductName = QStringLiteral("Quillbox");
-
-// The window's title names the database it works on, as document windows name their file:
-// "~/.local/share/quillbox/DATA.gdb — Quillbox", "dbserver:/data/DATA.gdb — Quillbox".
-QString databaseTitle(const QString& databaseName) {
-    QString shown = databaseName;
-    if (!data::Connection::isServerName(databaseName)) {
-        shown = QDir::cleanPath(QFileInfo(databaseName).absoluteFilePath());
-        const QString home = QDir::homePath();
-        if (shown.startsWith(home + u'/'))
-            shown = u'~' + shown.mid(home.size());
-    }
-    return shown + QStringLiteral(" \u2014 ") + kProductName;
-}
-
-constexpr int kPanelHeight = 72;
-constexpr int kButtonSize = 64;
 constexpr int kMemoHeight = 202;
-constexpr int kPictureRightOffset = 142;
 // What a window manager's title bar takes at least, where the style cannot tell (device pixels
 // at scale 1; Qt scales it with the screen).
 constexpr int kTitleBarAllowance = 40;
-constexpr int kStatusWidths[] = {400, 150, 120};
-// The industry profile the user chose last (1..6), kept across starts.
-const QString kGeneral = QStringLiteral("GENERAL");
-const QString kChosenProfile = QStringLiteral("INDUSTRYPROFILE");
 
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), m_actions(new MainActions(this)),
       m_printing(new report::ReportPrinting(this)),
-      m_buttonStyle(new VerholtStyle(QApplication::style()->name())),
       m_readers(std::make_unique<comm::ReaderOwner>(*this)) {
-    m_buttonStyle->setParent(this);
     setObjectName("Form1");
-    setWindowTitle(kProductName);
+    setWindowTitle(productName());
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(8);
     setFont(font);
@@ -109,29 +63,38 @@ MainWindow::MainWindow(QWidget* parent)
     // Create handler: trace everything from here until the database sets the configured level.
     support::getEventLog().setConfiguredDebugLevel(255);
 
+    setCentralWidget(buildCentralArea());
+    m_status = new MainStatusBar(this);
+    setStatusBar(m_status);
+    wireDeleteKeys();
+    m_startup = new StartupSequence(*this, *m_status);
+
+    const QString icon = support::Folders::programDir() + "/main.ico";
+    if (QFile::exists(icon))
+        setWindowIcon(QIcon(icon));
+
+    wireWindowActions();
+    wireCommunication();
+    wireImport();
+    fitToScreen();
+    wireSeriesOperations();
+    retranslate();
+}
+
+// The readers end before the window goes: none may call into it any more.
+MainWindow::~MainWindow() {
+    m_readers.reset();
+}
+
+// From the top: command tabs, ruler, measurement browser, received-text pane; the industry
+// picture floats over the tabs at the top right.
+QWidget* MainWindow::buildCentralArea() {
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_tabs = new QTabWidget(central);
-    m_tabs->setObjectName("cxPageControl1");
-    m_panels[0] = buildPanel("Panel1", MainActions::startPanel());
-    m_panels[1] = buildPanel("Panel2", MainActions::communicationPanel());
-    m_panels[2] = buildPanel("Panel3", MainActions::extrasPanel());
-    // A tab scrolls sideways where the window is narrower than its buttons (captions are long
-    // in some languages), so the window fits a small screen.
-    for (QFrame* panel : m_panels) {
-        auto* area = new QScrollArea;
-        area->setFrameShape(QFrame::NoFrame);
-        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        area->setWidgetResizable(true);
-        area->setWidget(panel);
-        area->viewport()->setAutoFillBackground(true);
-        m_tabs->addTab(area, QString());
-    }
-    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    m_tabs->setFixedHeight(kPanelHeight + scrollBar + m_tabs->tabBar()->sizeHint().height() + 4);
+    m_tabs = new CommandTabs(*m_actions, central);
     column->addWidget(m_tabs);
 
     m_ruler = new QLabel(central);
@@ -155,55 +118,20 @@ MainWindow::MainWindow(QWidget* parent)
     m_receivedText->setFixedHeight(kMemoHeight);
     column->addWidget(m_receivedText);
 
-    // The industry picture floats over the tabs at the top right.
     m_industryPicture = new QLabel(central);
     m_industryPicture->setObjectName("cxImage1");
     m_industryPicture->setFixedSize(110, 80);
     m_industryPicture->setAlignment(Qt::AlignCenter);
     m_industryPicture->raise();
+    return central;
+}
 
-    setCentralWidget(central);
-
-    // The panels have their designed widths where the screen offers them; on a narrow (or
-    // scaled) screen each gives way and cuts its text rather than run into its neighbour.
-    const int screenWidth = QGuiApplication::primaryScreen()
-                                ? QGuiApplication::primaryScreen()->availableGeometry().width()
-                                : kStatusWidths[0] * 4;
-    for (int i = 0; i < 3; ++i) {
-        m_statusPanels[i] = new QLabel(this);
-        m_statusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        m_statusPanels[i]->setMinimumWidth(std::min(kStatusWidths[i], screenWidth / 8));
-        m_statusPanels[i]->setMaximumWidth(kStatusWidths[i]);
-        statusBar()->addWidget(m_statusPanels[i]);
-    }
-    // The first panel grows for the summary after a transfer.
-    m_statusPanels[0]->setMinimumWidth(std::min(kStatusWidths[0], screenWidth / 4));
-    m_statusPanels[0]->setMaximumWidth(QWIDGETSIZE_MAX);
-    m_connectionPanel = new QLabel(this);
-    m_connectionPanel->setMinimumWidth(1);
-    m_connectionPanel->setObjectName(QStringLiteral("ConnectionPanel"));
-    statusBar()->insertWidget(1, m_connectionPanel, 1);
-    m_statusPanels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_statusPanels[0]->setText(QStringLiteral("www.verholt.example"));
-    m_statusPanels[2]->setText(QStringLiteral("Quillbox by Verholt"));
-    m_importStatus = new QLabel(this);
-    m_importStatus->setObjectName(QStringLiteral("ImportStatus"));
-    m_importStatus->setMinimumWidth(1);
-    statusBar()->addWidget(m_importStatus, 1);
-    m_liveUpdatesHint = new QLabel(this);
-    m_liveUpdatesHint->setObjectName(QStringLiteral("LiveUpdatesHint"));
-    m_liveUpdatesHint->setMinimumWidth(1);
-    m_liveUpdatesHint->hide();
-    statusBar()->addWidget(m_liveUpdatesHint, 1);
-    m_profileHint = new ProfileFilterHint(this);
-    statusBar()->addPermanentWidget(m_profileHint);
-    m_profileHint->setListed(&m_browser->seriesTree());
-
+// The deletion runs after the key event has been handled, not inside it.
+void MainWindow::wireDeleteKeys() {
     m_deleteTimer = new QTimer(this);
     m_deleteTimer->setObjectName("deletetimer");
     m_deleteTimer->setInterval(10);
     m_deleteTimer->setSingleShot(true);
-    // The deletion runs after the key event has been handled, not inside it.
     connect(m_browser, &MeasurementBrowser::deleteKeyPressed, m_deleteTimer,
             qOverload<>(&QTimer::start));
     connect(m_deleteTimer, &QTimer::timeout, this, [this] {
@@ -213,32 +141,46 @@ MainWindow::MainWindow(QWidget* parent)
     // The reading's question, too, comes after the key event.
     connect(m_browser, &MeasurementBrowser::deleteValueKeyPressed, action("acDeleteMPoint"),
             &QAction::trigger, Qt::QueuedConnection);
+}
 
-    QDir().mkpath(QFileInfo(support::mainFormLayoutFile()).path());
-    m_layoutStore = std::make_unique<support::GridLayoutStore>(this, support::mainFormLayoutFile(),
-                                                               QStringLiteral("MAINFORM"));
-    m_layoutStore->addView(&m_browser->masterView());
-    m_layoutStore->addView(&m_browser->detailView());
-    m_layoutStore->addView(&m_browser->quickFilter());
-
+void MainWindow::wireWindowActions() {
     QAction* chooseIndustry = action("acSelectBranchen");
     chooseIndustry->setEnabled(true);
     connect(chooseIndustry, &QAction::triggered, this, &MainWindow::chooseIndustry);
-
-    const QString icon = support::Folders::programDir() + "/main.ico";
-    if (QFile::exists(icon))
-        setWindowIcon(QIcon(icon));
-
     connect(action("acPrint"), &QAction::triggered, this,
             [this] { m_printing->printReport(m_dataModule, currentSeriesId()); });
     connect(action("acPrintLayout"), &QAction::triggered, this,
             [this] { m_printing->designReportLayout(m_dataModule, currentSeriesId()); });
     action("acPrintLayout")->setEnabled(true);
+    connectLanguageActions(*m_actions);
+    HelpMenu::connectActions(*m_actions, this);
+    connect(action("acShowGraph"), &QAction::triggered, this, &MainWindow::showChart);
+    // The shortcuts of the desktop from anywhere in the window, whichever tab is open: F5, Ctrl+P,
+    // Ctrl+C on the series (a text field's own copy comes first), Ctrl+Q.
+    for (const char* name : {"acRefresh", "acPrint", "acCopyMeasurementToClipboard"})
+        addAction(action(name));
+    auto* quit = new QAction(this);
+    quit->setObjectName(QStringLiteral("acQuit"));
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    addAction(quit);
+    connect(action("acRefresh"), &QAction::triggered, this, &MainWindow::refreshFromDatabase);
+    connect(action("acGenerateProtocol"), &QAction::triggered, this,
+            &MainWindow::generateProtocol);
+}
 
-    wireCommunication();
-    wireImport();
-    // The designed size, on a smaller screen what it offers less the window's title bar and
-    // frame, so that the status bar stays on the screen.
+void MainWindow::wireSeriesOperations() {
+    m_seriesOperations = new series::SeriesOperations(
+        [this](const QString& name) { return action(name); }, *this, this);
+    // Chart, protocol, print, copy, edit, merge and delete are enabled when they can act.
+    m_seriesOperations->followBrowser();
+    connect(m_browser, &MeasurementBrowser::positionChanged, m_seriesOperations,
+            &series::SeriesOperations::updateActionStates);
+}
+
+// The designed size, on a smaller screen what it offers less the window's title bar and
+// frame, so that the status bar stays on the screen; centred.
+void MainWindow::fitToScreen() {
     QSize size(1499, 874 + statusBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
@@ -249,35 +191,6 @@ MainWindow::MainWindow(QWidget* parent)
     resize(size);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    connectLanguageActions(*m_actions);
-    HelpMenu::connectActions(*m_actions, this);
-    QAction* showGraph = m_actions->get("acShowGraph");
-    connect(showGraph, &QAction::triggered, this, &MainWindow::showChart);
-    // The shortcuts of the desktop from anywhere in the window, whichever tab is open: F5, Ctrl+P,
-    // Ctrl+C on the series (a text field's own copy comes first), Ctrl+Q.
-    for (const char* name : {"acRefresh", "acPrint", "acCopyMeasurementToClipboard"})
-        addAction(action(name));
-    auto* quit = new QAction(this);
-    quit->setObjectName(QStringLiteral("acQuit"));
-    quit->setShortcut(QKeySequence::Quit);
-    connect(quit, &QAction::triggered, this, &QWidget::close);
-    addAction(quit);
-    QAction* refresh = action("acRefresh");
-    connect(refresh, &QAction::triggered, this, &MainWindow::refreshFromDatabase);
-    QAction* protocol = m_actions->get("acGenerateProtocol");
-    connect(protocol, &QAction::triggered, this, &MainWindow::generateProtocol);
-    m_seriesOperations = new series::SeriesOperations(
-        [this](const QString& name) { return action(name); }, *this, this);
-    // Chart, protocol, print, copy, edit, merge and delete are enabled when they can act.
-    m_seriesOperations->followBrowser();
-    connect(m_browser, &MeasurementBrowser::positionChanged, m_seriesOperations,
-            &series::SeriesOperations::updateActionStates);
-    retranslate();
-}
-
-// The readers end before the window goes: none may call into it any more.
-MainWindow::~MainWindow() {
-    m_readers.reset();
 }
 
 void MainWindow::showChart() {
@@ -293,7 +206,8 @@ void MainWindow::showChart() {
         chart::showChart(this, currentSeriesId(), selectedSeriesIds(), rows, browser);
     } catch (const support::Error& error) {
         support::writeLog(error.text(), false);
-        support::prompts().message(kProductName, error.text(), support::UserPrompts::Icon::Error);
+        support::prompts().message(productName(), error.text(),
+                                   support::UserPrompts::Icon::Error);
     }
 }
 
@@ -304,7 +218,7 @@ void MainWindow::refreshFromDatabase() {
         m_dataModule->refresh();
     } catch (const support::Error& error) {
         support::writeLog(error.text(), false);
-        support::prompts().message(kProductName, data::DataModule::failureMessage(error),
+        support::prompts().message(productName(), data::DataModule::failureMessage(error),
                                    support::UserPrompts::Icon::Error);
     }
 }
@@ -312,82 +226,15 @@ void MainWindow::refreshFromDatabase() {
 void MainWindow::generateProtocol() {
     if (m_dataModule)
         protocol::generateProtocol(*m_dataModule, currentSeriesId(),
-                                     [this](int measurementId) { focusSeries(measurementId); });
+                                   [this](int measurementId) { focusSeries(measurementId); });
 }
 
 QAction* MainWindow::action(const QString& name) const {
     return m_actions->get(name);
 }
 
-QToolButton* MainWindow::buildButton(QAction* action, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName("btn_" + action->objectName());
-    button->setDefaultAction(action);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setFixedSize(kButtonSize, kButtonSize);
-    button->setIconSize(QSize(28, 28));
-    button->setAutoRaise(true);
-    button->setStyle(m_buttonStyle);
-    // A tool button does not follow its action's visibility by itself.
-    button->setVisible(action->isVisible());
-    connect(action, &QAction::changed, button, [button, action] {
-        button->setVisible(action->isVisible());
-    });
-    return button;
-}
-
-QFrame* MainWindow::buildPanel(const QString& name, const QStringList& actionNames) {
-    auto* panel = new QFrame;
-    panel->setObjectName(name);
-    panel->setFixedHeight(kPanelHeight);
-    panel->setAutoFillBackground(true);
-    auto* row = new QHBoxLayout(panel);
-    // Room at the right for the industry picture that floats there: scrolled to its end, the
-    // last button stands clear of it.
-    row->setContentsMargins(4, 4, kPictureRightOffset, 4);
-    row->setSpacing(2);
-    for (const QString& actionName : actionNames) {
-        QAction* action = m_actions->get(actionName);
-        QToolButton* button = buildButton(action, panel);
-        if (actionName == QLatin1String("acSpeech") || actionName == QLatin1String("acHelp")) {
-            const QStringList& entries = actionName == QLatin1String("acSpeech")
-                                             ? MainActions::languageMenu()
-                                             : MainActions::helpMenu();
-            auto* menu = new QMenu(button);
-            for (const QString& entry : entries)
-                menu->addAction(m_actions->get(entry));
-            button->setMenu(menu);
-            button->setPopupMode(actionName == QLatin1String("acSpeech")
-                                     ? QToolButton::InstantPopup
-                                     : QToolButton::MenuButtonPopup);
-            if (actionName == QLatin1String("acSpeech"))
-                action->setEnabled(true);
-        }
-        row->addWidget(button);
-    }
-    row->addStretch(1);
-    return panel;
-}
-
 void MainWindow::applyHeaderColor(int windowsColor) {
-    const QColor color = colorFromWindowsNumber(windowsColor);
-    const QColor caption = captionColorOn(color);
-    QColor disabled = caption;
-    disabled.setAlphaF(0.45);
-    for (QFrame* panel : m_panels) {
-        QPalette palette = panel->palette();
-        palette.setColor(QPalette::Window, color);
-        palette.setColor(QPalette::Button, color);
-        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText}) {
-            palette.setColor(QPalette::Active, role, caption);
-            palette.setColor(QPalette::Inactive, role, caption);
-            palette.setColor(QPalette::Disabled, role, disabled);
-        }
-        panel->setPalette(palette);
-        panel->parentWidget()->setPalette(palette); // the scroll area's viewport below it
-        for (QToolButton* button : panel->findChildren<QToolButton*>())
-            button->setPalette(palette);
-    }
+    m_tabs->applyHeaderColor(windowsColor);
 }
 
 void MainWindow::setDataModule(data::DataModule* dm) {
@@ -443,7 +290,7 @@ void MainWindow::chooseIndustry() {
         chosen = form.exec();
     }
     setCurrentProfile(chosen);
-    support::Settings::writeInteger(kGeneral, kChosenProfile, chosen);
+    keepChosenProfile(chosen);
     if (m_dataModule)
         m_dataModule->seriesModel().setFiltered(true); // the chosen profile's series
     showProfilePicture();
@@ -480,29 +327,16 @@ void MainWindow::endFromOutside() {
     m_endingFromOutside = true;
 }
 
-QString MainWindow::editRecoveryFile() {
-    return QFileInfo(support::mainFormLayoutFile()).path() + "/unsaved-edit.json";
-}
-
 void MainWindow::showReaderStatus(const QString& received) {
-    const QString line = support::readableInstrumentText(received);
-    m_statusText = nullptr;
-    m_statusPanels[0]->setText(line);
-    m_statusPanels[0]->setToolTip(line); // the whole line where the panel cuts it off
+    m_status->showReaderStatus(received);
 }
 
 void MainWindow::showConnectionState(const comm::ReaderState& state) {
-    using Phase = comm::ReaderState::Phase;
-    if (state.phase == Phase::Failed)
-        m_connectionFailure = state.reason;
-    else if (state.phase == Phase::Receiving)
-        m_connectionFailure.clear();
-    m_connectionState = state;
-    m_connectionPanel->setText(app::connectionStateText(state));
+    m_status->showConnectionState(state);
 }
 
-QString MainWindow::connectionStateText() const {
-    return m_connectionPanel->text();
+void MainWindow::reportTransferProblem(const QString& problem) {
+    m_status->reportTransferProblem(problem);
 }
 
 // A reader hands over a completed transfer here: the status line says what it brought, and a
@@ -511,28 +345,9 @@ void MainWindow::receiveTransfer(const QString& text) {
     if (text.size() > 3) {
         importReceivedText(text); // the summary follows when the import has finished
     } else {
-        showTransferSummary(importer::ImportReport());
+        m_status->showTransferSummary(importer::ImportReport());
     }
     startReader();
-}
-
-void MainWindow::reportTransferProblem(const QString& problem) {
-    m_transferProblem = problem;
-}
-
-void MainWindow::showTransferSummary(const importer::ImportReport& report) {
-    // A problem of the transfer itself is always told; a failed connection only when nothing came.
-    const QString failure = !m_transferProblem.isEmpty() ? m_transferProblem
-                            : report.series.isEmpty()    ? m_connectionFailure
-                                                         : QString();
-    showStatusText([report, failure] { return transferSummaryText(report, failure); });
-    m_connectionFailure.clear();
-    m_transferProblem.clear();
-}
-
-void MainWindow::showStatusText(std::function<QString()> text) {
-    m_statusText = std::move(text);
-    m_statusPanels[0]->setText(m_statusText());
 }
 
 void MainWindow::startReader() {
@@ -541,7 +356,7 @@ void MainWindow::startReader() {
 
 void MainWindow::sendRemoteCommand(const QString& command) {
     if (!m_readers->sendRemoteCommand(command))
-        showStatusText(&commandNotSentText);
+        m_status->showCommandNotSent();
 }
 
 void MainWindow::wireCommunication() {
@@ -580,7 +395,7 @@ void MainWindow::editConnectionSettings() {
 // database is opened by a new start, which runs every step of the start again.
 void MainWindow::offerRestartWithOtherDatabase() {
     const auto answer = support::prompts().ask(
-        kProductName,
+        productName(),
         tr("Die Datenbank in den Einstellungen wurde geändert. Quillbox jetzt neu starten, um "
            "sie zu öffnen? (Sonst beim nächsten Start.)"),
         support::UserPrompts::Icon::Question);
@@ -591,149 +406,10 @@ void MainWindow::offerRestartWithOtherDatabase() {
         m_restartRequested = false;
 }
 
-QString MainWindow::statusPanelText(int panel) const {
-    return m_statusPanels[panel]->text();
-}
-
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    startUp();
-    // An edit kept at the last end is offered over the window, its series in view.
-    if (std::exchange(m_offerKeptEdit, false))
-        QTimer::singleShot(0, this, [this] {
-            m_seriesOperations->offerKeptEdit(data::EditRecovery(editRecoveryFile()));
-        });
-}
-
-void MainWindow::startUp() {
-    if (m_shown)
-        return;
-    m_shown = true;
-    m_layoutStore->restore();
-    onFirstShow();
-}
-
-void MainWindow::onFirstShow() {
-    try {
-        showSteps();
-    } catch (const support::Error& error) {
-        // What a step did not handle ends the start-up here; the window stays open with what
-        // was done so far.
-        support::writeLog(error.text());
-        support::prompts().message(QString(), error.text(), support::UserPrompts::Icon::Error);
-    }
-}
-
-void MainWindow::showSteps() {
-    support::VersionInfo versionInfo;
-    versionInfo.setFileName(QCoreApplication::applicationFilePath());
-    if (versionInfo.versionStrings().size() > 2)
-        m_statusPanels[1]->setText("v " + versionInfo.versionStrings().at(2));
-    support::writeDebugLog(255, QStringLiteral("Started"));
-
-    if (m_dataModule && !openDatasets()) {
-        showWithoutDatabase();
-        return;
-    }
-    startReader();
-
-    const int language = support::activeLanguage();
-    action(MainActions::languageMenu().at(language - 1))->setChecked(true);
-
-    GridView& master = m_browser->masterView();
-    for (const char* name : {"CAPTION4", "CAPTION5", "CAPTION6"})
-        master.setVisible(master.indexOf(QString::fromLatin1(name)), false);
-    master.setVisible(master.indexOf("SERIENNUMMER"), true);
-    for (const char* name : {"CAPTION1", "CAPTION2", "CAPTION3"})
-        master.setReadOnly(master.indexOf(QString::fromLatin1(name)), true);
-    m_browser->focusFirstRow();
-    m_seriesOperations->updateActionStates();
-
-    const QString programDir = support::Folders::programDir();
-    // A missing ruler picture is only logged: it must not cost the language, the header colour
-    // and the column set applied after it.
-    const QString rulerPath = programDir + "/maintenance/lineal.png";
-    const QPixmap rulerPicture(rulerPath);
-    if (rulerPicture.isNull())
-        support::writeLog("Cannot load " + rulerPath, false);
-    m_ruler->setPixmap(rulerPicture);
-
-    retranslate();
-    QGuiApplication::setApplicationDisplayName(kProductName);
-    applyHeaderColor(readHeaderColor(programDir));
-    applyProfileColumns(currentProfile());
-    m_characteristics = std::make_unique<support::IniFile>(programDir + "/characteristics.ini");
-    m_browser->setCharacteristics(m_characteristics.get());
-}
-
-// Opens the database and the shared datasets, and takes the industry profile from the newest
-// series. The series are read once, with the aggregates the database keeps: the profile filter
-// needs no second reading, and no value row is read; aggregates not kept yet are built between
-// events with their progress in the status bar. The value rows are read per series when
-// needed, never as a whole. False when the database cannot be opened (the data module has told
-// the user).
-bool MainWindow::openDatasets() {
-    data::DataModule& dm = *m_dataModule;
-    if (!dm.openDatabase())
-        return false;
-    setWindowTitle(databaseTitle(dm.login().databaseName));
-    dm.reconnect(); // commits the upgrade steps
-    showAggregateBuilding(dm.aggregateBuilder());
-    data::SeriesModel& series = dm.seriesModel();
-    series.setFiltered(false);
-    series.open();
-    // The newest series with value rows sets the profile: its aggregates are needed now.
-    while (!series.allSeries().isEmpty() &&
-           series.allSeries().last().isNull(data::Series::AVGPOS))
-        series.completeAggregates(series.allSeries().last().toInt(data::Series::MEASUREMENTID));
-    if (!series.allSeries().isEmpty())
-        setProfileFromSensor(series.allSeries().last().toString(data::Series::SENSOR));
-    // A profile the user chose stays chosen across starts.
-    if (const int chosen = support::Settings::readInteger(kGeneral, kChosenProfile, 0);
-        chosen > 0 && !industryPicturePath(chosen).isEmpty()) {
-        setCurrentProfile(chosen);
-        showProfilePicture();
-        applyProfileColumns(chosen);
-    }
-    series.setFiltered(true);
-    m_profileHint->setModel(&series);
-    dm.customers().open();
-    dm.suppliers().open();
-    m_seriesOperations->setDataModule(&dm);
-    connect(&dm.changeListener(), &data::ChangeListener::liveUpdatesChanged, m_liveUpdatesHint,
-            &QLabel::setHidden, Qt::UniqueConnection);
-    dm.startListening();
-    action("acRefresh")->setEnabled(true);
-    m_offerKeptEdit = true; // once the window shows
-    return true;
-}
-
-// While aggregates are built, status panel 0 shows how far; afterwards what it showed before.
-void MainWindow::showAggregateBuilding(data::AggregateBuilder& builder) {
-    disconnect(&builder, nullptr, this, nullptr);
-    connect(&builder, &data::AggregateBuilder::progress, this, [this](int done, int total) {
-        if (m_statusBeforeBuild.isNull())
-            m_statusBeforeBuild = m_statusPanels[0]->text();
-        m_statusPanels[0]->setText(
-            tr("Mittelwerte werden berechnet: %1 von %2 Messreihen").arg(done).arg(total));
-    });
-    connect(&builder, &data::AggregateBuilder::finished, this, [this] {
-        if (m_statusBeforeBuild.isNull())
-            return;
-        m_statusPanels[0]->setText(m_statusBeforeBuild);
-        m_statusBeforeBuild = QString();
-    });
-}
-
-void MainWindow::showWithoutDatabase() {
-    const QStringList usable = MainActions::languageMenu() + MainActions::helpMenu() +
-                               QStringList{"acSpeech", "acHelp"};
-    for (QAction* each : m_actions->all())
-        if (!usable.contains(each->objectName()))
-            each->setEnabled(false);
-    showStatusText(&noDatabaseText);
-    m_connectionState.reset();
-    m_connectionPanel->clear();
+    m_startup->run();
+    m_startup->windowShown();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -742,29 +418,21 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::placeIndustryPicture() {
-    m_industryPicture->move(width() - kPictureRightOffset, 0);
+    m_industryPicture->move(width() - CommandTabs::kPictureRoom, 0);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // An unsaved edit: the user decides (and may stay), unless nobody can be asked.
     if (m_endingFromOutside) {
-        m_seriesOperations->keepPendingEdit(data::EditRecovery(editRecoveryFile()));
+        m_seriesOperations->keepPendingEdit(
+            data::EditRecovery(StartupSequence::editRecoveryFile()));
     } else if (!m_seriesOperations->settlePendingEdit()) {
         event->ignore();
         return;
     }
     stopImports();
-    // A transfer that arrived but waits for its hand-over is imported now, on this thread, not
-    // lost.
-    const QString undelivered = m_readers->takeUndeliveredTransfer();
-    if (undelivered.size() > 3 && m_import) {
-        support::writeLog(QStringLiteral("window closed before the hand-over: importing %1 lines")
-                              .arg(undelivered.count(QStringLiteral("\r\n"))));
-        m_import->importText(undelivered);
-    }
-    m_layoutStore->save();
-    m_browser->setCharacteristics(nullptr);
-    m_characteristics.reset();
+    importUndeliveredTransfer();
+    m_startup->windowClosing();
     QMainWindow::closeEvent(event);
 }
 
@@ -776,22 +444,9 @@ void MainWindow::changeEvent(QEvent* event) {
 
 void MainWindow::retranslate() {
     // The status texts the program wrote follow the language; what the instrument sent stays.
-    if (m_statusText)
-        m_statusPanels[0]->setText(m_statusText());
-    if (m_connectionState)
-        m_connectionPanel->setText(app::connectionStateText(*m_connectionState));
-    m_liveUpdatesHint->setText(data::DataModule::liveUpdatesUnavailableText());
-    m_liveUpdatesHint->setToolTip(m_liveUpdatesHint->text());
-    m_tabs->setTabText(0, tr("Start"));
-    m_tabs->setTabText(1, tr("Kommunikation"));
-    m_tabs->setTabText(2, tr("Extras"));
+    m_status->retranslate();
     m_actions->retranslate();
-    // A button widens where its caption in this language needs it.
-    for (QFrame* panel : m_panels)
-        for (QToolButton* button : panel->findChildren<QToolButton*>())
-            button->setFixedWidth(m_buttonStyle->fittingWidth(
-                button->font(), button->text(), QSize(kButtonSize, kButtonSize),
-                button->iconSize()));
+    m_tabs->retranslate();
 }
 
 } // namespace app

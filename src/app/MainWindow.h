@@ -1,30 +1,22 @@
 #pragma once
 
 #include "comm/ReaderClient.h"
-#include "import/ImportReport.h"
 #include "series/SeriesBrowser.h"
 
 #include <QMainWindow>
 
-#include <functional>
 #include <memory>
-#include <optional>
 
-class QFrame;
 class QLabel;
 class QPlainTextEdit;
-class QTabWidget;
 class QTimer;
-class QToolButton;
-class QTreeView;
 
 namespace comm {
 class ReaderOwner;
 }
 namespace data {
-class AggregateBuilder;
 class DataModule;
-} // namespace data
+}
 namespace importer {
 class BackgroundImport;
 class MeasurementImport;
@@ -35,31 +27,29 @@ class ReportPrinting;
 namespace series {
 class SeriesOperations;
 }
-namespace support {
-class GridLayoutStore;
-class IniFile;
-}
 
 namespace app {
 
+class CommandTabs;
 class MainActions;
+class MainStatusBar;
 class MeasurementBrowser;
-class ProfileFilterHint;
-
-class VerholtStyle;
+class StartupSequence;
 
 // The main window: command tabs with the action buttons, industry picture, ruler strip,
-// measurement browser, received-text pane and a three-panel status bar.
+// measurement browser, received-text pane and the status bar. It wires the parts together: the
+// start is StartupSequence's, the buttons CommandTabs', the status texts MainStatusBar's.
 class MainWindow : public QMainWindow, public comm::ReaderClient, public series::SeriesBrowser {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The show handler's work (database, datasets, profile, reader, layout) ahead of showing:
-    // the program runs it while the splash is up, so the list is there when the window shows.
-    // Showing runs it when it has not run yet; it runs once.
-    void startUp();
+    static QString productName() { return QStringLiteral("Quillbox"); }
+
+    // The start (database, datasets, profile, reader, layout): the program runs it behind the
+    // splash; showing the window runs it when it has not run yet.
+    StartupSequence& startup() const { return *m_startup; }
 
     MainActions& actions() const { return *m_actions; }
     QAction* action(const QString& name) const;
@@ -82,8 +72,6 @@ public:
     // The program is being ended from outside (a signal at logout or shutdown): closing asks
     // nothing, an unsaved edit goes into the recovery file instead (offered at the next start).
     void endFromOutside();
-    // Where an unsaved edit is kept when the program is ended from outside.
-    static QString editRecoveryFile();
     // The user chose another database in the settings and agreed to start again with it: the
     // window closed, and main() starts the program anew once everything is released.
     bool restartRequested() const { return m_restartRequested; }
@@ -93,6 +81,7 @@ public:
     // Industry profiles: the profile in force (the data module's currentProfile), its column
     // set, the profile of a sensor, the picture of the profile.
     int currentProfile() const;
+    void setCurrentProfile(int profile);
     void applyProfileColumns(int profile);
     void setProfileFromSensor(const QString& sensor);
     void showProfilePicture();
@@ -124,11 +113,7 @@ public:
     // Queues a remote command ("&S", ...) on the current reader.
     void sendRemoteCommand(const QString& command);
     comm::ReaderOwner& readers() const { return *m_readers; }
-    QString statusPanelText(int panel) const;
-    QString connectionStateText() const;
 
-    QTabWidget* commandTabs() const { return m_tabs; }
-    QFrame* headerPanel(int index) const { return m_panels[index]; }
     QLabel* industryPicture() const { return m_industryPicture; }
     QLabel* ruler() const { return m_ruler; }
     QPlainTextEdit* memo() const { return m_receivedText; }
@@ -136,6 +121,8 @@ public:
 
     // Colours the three header panels and their buttons (a Windows colour number).
     void applyHeaderColor(int windowsColor);
+    // Tabs, buttons and status texts in the active language.
+    void retranslate();
 
     // Opens the chart window for the current series (acShowGraph).
     void showChart();
@@ -155,18 +142,13 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void onFirstShow();
-    void showSteps();
-    bool openDatasets();
-    void showAggregateBuilding(data::AggregateBuilder& builder);
-    // Without a database the window says so and offers only what needs none.
-    void showWithoutDatabase();
+    QWidget* buildCentralArea();
+    void wireDeleteKeys();
+    void wireWindowActions();
+    void wireSeriesOperations();
+    void fitToScreen();
     void chooseIndustry();
-    void setCurrentProfile(int profile);
-    QFrame* buildPanel(const QString& name, const QStringList& actionNames);
-    QToolButton* buildButton(QAction* action, QWidget* parent);
     void placeIndustryPicture();
-    void retranslate();
     void wireCommunication();
     void editConnectionSettings();
     void offerRestartWithOtherDatabase();
@@ -174,46 +156,30 @@ private:
     void importLogFile();
     void attachImports(data::DataModule* dm);
     void stopImports();
+    // A transfer that arrived but waits for its hand-over is imported at the close, on this
+    // thread, not lost.
+    void importUndeliveredTransfer();
     void showCommittedSeries();
     void refreshAfterImport();
-    // The status line after a transfer or an import: series arrived, stored and refused.
-    void showTransferSummary(const importer::ImportReport& report);
-    // Status panel 0 with a text of the program's, written again when the language changes.
-    void showStatusText(std::function<QString()> text);
 
     MainActions* m_actions;
     report::ReportPrinting* m_printing;
     series::SeriesOperations* m_seriesOperations = nullptr;
     data::DataModule* m_dataModule = nullptr;
-    VerholtStyle* m_buttonStyle; // the "Verholt" look of every button
-    QTabWidget* m_tabs;
-    QFrame* m_panels[3];
+    CommandTabs* m_tabs;
     QLabel* m_industryPicture;
     QLabel* m_ruler;
     QWidget* m_gridArea;
     MeasurementBrowser* m_browser;
-    std::unique_ptr<support::GridLayoutStore> m_layoutStore;
-    std::unique_ptr<support::IniFile> m_characteristics; // characteristics.ini while shown
     QPlainTextEdit* m_receivedText;
-    QLabel* m_statusPanels[3];
-    QString m_statusBeforeBuild; // status panel 0 before aggregates were built; null otherwise
-    QLabel* m_connectionPanel;
-    QString m_connectionFailure; // why the connection last failed, until data arrive again
-    QString m_transferProblem;   // what went wrong with the transfer being imported
-    // What status panel 0 shows when the program wrote it, made again in a new language.
-    std::function<QString()> m_statusText;
-    std::optional<comm::ReaderState> m_connectionState; // the one the connection panel shows
+    MainStatusBar* m_status;
+    StartupSequence* m_startup;
     QTimer* m_deleteTimer;
-    bool m_shown = false;
     bool m_endingFromOutside = false;
     bool m_restartRequested = false;
-    bool m_offerKeptEdit = false;
     std::unique_ptr<comm::ReaderOwner> m_readers; // holds m_currentReader
     std::unique_ptr<importer::MeasurementImport> m_import;
     importer::BackgroundImport* m_imports = nullptr;
-    QLabel* m_importStatus;
-    QLabel* m_liveUpdatesHint; // shown while other workstations' changes need F5
-    ProfileFilterHint* m_profileHint;
     QTimer* m_committedSeriesTimer; // gathers the series committed meanwhile into one refresh
 };
 

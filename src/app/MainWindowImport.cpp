@@ -1,8 +1,9 @@
 // The main window's side of the import: the hand-over of received text to the background
 // import, the refresh as series arrive and after the import, and the import of a saved log file.
-#include "app/ImportProgressView.h"
 #include "app/MainActions.h"
+#include "app/MainStatusBar.h"
 #include "app/MainWindow.h"
+#include "comm/ReaderOwner.h"
 #include "data/DataModule.h"
 #include "import/BackgroundImport.h"
 #include "import/HeadlessImport.h"
@@ -98,7 +99,7 @@ void MainWindow::attachImports(data::DataModule* dm) {
     if (!dm)
         return;
     m_imports = new importer::BackgroundImport(*dm, this);
-    new ImportProgressView(*m_imports, m_importStatus, this);
+    m_status->followImports(*m_imports, this);
     connect(m_imports, &importer::BackgroundImport::seriesCommitted, m_committedSeriesTimer,
             [this] {
                 if (!m_committedSeriesTimer->isActive())
@@ -106,13 +107,22 @@ void MainWindow::attachImports(data::DataModule* dm) {
             });
     connect(m_imports, &importer::BackgroundImport::finished, this,
             &MainWindow::refreshAfterImport);
-    connect(m_imports, &importer::BackgroundImport::finished, this,
-            &MainWindow::showTransferSummary);
+    connect(m_imports, &importer::BackgroundImport::finished, m_status,
+            &MainStatusBar::showTransferSummary);
 }
 
 void MainWindow::stopImports() {
     if (m_imports && !m_imports->stop(kImportStopMs))
         support::writeLog(QStringLiteral("The import did not end in time"));
+}
+
+void MainWindow::importUndeliveredTransfer() {
+    const QString undelivered = m_readers->takeUndeliveredTransfer();
+    if (undelivered.size() > 3 && m_import) {
+        support::writeLog(QStringLiteral("window closed before the hand-over: importing %1 lines")
+                              .arg(undelivered.count(QStringLiteral("\r\n"))));
+        m_import->importText(undelivered);
+    }
 }
 
 void MainWindow::importReceivedText(const QString& text) {

@@ -2,6 +2,7 @@
 #include "app/DialogPrompts.h"
 #include "app/MainWindow.h"
 #include "app/SplashScreen.h"
+#include "app/StartupSequence.h"
 #include "data/DataModule.h"
 #include "import/HeadlessImport.h"
 #include "series/HeadlessCsvExport.h"
@@ -102,10 +103,7 @@ int runWindow(int argc, char* argv[], const app::CommandLine& commandLine, bool&
     // The engine installs its signal handlers with the first attachment; ours go back over
     // them at once.
     dataModule.setCurrentProfile(0); // until the newest series sets it
-    mainWindow.startUp();
-    splash.hide();
-    splash.showModalUntilDue();
-    QApplication::setApplicationDisplayName(QString());
+    mainWindow.startup().runBehind(splash);
 
     shutdownSignals.install();
     if (ended) // a signal during the start (under a start-up message or the splash)

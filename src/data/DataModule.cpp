@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include <ibase.h> // isc_already_opened
+#include <ibase.h> // isc_already_opened, the codes of objects that exist
 
 namespace data {
 namespace {
@@ -33,9 +33,9 @@ QString defaultSetting(const QString& key) {
 // Makes MTEMP accept an empty temperature; see stepStillNeeded().
 constexpr int kDropTemperatureNotNullStep = 15;
 
-// The schema upgrade, one statement per step in this order. Every step that fails (because
-// its column, table or index already exists) is skipped, so an up-to-date database passes
-// through unchanged and an older one gains what it lacks.
+// The schema upgrade, one statement per step in this order. A step whose column, table or index
+// exists already is skipped, so an up-to-date database passes through unchanged and an older one
+// gains what it lacks; a step failing for another reason is logged and the start goes on.
 const char* const kUpgradeSteps[] = {
     // 1 add6values
     "alter table measurementvalue\n"
@@ -160,6 +160,14 @@ bool stepStillNeeded(Connection& connection, int number) {
                      QStringLiteral("MTEMP"));
 }
 
+// Whether a schema step failed only because what it adds is there already: a table, an index,
+// or a column (a second row for it in RDB$RELATION_FIELDS).
+bool alreadyExists(const support::Error& error) {
+    const auto* fbError = dynamic_cast<const FbError*>(&error);
+    return fbError && (fbError->hasCode(isc_dyn_dup_table) || fbError->hasCode(isc_dyn_dup_index) ||
+                       fbError->hasCode(isc_unique_key_violation) || fbError->hasCode(isc_no_dup));
+}
+
 } // namespace
 
 QString databaseOpenErrorText() {
@@ -278,8 +286,14 @@ void DataModule::runUpgradeSteps() {
                 continue;
             applySchemaChange(m_connection, QString::fromLatin1(step));
             m_appliedSteps.append(number);
-        } catch (const support::Error&) {
-            // Already there (or not applicable): the next step runs.
+        } catch (const support::Error& error) {
+            // Already there: the next step runs. Any other failure is logged with the step's
+            // number, and the start goes on without it (the next start tries it again).
+            if (!alreadyExists(error))
+                support::writeLog(QStringLiteral("Upgrade step %1 failed: %2")
+                                      .arg(number)
+                                      .arg(error.text()),
+                                  false);
         }
     }
     // A kill while a step was committed can leave only some of its columns, after which the
@@ -292,7 +306,10 @@ void DataModule::runUpgradeSteps() {
                 !m_appliedSteps.contains(number))
                 m_appliedSteps.append(number);
         } catch (const support::Error& error) {
-            support::writeLog(error.text());
+            support::writeLog(QStringLiteral("Upgrade step %1 not completed: %2")
+                                  .arg(number)
+                                  .arg(error.text()),
+                              false);
         }
     }
     std::sort(m_appliedSteps.begin(), m_appliedSteps.end());

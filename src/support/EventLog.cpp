@@ -24,34 +24,6 @@ std::uint32_t EventLog::tickCount() {
     return std::uint32_t(std::uint64_t(now.tv_sec) * 1000u + std::uint64_t(now.tv_nsec) / 1000000u);
 }
 
-ProfileHandle::ProfileHandle(QString text)
-    : m_startTicks(EventLog::tickCount()), m_text(std::move(text)) {}
-
-ProfileHandle::~ProfileHandle() {
-    if (m_text.isEmpty())
-        return;
-    getEventLog().addTimeLine(
-        QStringLiteral("Profile: %1:%2 %3").arg(m_startTicks).arg(getTime()).arg(m_text));
-}
-
-std::uint32_t ProfileHandle::getTime() const {
-    return EventLog::tickCount() - m_startTicks;
-}
-
-void ProfileQueue::push(ProfileHandlePtr item) {
-    if (m_maxSize > 0 && int(m_items.size()) > m_maxSize)
-        m_items.pop_front();
-    m_items.push_back(std::move(item));
-}
-
-ProfileHandlePtr ProfileQueue::pop() {
-    if (m_items.empty())
-        throw ProfileQueueEmpty();
-    ProfileHandlePtr first = std::move(m_items.front());
-    m_items.pop_front();
-    return first;
-}
-
 EventLog::EventLog(const QStringList& arguments)
     : m_clock([] { return QDateTime::currentDateTime(); }) {
     m_debugLevel = 0;
@@ -98,21 +70,9 @@ void EventLog::setClock(std::function<QDateTime()> clock) {
 }
 
 QString EventLog::currentFilePath() const {
-    if (!m_fileName.isEmpty())
-        return m_path + m_fileName;
     const QDate today = m_clock().date();
     return QString::asprintf("%sLog%4d%.2d.log", qUtf8Printable(m_path), today.year(),
                              today.month());
-}
-
-QString EventLog::fileName() const {
-    QMutexLocker guard(&m_lock);
-    return m_fileName;
-}
-
-void EventLog::setFileName(const QString& value) {
-    QMutexLocker guard(&m_lock);
-    m_fileName = value;
 }
 
 void EventLog::addLine(const QString& received) {
@@ -122,8 +82,6 @@ void EventLog::addLine(const QString& received) {
     text.replace(u'\r', QLatin1String("\\r")).replace(u'\n', QLatin1String("\\n"));
     QMutexLocker guard(&m_lock);
     try {
-        if (text.toUpper().contains(QLatin1String("OUT OF")))
-            m_systemFailure = true;
         if (m_currentEvents.size() > m_lineMemory && !m_currentEvents.isEmpty())
             m_currentEvents.removeFirst();
         m_currentEvents.append(text);
@@ -161,7 +119,7 @@ QFile* EventLog::openFile() {
         m_file.reset();
         return nullptr;
     }
-    if (newFile && m_fileName.isEmpty())
+    if (newFile)
         removeOldMonths();
     return m_file.get();
 }
@@ -181,54 +139,6 @@ QString EventLog::timeStamp() const {
 
 void EventLog::addTimeLine(const QString& text) {
     addLine(QString::number(tickCount()) + ' ' + timeStamp() + ';' + text);
-}
-
-void EventLog::addLine(int debuglevel, const QString& text) {
-    if (maskPasses(m_debugLevel, debuglevel))
-        addLine(text);
-}
-
-void EventLog::addTimeLine(int debuglevel, const QString& text) {
-    if (maskPasses(m_debugLevel, debuglevel))
-        addLine(timeStamp() + ';' + text);
-}
-
-void EventLog::startProfile(int debuglevel) {
-    if (!maskPasses(m_debugLevel, debuglevel))
-        return;
-    QMutexLocker guard(&m_lock);
-    m_profiles.push(std::make_shared<ProfileHandle>());
-}
-
-void EventLog::endProfile(int debuglevel, const QString& text) {
-    if (!maskPasses(m_debugLevel, debuglevel))
-        return;
-    QString line;
-    try {
-        QMutexLocker guard(&m_lock);
-        const ProfileHandlePtr handle = m_profiles.pop();
-        line = text + "  : " + QString::number(handle->getTime());
-    } catch (...) {
-        line = text + "  : profiling failed";
-    }
-    addTimeLine(line);
-}
-
-void EventLog::logAssert(int debuglevel, bool expression, const QString& text) {
-    if (maskPasses(m_debugLevel, debuglevel) && !expression)
-        addTimeLine("ASSERTION FAILED: " + text);
-}
-
-ProfileHandlePtr EventLog::profile(int debuglevel, const QString& text) {
-    if (!maskPasses(m_debugLevel, debuglevel))
-        return nullptr;
-    return std::make_shared<ProfileHandle>(text);
-}
-
-void EventLog::deleteFile() {
-    QMutexLocker guard(&m_lock);
-    m_file.reset();
-    QFile::remove(currentFilePath());
 }
 
 IEventLog& getEventLog() {

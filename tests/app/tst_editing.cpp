@@ -6,6 +6,7 @@
 #include "app/MeasurementBrowser.h"
 #include "app/ProfileFilterHint.h"
 #include "app/SeriesTreeModel.h"
+#include "app/StartupSequence.h"
 #include "data/EditRecovery.h"
 #include "support/RegionalFormat.h"
 #include "support/Settings.h"
@@ -171,7 +172,7 @@ private slots:
         QVERIFY(prompts.messages.isEmpty());
         QCOMPARE(storedValue(testCase, id, Series::CAPTION3), QVariant());
         testCase.stop();
-        QVERIFY(QFile::exists(app::MainWindow::editRecoveryFile()));
+        QVERIFY(QFile::exists(app::StartupSequence::editRecoveryFile()));
 
         prompts.answers = {support::UserPrompts::Answer::Yes};
         app::MainWindow& again = testCase.start();
@@ -182,7 +183,7 @@ private slots:
         QCOMPARE(again.currentSeriesId(), id);
         QCOMPARE(model.row(model.rowOfId(id)).value(Series::CAPTION3), QVariant("Kammer 2"));
         QCOMPARE(storedValue(testCase, id, Series::CAPTION3), QVariant()); // still unsaved
-        QVERIFY(!QFile::exists(app::MainWindow::editRecoveryFile())); // offered once
+        QVERIFY(!QFile::exists(app::StartupSequence::editRecoveryFile())); // offered once
         again.action("acSave")->trigger();
         QCOMPARE(storedValue(testCase, id, Series::CAPTION3), QVariant("Kammer 2"));
         QCOMPARE(storedValue(testCase, other, Series::CAPTION1), QVariant("zweite"));

@@ -3,6 +3,7 @@
 #include "app/AboutDialog.h"
 #include "app/HelpMenu.h"
 #include "app/IndustryDialog.h"
+#include "app/CommandTabs.h"
 #include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/SplashScreen.h"
@@ -121,7 +122,7 @@ private slots:
         if (language == support::German) {
             window.action("acSetLanguageToEnglish")->trigger();
             languageSwitched();
-            QCOMPARE(window.commandTabs()->tabText(1), QString("Communication"));
+            QCOMPARE(window.findChild<app::CommandTabs*>()->tabText(1), QString("Communication"));
         }
 
         QAction* chosen = window.action(action);
@@ -133,7 +134,7 @@ private slots:
         QVERIFY(chosen->isChecked());
         QCOMPARE(support::Settings::readString("GENERAL", "activelanguage"),
                  QString::number(language));
-        QCOMPARE(window.commandTabs()->tabText(1), communicationTab);
+        QCOMPARE(window.findChild<app::CommandTabs*>()->tabText(1), communicationTab);
         QCOMPARE(window.action("acShowGraph")->text(), chart);
         QCOMPARE(industries.findChild<QLabel*>("headline")->text(), industryHeading);
         // Every caption and hint shows its table text in the new language; the language names

@@ -1,12 +1,15 @@
 #include "TestSandbox.h"
+#include "app/CommandTabs.h"
 #include "app/HeaderColor.h"
 #include "app/MainActions.h"
+#include "app/MainStatusBar.h"
 #include "app/MainWindow.h"
 #include "app/VerholtStyle.h"
 #include "support/Folders.h"
 
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyleOptionToolButton>
@@ -20,8 +23,11 @@ class TestMainWindow : public QObject {
 private:
     TestSandbox m_sandbox;
 
+    static QFrame* headerPanel(const app::MainWindow& window, int panel) {
+        return window.findChild<app::CommandTabs*>()->panel(panel);
+    }
     static QColor panelColor(const app::MainWindow& window, int panel) {
-        return window.headerPanel(panel)->palette().color(QPalette::Window);
+        return headerPanel(window, panel)->palette().color(QPalette::Window);
     }
 
 private slots:
@@ -55,21 +61,24 @@ private slots:
         QTRY_VERIFY(!window.isVisible());
     }
 
-    void shellHasTabsButtonsAndStatusPanels() {
-        app::MainWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.windowTitle(), QString("Quillbox"));
-        QCOMPARE(window.commandTabs()->count(), 3);
-        QCOMPARE(window.commandTabs()->tabText(0), QString("Start"));
-        QCOMPARE(window.commandTabs()->tabText(1), QString("Kommunikation"));
-        QCOMPARE(window.commandTabs()->tabText(2), QString("Extras"));
+    void commandTabsHoldTheActionButtons() {
+        QObject owner;
+        auto* actions = new app::MainActions(&owner);
+        app::CommandTabs tabs(*actions, nullptr);
+        actions->retranslate();
+        tabs.retranslate();
+        QCOMPARE(tabs.count(), app::CommandTabs::panelCount());
+        QCOMPARE(tabs.tabText(0), QString("Start"));
+        QCOMPARE(tabs.tabText(1), QString("Kommunikation"));
+        QCOMPARE(tabs.tabText(2), QString("Extras"));
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
 
         const QStringList* panels[] = {&app::MainActions::startPanel(),
                                        &app::MainActions::communicationPanel(),
                                        &app::MainActions::extrasPanel()};
         for (int i = 0; i < 3; ++i) {
-            const auto buttons = window.headerPanel(i)->findChildren<QToolButton*>();
+            const auto buttons = tabs.panel(i)->findChildren<QToolButton*>();
             QCOMPARE(buttons.size(), panels[i]->size());
             for (int b = 0; b < buttons.size(); ++b) {
                 QCOMPARE(buttons[b]->defaultAction()->objectName(), panels[i]->at(b));
@@ -78,14 +87,34 @@ private slots:
                 QVERIFY(buttons[b]->width() >= 64);
                 QVERIFY(buttons[b]->autoRaise());
             }
-            QCOMPARE(window.headerPanel(i)->height(), 72);
+            QCOMPARE(tabs.panel(i)->height(), 72);
         }
+        // The language button opens its menu at once and is always usable; help offers its menu.
+        auto* language = tabs.findChild<QToolButton*>("btn_acSpeech");
+        QVERIFY(language && language->menu() && language->isEnabled());
+        QCOMPARE(language->popupMode(), QToolButton::InstantPopup);
+        QCOMPARE(language->menu()->actions().size(), app::MainActions::languageMenu().size());
+        auto* help = tabs.findChild<QToolButton*>("btn_acHelp");
+        QVERIFY(help && help->menu());
+        QCOMPARE(help->popupMode(), QToolButton::MenuButtonPopup);
+    }
+
+    void shellHasTabsButtonsAndStatusPanels() {
+        app::MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.windowTitle(), QString("Quillbox"));
+        auto* tabs = window.findChild<app::CommandTabs*>();
+        QVERIFY(tabs);
+        QCOMPARE(tabs->tabText(1), QString("Kommunikation"));
         for (const char* name : {"acShowGraph", "acDeleteMPoint", "acMesswertkopieren", "acAbout",
                                  "acSetToN5", "acHomepage"})
             QVERIFY(window.action(name));
         QCOMPARE(window.memo()->height(), 202);
-        QVERIFY(window.statusPanelText(1).startsWith("v "));
-        QVERIFY(window.statusPanelText(1).count('.') == 3);
+        const auto* status = window.findChild<app::MainStatusBar*>();
+        QVERIFY(status && window.statusBar() == status);
+        QVERIFY(status->panelText(1).startsWith("v "));
+        QVERIFY(status->panelText(1).count('.') == 3);
         QVERIFY(!window.ruler()->pixmap().isNull());
     }
 
@@ -126,7 +155,7 @@ private slots:
         support::Folders::setProgramDir(QUILLBOX_TEST_PROGRAM_DIR);
         for (int panel = 0; panel < 3; ++panel)
             QCOMPARE(panelColor(window, panel), expected);
-        const auto buttons = window.headerPanel(0)->findChildren<QToolButton*>();
+        const auto buttons = headerPanel(window, 0)->findChildren<QToolButton*>();
         QCOMPARE(buttons.first()->palette().color(QPalette::Button), expected);
     }
 
@@ -156,7 +185,7 @@ private slots:
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             for (int panel = 0; panel < 3; ++panel)
-                for (QToolButton* button : window.headerPanel(panel)->findChildren<QToolButton*>()) {
+                for (QToolButton* button : headerPanel(window, panel)->findChildren<QToolButton*>()) {
                     const QPalette palette = button->palette();
                     QVERIFY(app::contrastRatio(palette.color(QPalette::Active, QPalette::ButtonText),
                                                palette.color(QPalette::Button)) >= 4.5);

@@ -16,13 +16,6 @@ using comm::ConnectionSettings;
 
 namespace {
 
-const comm::SerialTiming kFastSerial{700, 700, 700, 20};
-const comm::TcpTiming kFastTcp{5000, 1500, 1500, 1500, 5000, 20};
-
-void store(const char* key, const QString& value) {
-    ConnectionSettings::writeText(key, value);
-}
-
 // The simulator as its own process; stopped (and its pty link removed) on destruction.
 class Simulator {
 public:
@@ -122,7 +115,7 @@ private slots:
             QVERIFY(!simulator.start(QStringList{"--serial", pair.instrumentEnd()} + options)
                          .isEmpty());
         }
-        store("PORT", pair.programEnd());
+        ConnectionSettings::writeText("PORT", pair.programEnd());
         comm::ReaderOwner owner(m_client);
         owner.setTimings(kFastSerial, kFastTcp);
 
@@ -145,7 +138,7 @@ private slots:
         PtyPair pair(m_sandbox.path());
         Simulator simulator;
         QVERIFY(!simulator.start({"--pty", pair.programEnd()}).isEmpty());
-        store("PORT", pair.programEnd());
+        ConnectionSettings::writeText("PORT", pair.programEnd());
         comm::ReaderOwner owner(m_client);
         owner.setTimings(kFastSerial, kFastTcp);
         QCOMPARE(transfer(owner, "&C"), QString()); // nothing follows the answer bytes
@@ -161,14 +154,8 @@ private slots:
         PtyPair pair(m_sandbox.path());
         Simulator simulator;
         QVERIFY(!simulator.start({"--pty", pair.programEnd()}).isEmpty());
-        store("PORT", pair.programEnd());
-        struct RestartingClient : ReaderRecorder {
-            comm::ReaderOwner* owner = nullptr;
-            void receiveTransfer(const QString& text) override {
-                ReaderRecorder::receiveTransfer(text);
-                owner->startReader();
-            }
-        } client;
+        ConnectionSettings::writeText("PORT", pair.programEnd());
+        RestartingRecorder client;
         comm::ReaderOwner owner(client);
         client.owner = &owner;
         owner.setTimings(kFastSerial, kFastTcp);
@@ -196,9 +183,9 @@ private slots:
         Simulator simulator;
         const QStringList ready = simulator.start({"--tcp", "0", "--access", "99aa88bb77"});
         QCOMPARE(ready.value(1), QString("tcp"));
-        store("TYPE", "1");
-        store("TCPPORT", ready.value(3));
-        store("ACCESSSTRING", "99aa88bb77");
+        ConnectionSettings::writeText("TYPE", "1");
+        ConnectionSettings::writeText("TCPPORT", ready.value(3));
+        ConnectionSettings::writeText("ACCESSSTRING", "99aa88bb77");
         comm::ReaderOwner owner(m_client);
         owner.setTimings(kFastSerial, kFastTcp);
         const QJsonDocument document = QJsonDocument::fromJson(transfer(owner, command).toUtf8());
@@ -227,9 +214,9 @@ private slots:
         const QStringList ready = simulator.start(tcp ? QStringList{"--tcp", "0"}
                                                       : QStringList{"--pty", pair.programEnd()});
         QVERIFY(!ready.isEmpty());
-        store("TYPE", tcp ? "1" : "0");
-        store("TCPPORT", ready.value(3));
-        store("PORT", pair.programEnd());
+        ConnectionSettings::writeText("TYPE", tcp ? "1" : "0");
+        ConnectionSettings::writeText("TCPPORT", ready.value(3));
+        ConnectionSettings::writeText("PORT", pair.programEnd());
         app::MainWindow window;
         window.readers().setTimings(kFastSerial, kFastTcp);
         window.startReader();
@@ -246,9 +233,9 @@ private slots:
     void tcpWrongAccessStringGetsNothing() {
         Simulator simulator;
         const QStringList ready = simulator.start({"--tcp", "0"});
-        store("TYPE", "1");
-        store("TCPPORT", ready.value(3));
-        store("ACCESSSTRING", "0000000000");
+        ConnectionSettings::writeText("TYPE", "1");
+        ConnectionSettings::writeText("TCPPORT", ready.value(3));
+        ConnectionSettings::writeText("ACCESSSTRING", "0000000000");
         comm::ReaderOwner owner(m_client);
         owner.setTimings(kFastSerial, kFastTcp);
         QCOMPARE(transfer(owner, "&S"), QString());

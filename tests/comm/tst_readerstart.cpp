@@ -20,20 +20,25 @@ using comm::ConnectionSettings;
 
 namespace {
 
-const comm::SerialTiming kFastSerial{700, 700, 700, 20};
-const comm::TcpTiming kFastTcp{5000, 1500, 1500, 1500, 5000, 20};
-
-void store(const char* key, const QString& value) {
-    ConnectionSettings::writeText(key, value);
-}
-
-// A main window stand-in that, like the real one, starts the next reader after each hand-over.
-struct RestartingClient : ReaderRecorder {
-    comm::ReaderOwner* owner = nullptr;
-    void receiveTransfer(const QString& text) override {
-        ReaderRecorder::receiveTransfer(text);
-        owner->startReader();
+// A reader that starts again after each hand-over, as in the window, on the program's end of a
+// pty pair; the test plays the instrument on the other end.
+struct RestartingReaderOnPty {
+    explicit RestartingReaderOnPty(const QString& folder) : pair(folder), owner(client) {
+        client.owner = &owner;
+        owner.setTimings(kFastSerial, kFastTcp);
     }
+    bool start() {
+        if (!pair.start() || !line.open(pair.instrumentEnd()))
+            return false;
+        ConnectionSettings::writeText("PORT", pair.programEnd());
+        owner.startReader();
+        return true;
+    }
+
+    PtyPair pair;
+    InstrumentLine line;
+    RestartingRecorder client;
+    comm::ReaderOwner owner;
 };
 
 } // namespace
@@ -61,12 +66,12 @@ private slots:
     }
 
     void unparsableSettingsReadAsDefaults() {
-        store("BAUDRATE", "");
-        store("DATABITS", "acht");
-        store("STOPBITS", "1.5");
-        store("TYPE", " ");
-        store("TCPPORT", "x");
-        store("PARITY", "");
+        ConnectionSettings::writeText("BAUDRATE", "");
+        ConnectionSettings::writeText("DATABITS", "acht");
+        ConnectionSettings::writeText("STOPBITS", "1.5");
+        ConnectionSettings::writeText("TYPE", " ");
+        ConnectionSettings::writeText("TCPPORT", "x");
+        ConnectionSettings::writeText("PARITY", "");
         const ConnectionSettings settings = ConnectionSettings::read();
         QCOMPARE(settings.baudRate, 9600);
         QCOMPARE(settings.dataBits, 8);
@@ -92,10 +97,10 @@ private slots:
         QFETCH(bool, twoStopBits);
         PtyPair pair(m_sandbox.path());
         QVERIFY(pair.start());
-        store("PORT", pair.programEnd());
+        ConnectionSettings::writeText("PORT", pair.programEnd());
         const char* keys[] = {"BAUDRATE", "DATABITS", "STOPBITS", "PARITY"};
         for (int i = 0; i < stored.size(); ++i)
-            store(keys[i], stored[i]);
+            ConnectionSettings::writeText(keys[i], stored[i]);
         const auto port = comm::SerialChannel::open(ConnectionSettings::read());
         QVERIFY(port);
         const int fd =
@@ -119,11 +124,11 @@ private slots:
         QFETCH(QString, type);
         QTcpServer instrument;
         QVERIFY(instrument.listen(QHostAddress::LocalHost));
-        store("TYPE", type);
-        store("HOST", "127.0.0.1");
-        store("TCPPORT", QString::number(instrument.serverPort()));
-        store("ACCESSSTRING", "00aa11bb22");
-        store("PORT", m_sandbox.filePath("no-such-port"));
+        ConnectionSettings::writeText("TYPE", type);
+        ConnectionSettings::writeText("HOST", "127.0.0.1");
+        ConnectionSettings::writeText("TCPPORT", QString::number(instrument.serverPort()));
+        ConnectionSettings::writeText("ACCESSSTRING", "00aa11bb22");
+        ConnectionSettings::writeText("PORT", m_sandbox.filePath("no-such-port"));
         ReaderRecorder client;
         comm::ReaderOwner owner(client);
         owner.setTimings(kFastSerial, kFastTcp);
@@ -145,7 +150,7 @@ private slots:
         comm::ReaderOwner owner(client);
         owner.setTimings(kFastSerial, kFastTcp);
 
-        store("PORT", m_sandbox.filePath("no-such-port"));
+        ConnectionSettings::writeText("PORT", m_sandbox.filePath("no-such-port"));
         owner.startReader();
         QVERIFY(!owner.readingThread());
         QVERIFY(!owner.sendRemoteCommand("&S")); // nowhere to go: said, nothing happens
@@ -153,12 +158,12 @@ private slots:
         QVERIFY2(client.states.last().reason.contains("nicht gefunden"),
                  qPrintable(client.states.last().reason));
 
-        store("PORT", pair.programEnd());
+        ConnectionSettings::writeText("PORT", pair.programEnd());
         owner.startReader();
         QPointer<comm::SerialReader> first = owner.readingThread();
         QVERIFY(first && first->isRunning());
 
-        store("PORT", m_sandbox.filePath("no-such-port"));
+        ConnectionSettings::writeText("PORT", m_sandbox.filePath("no-such-port"));
         owner.startReader();
         QCOMPARE(owner.readingThread(), first.data());
         QVERIFY(first->isInterruptionRequested() || first->isFinished());
@@ -183,13 +188,13 @@ private slots:
         ReaderRecorder client;
         comm::ReaderOwner owner(client);
         owner.setTimings(kFastSerial, kFastTcp, 20);
-        store("PORT", m_sandbox.filePath("first-port"));
+        ConnectionSettings::writeText("PORT", m_sandbox.filePath("first-port"));
         owner.startReader();
         QTRY_VERIFY_WITH_TIMEOUT(client.states.size() >= 10, 10000); // retried many times
         QCOMPARE(portLines().size(), before + 1);
         QVERIFY(portLines().last().contains("first-port"));
 
-        store("PORT", m_sandbox.filePath("second-port"));
+        ConnectionSettings::writeText("PORT", m_sandbox.filePath("second-port"));
         const qsizetype tries = client.states.size();
         QTRY_VERIFY_WITH_TIMEOUT(client.states.size() >= tries + 10, 10000);
         QCOMPARE(portLines().size(), before + 2);
@@ -197,7 +202,7 @@ private slots:
 
         PtyPair pair(m_sandbox.path());
         QVERIFY(pair.start());
-        store("PORT", pair.programEnd());
+        ConnectionSettings::writeText("PORT", pair.programEnd());
         QTRY_VERIFY_WITH_TIMEOUT(owner.readingThread(), 10000);
         const QStringList lines = portLines().mid(before);
         QCOMPARE(lines.filter(" not opened: ").size(), 2);
@@ -211,7 +216,7 @@ private slots:
         QVERIFY(pair.start());
         InstrumentLine line;
         QVERIFY(line.open(pair.instrumentEnd()));
-        store("PORT", pair.programEnd());
+        ConnectionSettings::writeText("PORT", pair.programEnd());
         ReaderRecorder client;
         comm::ReaderOwner owner(client);
         owner.setTimings(kFastSerial, kFastTcp);
@@ -230,16 +235,9 @@ private slots:
     }
 
     void everyHandOverStartsTheNextReader() {
-        PtyPair pair(m_sandbox.path());
-        QVERIFY(pair.start());
-        InstrumentLine line;
-        QVERIFY(line.open(pair.instrumentEnd()));
-        store("PORT", pair.programEnd());
-        RestartingClient client;
-        comm::ReaderOwner owner(client);
-        client.owner = &owner;
-        owner.setTimings(kFastSerial, kFastTcp);
-        owner.startReader();
+        RestartingReaderOnPty fixture(m_sandbox.path());
+        QVERIFY(fixture.start());
+        auto& [pair, line, client, owner] = fixture;
         QPointer<comm::SerialReader> first = owner.readingThread();
         QTest::qWait(300);
 
@@ -275,16 +273,9 @@ private slots:
 
     // Commands given one after the other are all sent, one per transfer, in their order.
     void queuedCommandsAreSentOneByOne() {
-        PtyPair pair(m_sandbox.path());
-        QVERIFY(pair.start());
-        InstrumentLine line;
-        QVERIFY(line.open(pair.instrumentEnd()));
-        store("PORT", pair.programEnd());
-        RestartingClient client;
-        comm::ReaderOwner owner(client);
-        client.owner = &owner;
-        owner.setTimings(kFastSerial, kFastTcp);
-        owner.startReader();
+        RestartingReaderOnPty fixture(m_sandbox.path());
+        QVERIFY(fixture.start());
+        auto& [pair, line, client, owner] = fixture;
         QTest::qWait(300);
         QVERIFY(owner.sendRemoteCommand("&C"));
         QVERIFY(owner.sendRemoteCommand("&s"));

@@ -12,7 +12,6 @@
 namespace {
 
 // Short waits so that a transfer ends after 0.7 s of silence instead of 2 s plus 5 s.
-const comm::SerialTiming kFast{700, 700, 700, 20};
 
 // The trailer an instrument puts after a block: "&T" and the byte sum XOR 0xFFFF, optionally
 // without the first `skip` characters.
@@ -40,7 +39,7 @@ private:
         settings.port = m_pair->programEnd();
         auto port = comm::SerialChannel::open(settings);
         QVERIFY(port);
-        m_reader = std::make_unique<comm::SerialReader>(std::move(port), m_client, kFast);
+        m_reader = std::make_unique<comm::SerialReader>(std::move(port), m_client, kFastSerial);
         m_reader->start();
         QTest::qWait(300); // the reader purges the line when it starts
     }
@@ -156,7 +155,7 @@ private slots:
         comm::ConnectionSettings settings;
         settings.port = m_pair->programEnd();
         m_reader = std::make_unique<comm::SerialReader>(comm::SerialChannel::open(settings),
-                                                        m_client, kFast, 30);
+                                                        m_client, kFastSerial, 30);
         m_reader->start();
         QTest::qWait(300);
         const int logged = support::getEventLog().currentEvents().size();
@@ -245,7 +244,7 @@ private slots:
     }
 
     void idleReaderWaitsAndTerminatesWithoutHandOver() {
-        QTest::qWait(3 * kFast.byteMs);
+        QTest::qWait(3 * kFastSerial.byteMs);
         QVERIFY(m_reader->isRunning());
         m_reader->requestInterruption();
         QTRY_VERIFY_WITH_TIMEOUT(m_reader->isFinished(), 10000);

@@ -13,7 +13,6 @@ namespace {
 const QByteArray kAccess = "0a1b2c3d4e";
 using Phase = comm::ReaderState::Phase;
 
-const comm::TcpTiming kFast{5000, 1500, 1500, 1500, 5000, 20};
 
 QByteArray frame(const QByteArray& payload, quint32 announced) {
     QByteArray bytes(4, Qt::Uninitialized);
@@ -94,7 +93,7 @@ private:
 
     void startReader(quint16 port) {
         m_reader = std::make_unique<comm::TcpReader>(
-            comm::TcpEndpoint{"127.0.0.1", port, QString::fromLatin1(kAccess)}, m_client, kFast);
+            comm::TcpEndpoint{"127.0.0.1", port, QString::fromLatin1(kAccess)}, m_client, kFastTcp);
         m_reader->start();
     }
 

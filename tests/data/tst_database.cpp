@@ -83,6 +83,11 @@ void storeOneSeries(DataModule& module) {
     module.commit();
 }
 
+// The event log's lines about upgrade steps since `from` lines.
+QStringList upgradeLines(qsizetype from) {
+    return support::getEventLog().currentEvents().mid(from).filter("Upgrade step");
+}
+
 } // namespace
 
 // Opening the database: template copy, connection, the fourteen upgrade steps, and the message
@@ -91,12 +96,14 @@ class TestDatabase : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { support::getEventLog().setLineMemory(1 << 20); }
     void init() { m_cases.next(); }
 
     void firstStartCopiesTemplateAndUpgrades();
     void secondStartChangesNothing();
     void olderDatabaseGainsMissingColumns();
     void stepLeftHalfDoneIsCompleted();
+    void stepFailingOtherwiseIsLogged();
     void databaseNameElsewhere();
     void failureShowsMessage_data();
     void failureShowsMessage();
@@ -144,9 +151,12 @@ void TestDatabase::secondStartChangesNothing() {
         first.reconnect();
         storeOneSeries(first);
     }
+    const qsizetype logged = support::getEventLog().currentEvents().size();
     DataModule second;
     QVERIFY(second.openDatabase());
     QCOMPARE(second.appliedUpgradeSteps(), QList<int>());
+    // What is there already is no failure.
+    QCOMPARE(upgradeLines(logged), QStringList());
     second.reconnect();
     QCOMPARE(tableColumns(second.connection(), "MEASUREMENT"), measurementColumns());
     second.seriesModel().open();
@@ -193,6 +203,31 @@ void TestDatabase::stepLeftHalfDoneIsCompleted() {
     module.reconnect();
     QCOMPARE(tableColumns(module.connection(), "MEASUREMENT").size(), measurementColumns().size());
     QCOMPARE(countOf(module.connection(), "select count(*) from measurementvalue"), 1);
+}
+
+// A step that fails for another reason than its column, table or index being there is written
+// to the event log with its number; the other steps and the start go on.
+void TestDatabase::stepFailingOtherwiseIsLogged() {
+    {
+        DataModule module;
+        QVERIFY(module.openDatabase());
+        module.reconnect();
+        module.connection().execute("drop index idxcustemer2");
+        module.connection().execute("alter table customer alter customername to customer_name");
+    }
+    m_prompts.messages.clear();
+    const qsizetype logged = support::getEventLog().currentEvents().size();
+    DataModule module;
+    QVERIFY(module.openDatabase());
+    QCOMPARE(m_prompts.messages, QStringList());
+    QCOMPARE(module.appliedUpgradeSteps(), QList<int>());
+    const QStringList lines = upgradeLines(logged);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(";Upgrade step 8 failed: ") &&
+                 lines.first().contains("IDXCUSTEMER2", Qt::CaseInsensitive),
+             qPrintable(lines.first()));
+    module.reconnect();
+    QVERIFY(module.connection().isOpen());
 }
 
 void TestDatabase::databaseNameElsewhere() {

@@ -1,5 +1,6 @@
 #include "DataTestSupport.h"
 
+#include "app/MainStatusBar.h"
 #include "app/MainWindow.h"
 #include "comm/ReaderOwner.h"
 #include "data/DataModule.h"
@@ -99,7 +100,7 @@ private slots:
                      QStringList{"Die Datenbank ist in einem anderen Quillbox-Fenster oder "
                                  "Programm geöffnet: " +
                                  DataModule::defaultDatabasePath()});
-            QCOMPARE(window.statusPanelText(0), QString("Keine Datenbank geöffnet"));
+            QCOMPARE(window.findChild<app::MainStatusBar*>()->panelText(0), QString("Keine Datenbank geöffnet"));
             for (const char* name : {"acShowGraph", "acPrint", "acEdit", "acDeleteMeasurement",
                                      "acSendAllAutoLogs", "acImportLogFile", "acCustomerEdit"})
                 QVERIFY2(!window.action(name)->isEnabled(), name);

@@ -3,13 +3,13 @@
 #include "data/DataModule.h"
 #include "import/MeasurementImport.h"
 
-#include <QTemporaryDir>
+#include "TestSandbox.h"
 
 #include <memory>
 
-// A database of the fuzzer's own: the build's leer.gdb copied into a temporary folder and opened
-// as the window opens it, with the import. The folders of the program (settings, event log,
-// lock files) point into the same temporary folder.
+// A database of the fuzzer's own: the build's leer.gdb copied into the sandbox's temporary
+// folder and opened as the window opens it, with the import. The folders of the program
+// (settings, event log, lock files) point into the same sandbox, as in the tests.
 class FuzzDatabase {
 public:
     FuzzDatabase();
@@ -23,7 +23,7 @@ public:
 private:
     void open();
 
-    QTemporaryDir m_dir;
+    TestSandbox m_sandbox;
     std::unique_ptr<data::DataModule> m_dm;
     std::unique_ptr<importer::MeasurementImport> m_import;
     int m_inputs = 0;

@@ -6,6 +6,7 @@
 #include "app/MainActions.h"
 #include "import/HeadlessImport.h"
 #include "support/Error.h"
+#include "app/MainStatusBar.h"
 #include "app/MainWindow.h"
 #include "import/BackgroundImport.h"
 #include "comm/ConnectionSettings.h"
@@ -162,6 +163,7 @@ private slots:
         ImportCase db(m_cases);
         FilePrompts prompts;
         app::MainWindow window;
+        const app::MainStatusBar& status = *window.findChild<app::MainStatusBar*>();
         QVERIFY(!window.action("acImportLogFile")->isEnabled());
         window.setDataModule(&db.dm);
         QVERIFY(window.action("acImportLogFile")->isEnabled());
@@ -171,11 +173,11 @@ private slots:
         window.receiveTransfer(QStringLiteral("ab\n"));
         QVERIFY(window.memo()->toPlainText().isEmpty());
         QVERIFY(db.series().isEmpty());
-        QCOMPARE(window.statusPanelText(0), "Übertragung: keine Messreihe empfangen");
+        QCOMPARE(status.panelText(0), "Übertragung: keine Messreihe empfangen");
         // A reader's problem with the transfer is told with it.
         window.reportTransferProblem("Antwort abgeschnitten");
         window.receiveTransfer(QString());
-        QCOMPARE(window.statusPanelText(0),
+        QCOMPARE(status.panelText(0),
                  "Übertragung: keine Messreihe empfangen – Antwort abgeschnitten");
 
         const QString text = markedSeries("18.03.05");
@@ -192,7 +194,7 @@ private slots:
         QCOMPARE(db.series().size(), 1);
         QCOMPARE(db.dm.seriesModel().rowCount(), 1);
         QVERIFY(!window.gridArea()->isHidden());
-        QCOMPARE(window.statusPanelText(0),
+        QCOMPARE(status.panelText(0),
                  "Übertragung: 1 Messreihe empfangen, 1 gespeichert, 0 abgelehnt");
         QVERIFY(prompts.messages.isEmpty());
 
@@ -217,27 +219,27 @@ private slots:
                                       ": schon vorhanden"),
                  qPrintable(message));
         // The series in month 13 is refused on its own; the import runs to its end.
-        QVERIFY2(window.statusPanelText(0).startsWith(
+        QVERIFY2(status.panelText(0).startsWith(
                      "Übertragung: 2 Messreihen empfangen, 0 gespeichert, 2 abgelehnt (1 schon "
                      "vorhanden, 1 mit abgelehntem Messwert)"),
-                 qPrintable(window.statusPanelText(0)));
-        QVERIFY(!window.statusPanelText(0).contains("Import"));
+                 qPrintable(status.panelText(0)));
+        QVERIFY(!status.panelText(0).contains("Import"));
 
         // Every series refused: said in the user's language too.
         support::setActiveLanguage(support::English);
         window.receiveTransfer(text);
         QTRY_VERIFY(!window.imports()->isBusy());
-        const QString summary = window.statusPanelText(0);
+        const QString summary = status.panelText(0);
         support::setActiveLanguage(support::French); // singular and plural by count
         window.receiveTransfer(text + badSecondSeries());
         QTRY_VERIFY(!window.imports()->isBusy());
-        const QString french = window.statusPanelText(0);
+        const QString french = status.panelText(0);
         // A switch of language writes the summary again in the new one.
         support::setActiveLanguage(support::English);
         QCoreApplication::sendPostedEvents();
-        QVERIFY2(window.statusPanelText(0).contains(
+        QVERIFY2(status.panelText(0).contains(
                      QRegularExpression("^Transfer: ([2-9]) series received, 0 stored, \\1 refused")),
-                 qPrintable(window.statusPanelText(0)));
+                 qPrintable(status.panelText(0)));
         support::setActiveLanguage(support::German);
         QCOMPARE(summary, "Transfer: 1 series received, 0 stored, 1 refused (1 already stored)");
         QVERIFY2(french.contains(QRegularExpression(
@@ -288,7 +290,7 @@ private slots:
             window.startReader();
             QTest::qWait(300); // past the reader's purge of the line
             line.write(markedSeries("18.03.09").toLatin1());
-            QTRY_VERIFY_WITH_TIMEOUT(window.connectionStateText().contains("Import in"), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(window.findChild<app::MainStatusBar*>()->connectionText().contains("Import in"), 10000);
             QVERIFY(db.series().isEmpty());
             window.close();
         }

@@ -20,6 +20,11 @@ private:
     QStringList argsWithLogPath(QStringList extra = {}) const {
         return QStringList{"quillbox", "-logpath", m_sandbox.path() + "/log"} + extra;
     }
+    // A log folder of its own, for a test that reads the file back.
+    QStringList argsWithOwnFolder(const QString& name) const {
+        QDir().mkpath(m_sandbox.path() + '/' + name);
+        return QStringList{"quillbox", "-logpath", m_sandbox.path() + '/' + name};
+    }
     static QStringList fileLines(const QString& path) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -49,11 +54,14 @@ private slots:
         QFETCH(int, level);
         QFETCH(int, mask);
         QFETCH(bool, written);
-        EventLog log(argsWithLogPath());
+        support::IEventLog& log = support::getEventLog();
+        log.setLineMemory(1 << 20);
+        const int kept = log.debugLevel();
         log.setDebugLevel(level);
-        log.addLine(mask, "masked");
-        log.addTimeLine(mask, "timed");
-        QCOMPARE(log.currentEvents().size(), written ? 2 : 0);
+        const qsizetype before = log.currentEvents().size();
+        support::writeDebugLog(mask, "masked");
+        log.setDebugLevel(kept);
+        QCOMPARE(log.currentEvents().size() - before, written ? 1 : 0);
     }
 
     void debugSwitch_data() {
@@ -112,7 +120,7 @@ private slots:
         // Owner, group and other bits (Qt's "user" bits tell what this process may do).
         const QFile::Permissions modeBits(0x7077);
         QCOMPARE(QFile::permissions(folder) & modeBits, QFile::Permissions(0x7000));
-        log.setFileName("new.log");
+        log.setClock([] { return QDateTime(QDate(2001, 1, 1), QTime(12, 0)); });
         log.addLine("eins");
         QCOMPARE(QFile::permissions(log.currentFilePath()) & modeBits, QFile::Permissions(0x6000));
         QFile::setPermissions(log.currentFilePath(), QFile::Permissions(0x4444));
@@ -122,8 +130,7 @@ private slots:
     }
 
     void lineMemoryIsBounded() {
-        EventLog log(argsWithLogPath());
-        log.setFileName("memory.log");
+        EventLog log(argsWithOwnFolder("memory"));
         for (int i = 1; i <= 1026; ++i)
             log.addLine(QString::number(i));
         QCOMPARE(log.currentEvents().size(), 1025);
@@ -141,9 +148,6 @@ private slots:
         const QString dir = m_sandbox.path() + "/log/";
         QCOMPARE(fileLines(dir + "Log201805.log"), QStringList{"may"});
         QCOMPARE(fileLines(dir + "Log201806.log"), QStringList{"june"});
-        log.deleteFile();
-        QVERIFY(!QFile::exists(dir + "Log201806.log"));
-        QVERIFY(QFile::exists(dir + "Log201805.log"));
     }
 
     // A received text may hold line breaks; they never start a line of their own, so no text
@@ -192,50 +196,9 @@ private slots:
         QCOMPARE(present, expected);
     }
 
-    void systemFailureFlagIsSticky() {
-        EventLog log(argsWithLogPath());
-        QVERIFY(!log.isSystemFailure());
-        log.addLine("ran Out Of memory");
-        log.addLine("ordinary line");
-        QVERIFY(log.isSystemFailure());
-    }
-
-    void profilesPairFirstInFirstOut() {
-        EventLog log(argsWithLogPath());
-        log.setDebugLevel(-1);
-        log.endProfile(0, "nothing open");
-        QVERIFY(log.currentEvents().last().endsWith(";nothing open  : profiling failed"));
-        log.startProfile(0);
-        QTest::qWait(30);
-        log.startProfile(0);
-        log.endProfile(0, "first");
-        const QString first = log.currentEvents().last();
-        const int elapsed = first.section("  : ", 1).toInt();
-        QVERIFY2(elapsed >= 25, qPrintable(first)); // paired with the earlier start
-        log.endProfile(0, "second");
-        QVERIFY(!log.currentEvents().last().endsWith("profiling failed"));
-        log.endProfile(0, "third");
-        QVERIFY(log.currentEvents().last().endsWith("third  : profiling failed"));
-        log.setDebugLevel(0);
-        QVERIFY(log.profile(1, "masked out") == nullptr);
-        log.startProfile(255); // masked: nothing queued
-        log.setDebugLevel(-1);
-        log.endProfile(0, "fourth");
-        QVERIFY(log.currentEvents().last().endsWith("profiling failed"));
-    }
-
-    void assertWritesOnlyOnFalse() {
-        EventLog log(argsWithLogPath());
-        log.logAssert(0, true, "fine");
-        QVERIFY(log.currentEvents().isEmpty());
-        log.logAssert(0, false, "broken");
-        QVERIFY(log.currentEvents().last().endsWith(";ASSERTION FAILED: broken"));
-    }
-
     // Readers write from their threads while the window reads the line memory.
     void currentEventsIsASnapshot() {
-        EventLog log(argsWithLogPath());
-        log.setFileName("snapshot.log");
+        EventLog log(argsWithOwnFolder("snapshot"));
         log.setLineMemory(100);
         std::atomic<bool> done = false;
         QThread* writer = QThread::create([&log, &done] {
@@ -277,8 +240,7 @@ private slots:
     }
 
     void concurrentWritersProduceWholeLines() {
-        EventLog log(argsWithLogPath());
-        log.setFileName("threads.log");
+        EventLog log(argsWithOwnFolder("threads"));
         constexpr int threads = 4, perThread = 300;
         const QString payload(200, QChar('x'));
         QList<QThread*> workers;

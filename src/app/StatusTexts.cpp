@@ -1,0 +1,67 @@
+#include "app/StatusTexts.h"
+
+#include "import/ImportSummary.h"
+
+namespace app {
+
+QString StatusTexts::connectionState(const comm::ReaderState& state) {
+    using Phase = comm::ReaderState::Phase;
+    switch (state.phase) {
+    case Phase::Waiting:
+        return tr("%1: bereit, wartet auf das Messgerät").arg(state.where);
+    case Phase::Receiving:
+        return tr("%1: empfängt – %2 Zeilen").arg(state.where).arg(state.lines);
+    case Phase::Settling:
+        return tr("%1: %2 Zeilen empfangen, Import in %3 s")
+            .arg(state.where)
+            .arg(state.lines)
+            .arg(state.secondsLeft);
+    case Phase::Connecting:
+        return tr("%1: verbindet …").arg(state.where);
+    case Phase::Failed:
+        break;
+    }
+    return tr("Keine Verbindung – %1").arg(state.reason);
+}
+
+QString StatusTexts::transferSummary(const importer::ImportReport& report,
+                                     const QString& failure) {
+    QString text = tr("Übertragung: %1").arg(importer::summaryText(report));
+    if (!failure.isEmpty())
+        text += QStringLiteral(" – ") + failure;
+    return text;
+}
+
+QString StatusTexts::importSummary(const importer::ImportReport& report) {
+    return tr("Import: %1").arg(importer::summaryText(report));
+}
+
+QString StatusTexts::importRunning() {
+    return tr("Import läuft…");
+}
+
+QString StatusTexts::importProgress(const importer::ImportProgress& progress) {
+    return tr("Import: %1 von %2 Messreihen, %3 von %4 Messwerten")
+        .arg(progress.seriesDone)
+        .arg(progress.seriesTotal)
+        .arg(progress.readingsDone)
+        .arg(progress.readingsTotal);
+}
+
+QString StatusTexts::importCancelling() {
+    return tr("Import wird abgebrochen…");
+}
+
+QString StatusTexts::aggregateProgress(int done, int total) {
+    return tr("Mittelwerte werden berechnet: %1 von %2 Messreihen").arg(done).arg(total);
+}
+
+QString StatusTexts::commandNotSent() {
+    return tr("Befehl nicht gesendet: keine Verbindung zum Messgerät");
+}
+
+QString StatusTexts::noDatabase() {
+    return tr("Keine Datenbank geöffnet");
+}
+
+} // namespace app

@@ -1,0 +1,122 @@
+#include "TestSandbox.h"
+#include "app/MainStatusBar.h"
+#include "data/AggregateBuilder.h"
+#include "data/DataModule.h"
+#include "support/Language.h"
+
+#include <QCoreApplication>
+#include <QtTest>
+
+// The status bar on its own: what the summary after a transfer adds of the connection's and
+// the transfer's trouble, and which texts follow a change of language.
+class TestStatusBar : public QObject {
+    Q_OBJECT
+
+private:
+    TestSandbox m_sandbox;
+
+    static importer::ImportReport reportWithOneSeries() {
+        importer::ImportReport report;
+        report.imported = true;
+        report.seriesInText = 1;
+        report.series.append(importer::ImportReport::Series{});
+        return report;
+    }
+
+    static void switchLanguage(int language) {
+        support::setActiveLanguage(language);
+        QCoreApplication::sendPostedEvents();
+    }
+
+private slots:
+    void cleanup() { switchLanguage(support::German); }
+
+    // A problem of the transfer is always told; a failed connection only when nothing came,
+    // and not once data arrived again. The summary tells each once.
+    void summaryTellsTheTrouble_data() {
+        QTest::addColumn<QString>("connectionFailure");
+        QTest::addColumn<bool>("receivedAfterwards");
+        QTest::addColumn<QString>("transferProblem");
+        QTest::addColumn<bool>("seriesCame");
+        QTest::addColumn<QString>("expected");
+        const QString nothing = "Übertragung: keine Messreihe empfangen";
+        const QString one = "Übertragung: 1 Messreihe empfangen, 1 gespeichert, 0 abgelehnt";
+        QTest::newRow("nothing, no trouble") << "" << false << "" << false << nothing;
+        QTest::newRow("nothing, connection failed")
+            << "Port weg" << false << "" << false << nothing + " – Port weg";
+        QTest::newRow("connection failed, then received")
+            << "Port weg" << true << "" << false << nothing;
+        QTest::newRow("series came despite a failure") << "Port weg" << false << "" << true << one;
+        QTest::newRow("transfer cut off") << "" << false << "abgeschnitten" << true
+                                          << one + " – abgeschnitten";
+        QTest::newRow("transfer problem before connection failure")
+            << "Port weg" << false << "abgeschnitten" << false << nothing + " – abgeschnitten";
+    }
+    void summaryTellsTheTrouble() {
+        QFETCH(QString, connectionFailure);
+        QFETCH(bool, receivedAfterwards);
+        QFETCH(QString, transferProblem);
+        QFETCH(bool, seriesCame);
+        QFETCH(QString, expected);
+        app::MainStatusBar status(nullptr);
+        using Phase = comm::ReaderState::Phase;
+        if (!connectionFailure.isEmpty())
+            status.showConnectionState({Phase::Failed, "/dev/ttyS0", 0, 0, connectionFailure});
+        if (receivedAfterwards)
+            status.showConnectionState({Phase::Receiving, "/dev/ttyS0", 3, 0, {}});
+        if (!transferProblem.isEmpty())
+            status.reportTransferProblem(transferProblem);
+        status.showTransferSummary(seriesCame ? reportWithOneSeries() : importer::ImportReport());
+        QCOMPARE(status.panelText(0), expected);
+        // Told once: the next summary has no trouble to tell.
+        status.showTransferSummary(importer::ImportReport());
+        QCOMPARE(status.panelText(0), QString("Übertragung: keine Messreihe empfangen"));
+    }
+
+    // While aggregates are built panel 0 counts them; afterwards it shows what it showed before.
+    void aggregateBuildingGivesThePanelBack() {
+        data::DataModule dm; // not opened: only its builder's signals are used
+        app::MainStatusBar status(nullptr);
+        status.followAggregateBuilding(dm.aggregateBuilder());
+        status.showCommandNotSent();
+        const QString before = status.panelText(0);
+        emit dm.aggregateBuilder().progress(1, 3);
+        QCOMPARE(status.panelText(0), QString("Mittelwerte werden berechnet: 1 von 3 Messreihen"));
+        emit dm.aggregateBuilder().progress(2, 3);
+        emit dm.aggregateBuilder().finished(3);
+        QCOMPARE(status.panelText(0), before);
+        // A build that had nothing to count leaves the panel alone.
+        status.showReaderStatus("SN 4711");
+        emit dm.aggregateBuilder().finished(0);
+        QCOMPARE(status.panelText(0), QString("SN 4711"));
+    }
+
+    // The texts the program wrote are written again in a new language; a line the instrument
+    // sent stays as it came. Without a database no connection state is shown.
+    void programTextsFollowTheLanguage() {
+        app::MainStatusBar status(nullptr);
+        status.showConnectionState({comm::ReaderState::Phase::Waiting, "/dev/ttyS0", 0, 0, {}});
+        status.showCommandNotSent();
+        QCOMPARE(status.connectionText(), QString("/dev/ttyS0: bereit, wartet auf das Messgerät"));
+        switchLanguage(support::English);
+        status.retranslate();
+        QCOMPARE(status.connectionText(), QString("/dev/ttyS0: ready, waiting for the instrument"));
+        QCOMPARE(status.panelText(0), QString("Command not sent: no connection to the instrument"));
+
+        status.showReaderStatus("SN 4711 M1");
+        switchLanguage(support::French);
+        status.retranslate();
+        QCOMPARE(status.panelText(0), QString("SN 4711 M1"));
+        QVERIFY(status.connectionText().startsWith("/dev/ttyS0 : prêt"));
+
+        status.showNoDatabase();
+        QVERIFY(status.connectionText().isEmpty());
+        switchLanguage(support::German);
+        status.retranslate();
+        QCOMPARE(status.panelText(0), QString("Keine Datenbank geöffnet"));
+        QVERIFY(status.connectionText().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestStatusBar)
+#include "tst_statusbar.moc"
