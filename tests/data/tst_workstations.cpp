@@ -9,6 +9,7 @@
 #include "SeriesLog.h"
 
 #include "app/MainActions.h"
+#include "app/MainStatusBar.h"
 #include "app/MeasurementBrowser.h"
 #include "app/SeriesTreeModel.h"
 #include "data/DataModule.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -451,6 +453,12 @@ private slots:
         Workstation a(m_database);
         QVERIFY(a.opened);
         QVERIFY(a.dm.changeListener().liveUpdatesUnavailable());
+        app::MainStatusBar status(nullptr);
+        status.retranslate();
+        status.followChangeListener(a.dm.changeListener());
+        const auto* hint = status.findChild<QLabel*>("LiveUpdatesHint");
+        QVERIFY(!hint->isHidden());
+        QCOMPARE(hint->text(), data::DataModule::liveUpdatesUnavailableText());
         QSignalSpy told(&a.dm.changeListener(), &data::ChangeListener::liveUpdatesChanged);
         const int id = storedIds().value(0);
         for (const char* caption : {"first", "second"}) {
@@ -471,6 +479,7 @@ private slots:
         QCOMPARE(told.size(), 1);
         QCOMPARE(told.takeFirst().value(0).toBool(), true);
         QVERIFY(!a.dm.changeListener().liveUpdatesUnavailable());
+        QVERIFY(hint->isHidden());
         QCOMPARE(import(seriesLog(20, 1, 2), "d.txt").exitCode, 0);
         QTRY_COMPARE_WITH_TIMEOUT(a.series().rowCount(), 3, kLiveMs);
     }
