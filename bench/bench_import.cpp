@@ -10,6 +10,7 @@
 //
 // Usage: bench_import [automatic series=1000] [values each=1000] [manual values=100000] [rounds=3]
 
+#include "BenchDatabase.h"
 #include "data/DataModule.h"
 #include "import/MeasurementImport.h"
 #include "support/Folders.h"
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -108,14 +108,6 @@ QString freshDatabase(const QTemporaryDir& dir, const QString& name) {
     return path;
 }
 
-// Processor seconds of this process so far (the embedded engine runs inside it).
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 // Elapsed and processor seconds of one timed stretch.
 struct Timing {
     double wall = 0;
@@ -124,8 +116,8 @@ struct Timing {
 
 class Stopwatch {
 public:
-    Stopwatch() : m_cpu(cpuSeconds()) { m_wall.start(); }
-    Timing stop() const { return {m_wall.nsecsElapsed() / 1e9, cpuSeconds() - m_cpu}; }
+    Stopwatch() : m_cpu(bench::cpuMs() / 1e3) { m_wall.start(); }
+    Timing stop() const { return {m_wall.nsecsElapsed() / 1e9, bench::cpuMs() / 1e3 - m_cpu}; }
 
 private:
     QElapsedTimer m_wall;

@@ -28,21 +28,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
-
-// Processor seconds of this process so far (the embedded engine runs inside it).
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 // Elapsed and processor seconds of one import.
 struct Timing {
@@ -57,9 +48,9 @@ Timing importSeconds(const QString& path, const QString& text, int expected) {
     import.openSeriesForImport();
     QElapsedTimer clock;
     clock.start();
-    const double cpuStart = cpuSeconds();
+    const double cpuStart = bench::cpuMs() / 1e3;
     const importer::ImportReport report = import.importText(text);
-    const Timing timing{clock.nsecsElapsed() / 1e9, cpuSeconds() - cpuStart};
+    const Timing timing{clock.nsecsElapsed() / 1e9, bench::cpuMs() / 1e3 - cpuStart};
     if (report.failed() || report.storedCount() != expected)
         qFatal("import failed: %s (%d of %d stored)", qPrintable(report.error),
                report.storedCount(), expected);

@@ -57,24 +57,25 @@ void ProfileFilterHint::refresh() {
     if (name.isEmpty())
         name = tr("keines");
     if (m_listed && !m_listed->filter().isEmpty()) {
-        QString text = tr("%1 von %2 Messreihen angezeigt").arg(m_listed->rowCount()).arg(stored);
+        QString text =
+            tr("%1 von %n Messreihen angezeigt", nullptr, stored).arg(m_listed->rowCount());
         if (m_series->filtered() && hidden > 0)
-            text += tr(" – %1 durch das Profil „%2“ ausgeblendet (<a href=\"all\">alle "
-                       "zeigen</a>)")
-                        .arg(hidden)
+            text += tr(" – %n durch das Profil „%1“ ausgeblendet (<a href=\"all\">alle "
+                       "zeigen</a>)",
+                       nullptr, hidden)
                         .arg(name.toHtmlEscaped());
         else if (!m_series->filtered())
             text += tr(" – <a href=\"profile\">nur Profil „%1“</a>").arg(name.toHtmlEscaped());
         setText(text);
     } else if (m_series->filtered() && hidden > 0)
-        setText(tr("Profil „%1“ blendet %2 von %3 Messreihen aus – <a href=\"all\">alle "
-                   "zeigen</a>")
+        setText(tr("Profil „%1“ blendet %2 von %n Messreihen aus – <a href=\"all\">alle "
+                   "zeigen</a>",
+                   nullptr, stored)
                     .arg(name.toHtmlEscaped())
-                    .arg(hidden)
-                    .arg(stored));
+                    .arg(hidden));
     else if (!m_series->filtered())
-        setText(tr("Alle %1 Messreihen angezeigt – <a href=\"profile\">nur Profil „%2“</a>")
-                    .arg(stored)
+        setText(tr("Alle %n Messreihen angezeigt – <a href=\"profile\">nur Profil „%1“</a>",
+                   nullptr, stored)
                     .arg(name.toHtmlEscaped()));
     else
         clear();

@@ -10,11 +10,10 @@ QString StatusTexts::connectionState(const comm::ReaderState& state) {
     case Phase::Waiting:
         return tr("%1: bereit, wartet auf das Messgerät").arg(state.where);
     case Phase::Receiving:
-        return tr("%1: empfängt – %2 Zeilen").arg(state.where).arg(state.lines);
+        return tr("%1: empfängt – %n Zeilen", nullptr, state.lines).arg(state.where);
     case Phase::Settling:
-        return tr("%1: %2 Zeilen empfangen, Import in %3 s")
+        return tr("%1: %n Zeilen empfangen, Import in %2 s", nullptr, state.lines)
             .arg(state.where)
-            .arg(state.lines)
             .arg(state.secondsLeft);
     case Phase::Connecting:
         return tr("%1: verbindet …").arg(state.where);

@@ -116,6 +116,28 @@ private slots:
         QCOMPARE(status.panelText(0), QString("Keine Datenbank geöffnet"));
         QVERIFY(status.connectionText().isEmpty());
     }
+
+    // A count of one takes the singular, in French also a count of zero.
+    void lineCountsTakeTheirForm_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("German, one") << int(support::German) << 1 << "x: empfängt – 1 Zeile";
+        QTest::newRow("German, two") << int(support::German) << 2 << "x: empfängt – 2 Zeilen";
+        QTest::newRow("English, one") << int(support::English) << 1 << "x: receiving – 1 line";
+        QTest::newRow("French, zero") << int(support::French) << 0 << "x : réception – 0 ligne";
+        QTest::newRow("Spanish, many") << int(support::Spanish) << 1234
+                                       << "x: recibiendo – 1234 líneas";
+    }
+    void lineCountsTakeTheirForm() {
+        QFETCH(int, language);
+        QFETCH(int, lines);
+        QFETCH(QString, text);
+        switchLanguage(language);
+        app::MainStatusBar status(nullptr);
+        status.showConnectionState({comm::ReaderState::Phase::Receiving, "x", lines, 0, {}});
+        QCOMPARE(status.connectionText(), text);
+    }
 };
 
 QTEST_MAIN(TestStatusBar)
