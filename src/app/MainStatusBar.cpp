@@ -4,6 +4,8 @@
 #include "app/ProfileFilterHint.h"
 #include "app/StatusTexts.h"
 #include "data/AggregateBuilder.h"
+#include "data/ChangeListener.h"
+#include "data/DataModule.h"
 #include "support/Windows1252.h"
 
 #include <QGuiApplication>
@@ -47,6 +49,11 @@ MainStatusBar::MainStatusBar(QWidget* parent) : QStatusBar(parent) {
     m_importStatus->setObjectName(QStringLiteral("ImportStatus"));
     m_importStatus->setMinimumWidth(1);
     addWidget(m_importStatus, 1);
+    m_liveUpdatesHint = new QLabel(this);
+    m_liveUpdatesHint->setObjectName(QStringLiteral("LiveUpdatesHint"));
+    m_liveUpdatesHint->setMinimumWidth(1);
+    m_liveUpdatesHint->hide();
+    addWidget(m_liveUpdatesHint, 1);
     m_profileHint = new ProfileFilterHint(this);
     addPermanentWidget(m_profileHint);
 }
@@ -137,7 +144,15 @@ void MainStatusBar::followSeries(data::SeriesModel* series, const SeriesTreeMode
     m_profileHint->setListed(listed);
 }
 
+void MainStatusBar::followChangeListener(data::ChangeListener& listener) {
+    m_liveUpdatesHint->setHidden(!listener.liveUpdatesUnavailable());
+    connect(&listener, &data::ChangeListener::liveUpdatesChanged, m_liveUpdatesHint,
+            &QLabel::setHidden, Qt::UniqueConnection);
+}
+
 void MainStatusBar::retranslate() {
+    m_liveUpdatesHint->setText(data::DataModule::liveUpdatesUnavailableText());
+    m_liveUpdatesHint->setToolTip(m_liveUpdatesHint->text());
     if (m_statusText)
         m_panels[0]->setText(m_statusText());
     if (m_connectionState)

@@ -12,6 +12,7 @@ class QLabel;
 
 namespace data {
 class AggregateBuilder;
+class ChangeListener;
 class SeriesModel;
 } // namespace data
 namespace importer {
@@ -25,7 +26,8 @@ class SeriesTreeModel;
 
 // The main window's status bar: panel 0 with what the reader received or the program last
 // said (the summary after a transfer, aggregates being built), the connection's state, the
-// version (panel 1), the maker (panel 2), a running import and the profile filter hint. The
+// version (panel 1), the maker (panel 2), a running import, live updates that are off and the
+// profile filter hint. The
 // texts the program wrote follow a language change; what the instrument sent stays.
 class MainStatusBar : public QStatusBar {
     Q_OBJECT
@@ -58,6 +60,10 @@ public:
     // (the quick filter).
     void followSeries(data::SeriesModel* series, const SeriesTreeModel* listed);
 
+    // While the listener cannot hear other workstations' changes, a hint says that F5 shows
+    // them.
+    void followChangeListener(data::ChangeListener& listener);
+
     // The program's texts again in the active language.
     void retranslate();
 
@@ -68,6 +74,7 @@ private:
     QLabel* m_panels[3];
     QLabel* m_connectionPanel;
     QLabel* m_importStatus;
+    QLabel* m_liveUpdatesHint;
     ProfileFilterHint* m_profileHint;
     // What panel 0 shows when the program wrote it, made again in a new language.
     std::function<QString()> m_statusText;

@@ -170,6 +170,7 @@ bool StartupSequence::openDatasets() {
     dm.customers().open();
     dm.suppliers().open();
     m_window.seriesOperations().setDataModule(&dm);
+    m_status.followChangeListener(dm.changeListener());
     dm.startListening();
     m_window.action("acRefresh")->setEnabled(true);
     m_offerKeptEdit = true; // once the window shows

@@ -87,6 +87,10 @@ void ChangeListener::stop() {
 void ChangeListener::attached() {
     if (!m_started)
         return;
+    if (m_skipNextAttachment) {
+        m_skipNextAttachment = false;
+        return;
+    }
     // A restarted server counts the event from zero again: so does the wait.
     m_eventBlock = eventBlock(m_eventName);
     queue();
@@ -108,11 +112,22 @@ void ChangeListener::queue() {
     if (status.getState() & IStatus::STATE_ERRORS) {
         char text[1024];
         fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, &status);
-        support::writeLog(QStringLiteral("Listening for changes failed: ") +
+        support::writeLog(QStringLiteral("Listening for changes failed, live updates from other "
+                                         "workstations are off until the next connection: ") +
                           QString::fromUtf8(text));
         m_events = nullptr;
+        m_skipNextAttachment = true;
+        m_connection.dropAttachment();
     }
     status.dispose();
+    setUnavailable(m_events == nullptr);
+}
+
+void ChangeListener::setUnavailable(bool unavailable) {
+    if (unavailable == m_unavailable)
+        return;
+    m_unavailable = unavailable;
+    emit liveUpdatesChanged(!unavailable);
 }
 
 void ChangeListener::cancel() {

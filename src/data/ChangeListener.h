@@ -22,20 +22,29 @@ public:
     ChangeListener(Connection& connection, QByteArray eventName, QObject* parent = nullptr);
     ~ChangeListener() override;
 
-    // Listens from now on (the connection may be closed yet); a failure to queue the event is
-    // logged, and listening resumes with the next attachment.
+    // Listens from now on (the connection may be closed yet). A failure to queue the event (a
+    // firewall in front of the server's event port, say) is logged and makes live updates
+    // unavailable; it is no lost connection. The network client's attachment is unusable after
+    // such a failure, so the connection is told to attach once more, without the event; the
+    // attachment after that (a reconnect) tries again.
     void start();
     void stop();
     bool isListening() const { return m_events != nullptr; }
+    // Whether the last attempt to queue the event failed.
+    bool liveUpdatesUnavailable() const { return m_unavailable; }
 
 signals:
     void changed();
+    // Told when queuing the event fails after it worked (or at the first failure), and when it
+    // works again after a failure.
+    void liveUpdatesChanged(bool available);
 
 private:
     struct Callback;
     void attached() override;
     void detaching() override;
     void queue();
+    void setUnavailable(bool unavailable);
     void cancel();
     void delivered(const QByteArray& counts);
 
@@ -45,6 +54,8 @@ private:
     QByteArray m_eventBlock; // the event parameter block with the counts last seen
     Firebird::IEvents* m_events = nullptr;
     bool m_started = false;
+    bool m_unavailable = false;
+    bool m_skipNextAttachment = false; // the one that replaces an attachment the failure broke
 };
 
 } // namespace data

@@ -427,6 +427,11 @@ QString DataModule::connectionLostText() {
               "mit „Aktualisieren“ (F5) oder beim nächsten Arbeitsschritt.");
 }
 
+QString DataModule::liveUpdatesUnavailableText() {
+    return tr("Änderungen anderer Arbeitsplätze erscheinen nicht von selbst (der Server nimmt "
+              "keine Benachrichtigungen an); „Aktualisieren“ (F5) zeigt sie.");
+}
+
 void DataModule::filterValues(int measurementId) {
     m_valueModel.filterValues(measurementId);
 }

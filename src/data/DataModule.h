@@ -114,6 +114,8 @@ public:
     static QString explainedFailure(const support::Error& error);
     static QString conflictText();
     static QString connectionLostText();
+    // Told while the change listener cannot hear other workstations' changes.
+    static QString liveUpdatesUnavailableText();
 
     int currentProfile() const { return m_currentProfile; }
     // Also the profile the series filter compares with.

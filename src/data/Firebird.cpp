@@ -327,10 +327,12 @@ void Connection::open(const QString& databaseName, const QString& user, const QS
 }
 
 void Connection::reattachIfLost() {
-    if (!m_lost)
-        return;
-    discardHandles();
-    watched([&] { open(m_databaseName, m_user, m_password); });
+    // Twice at most: the observer may drop the new attachment at once (its event registration
+    // failed), and leaves the next one alone.
+    for (int attempt = 0; attempt < 2 && m_lost; ++attempt) {
+        discardHandles();
+        watched([&] { open(m_databaseName, m_user, m_password); });
+    }
 }
 
 void Connection::discardHandles() {

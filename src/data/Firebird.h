@@ -103,6 +103,10 @@ public:
     bool isLost() const { return m_lost; }
     // Attaches again after a lost connection; throws FbError while the server is unreachable.
     void reattachIfLost();
+    // Gives up the attachment without asking the server anything more: the next statement
+    // attaches again. For a failure that leaves the network client's attachment unusable
+    // although the server is there (a refused event channel).
+    void dropAttachment() { m_lost = true; }
 
     void startTransaction();    // starts the writing transaction; nothing while one is active
     bool inTransaction() const; // the writing transaction is active

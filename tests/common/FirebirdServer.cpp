@@ -57,6 +57,8 @@ bool FirebirdServer::runScript(const QStringList& arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("FIREBIRD_SERVER_OWNER",
                        QString::number(QCoreApplication::applicationPid()));
+    if (m_auxPort != 0)
+        environment.insert("FIREBIRD_AUX_PORT", QString::number(m_auxPort));
     script.setProcessEnvironment(environment);
     script.start(kScript, arguments);
     if (!script.waitForFinished(60000)) {

@@ -26,6 +26,9 @@ public:
     void stop();
     bool isRunning() const { return m_running; }
     int port() const { return m_port; }
+    // From the next start on, the server opens the event channels of its attachments on this
+    // fixed port (Firebird's RemoteAuxPort, as behind a firewall); 0: on a free port each time.
+    void setAuxPort(int port) { m_auxPort = port; }
     QString error() const { return m_error; }
 
     // The database name a workstation uses for a file on this server: "127.0.0.1/port:path".
@@ -42,6 +45,7 @@ private:
 
     QString m_folder;
     int m_port = 0;
+    int m_auxPort = 0;
     bool m_running = false;
     QString m_error;
     bool m_userCreated = false;

@@ -9,6 +9,7 @@
 #include "SeriesLog.h"
 
 #include "app/MainActions.h"
+#include "app/MainStatusBar.h"
 #include "app/MeasurementBrowser.h"
 #include "app/SeriesTreeModel.h"
 #include "data/DataModule.h"
@@ -20,10 +21,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -427,6 +431,57 @@ private slots:
         // Listening resumed on the new attachment.
         QCOMPARE(import(seriesLog(10, 1, 2), "c.txt").exitCode, 0);
         QTRY_COMPARE_WITH_TIMEOUT(a.series().rowCount(), 2, kLiveMs);
+    }
+
+    // The server cannot open an event channel (its fixed event port is taken, as a firewall
+    // would refuse it): saves, refreshes and imports go on without "connection lost", only
+    // live updates are off; the next attachment that can listen again turns them back on.
+    void refusedEventPortIsNoLostConnection() {
+        RecordingPrompts prompts;
+        QCOMPARE(import(seriesLog(0, 1, 2), "b.txt").exitCode, 0);
+        QTcpServer occupier; // holds the server's event port
+        QVERIFY(occupier.listen(QHostAddress::LocalHost, 0));
+        const auto restore = qScopeGuard([this] {
+            m_server->stop();
+            m_server->setAuxPort(0);
+            m_server->start();
+        });
+        m_server->stop();
+        m_server->setAuxPort(occupier.serverPort());
+        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+
+        Workstation a(m_database);
+        QVERIFY(a.opened);
+        QVERIFY(a.dm.changeListener().liveUpdatesUnavailable());
+        app::MainStatusBar status(nullptr);
+        status.retranslate();
+        status.followChangeListener(a.dm.changeListener());
+        const auto* hint = status.findChild<QLabel*>("LiveUpdatesHint");
+        QVERIFY(!hint->isHidden());
+        QCOMPARE(hint->text(), data::DataModule::liveUpdatesUnavailableText());
+        QSignalSpy told(&a.dm.changeListener(), &data::ChangeListener::liveUpdatesChanged);
+        const int id = storedIds().value(0);
+        for (const char* caption : {"first", "second"}) {
+            a.editCaption(id, caption);
+            a.series().post();
+            QCOMPARE(storedCaption(m_database, id), QString(caption));
+        }
+        QCOMPARE(import(seriesLog(10, 1, 2), "c.txt").exitCode, 0);
+        a.dm.refresh(); // F5 shows the other workstation's series
+        QCOMPARE(a.series().rowCount(), 2);
+        a.dm.refresh();
+        QVERIFY(prompts.messages.isEmpty());
+        QVERIFY(told.isEmpty()); // said once, at the start
+        QVERIFY(a.dm.changeListener().liveUpdatesUnavailable());
+
+        occupier.close();
+        a.dm.reconnect();
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.takeFirst().value(0).toBool(), true);
+        QVERIFY(!a.dm.changeListener().liveUpdatesUnavailable());
+        QVERIFY(hint->isHidden());
+        QCOMPARE(import(seriesLog(20, 1, 2), "d.txt").exitCode, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(a.series().rowCount(), 3, kLiveMs);
     }
 
     // The server stops while `quillbox --import` runs: the import ends at once with one message
