@@ -112,10 +112,7 @@ QString readLogFile(const QString& path, qint64 limit) {
 int runHeadlessImport(const QStringList& files, const QString& database, QTextStream& out,
                       QTextStream& err, bool showProgress) {
     // Messages go to the error stream; questions are answered with No, file choices with nothing.
-    support::UnattendedPrompts streamPrompts([&err](const QString& caption, const QString& text,
-                                                    auto) {
-        err << (caption.isEmpty() ? text : caption + ": " + text) << Qt::endl;
-    });
+    support::UnattendedPrompts streamPrompts = support::UnattendedPrompts::writingTo(err);
     support::PromptsScope scope(&streamPrompts);
     if (files.isEmpty()) {
         err << "usage: quillbox --import FILE... [--database PATH]" << Qt::endl;

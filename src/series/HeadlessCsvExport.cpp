@@ -12,10 +12,7 @@ namespace series {
 
 int runHeadlessCsvExport(const std::optional<QList<int>>& ids, const QString& file,
                          const QString& database, QTextStream& err) {
-    support::UnattendedPrompts streamPrompts(
-        [&err](const QString& caption, const QString& text, auto) {
-            err << (caption.isEmpty() ? text : caption + ": " + text) << Qt::endl;
-        });
+    support::UnattendedPrompts streamPrompts = support::UnattendedPrompts::writingTo(err);
     support::PromptsScope scope(&streamPrompts);
     support::Settings::restrictAccess(); // the settings hold the database password
     support::initialiseLanguage();       // the captions' language

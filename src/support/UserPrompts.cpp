@@ -2,6 +2,8 @@
 
 #include "support/EventLog.h"
 
+#include <QTextStream>
+
 namespace support {
 namespace {
 
@@ -9,6 +11,12 @@ UserPrompts* g_prompts = nullptr;
 thread_local UserPrompts* t_prompts = nullptr;
 
 } // namespace
+
+UnattendedPrompts UnattendedPrompts::writingTo(QTextStream& stream) {
+    return UnattendedPrompts([&stream](const QString& caption, const QString& text, Icon) {
+        stream << (caption.isEmpty() ? text : caption + ": " + text) << Qt::endl;
+    });
+}
 
 UserPrompts& prompts() {
     static UnattendedPrompts fallback([](const QString& caption, const QString& text, auto) {

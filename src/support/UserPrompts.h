@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QTextStream;
+
 namespace support {
 
 // Every question or message the program puts to the user goes through this interface; the
@@ -42,6 +44,8 @@ class UnattendedPrompts : public UserPrompts {
 public:
     using Show = std::function<void(const QString& caption, const QString& text, Icon icon)>;
     explicit UnattendedPrompts(Show show) : m_show(std::move(show)) {}
+    // The command line's prompts: each message on a line of `stream`, "caption: text".
+    static UnattendedPrompts writingTo(QTextStream& stream);
 
     void message(const QString& caption, const QString& text, Icon icon) override {
         m_show(caption, text, icon);
