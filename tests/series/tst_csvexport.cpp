@@ -1,6 +1,6 @@
 // The CSV export: fields and values as R, Python and spreadsheets read them, the same bytes in
 // every language and regional format below the captions, the command line's exit codes and
-// the window's action.
+// the window's action; LibreOffice Calc reading the file back.
 #include "SeriesTestSupport.h"
 
 #include "series/SeriesCsv.h"
@@ -11,7 +11,9 @@
 #include <QAction>
 #include <QFile>
 #include <QProcess>
+#include <QUrl>
 #include <QWidget>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 using data::MValue;
@@ -68,6 +70,57 @@ public:
 
 const QDateTime kStart(QDate(2024, 3, 14), QTime(8, 0));
 
+// One cell of a spreadsheet saved as flat OpenDocument: its type and its value as stored.
+struct SheetCell {
+    QString type; // "float", "date", "string" or empty
+    QString value; // office:value or office:date-value; the text for strings
+};
+
+// The paragraphs of the cell the reader stands on, one line each; leaves the reader at its end.
+QString paragraphs(QXmlStreamReader& xml) {
+    QStringList lines;
+    while (xml.readNextStartElement()) {
+        if (xml.name() == u"p")
+            lines << xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        else
+            xml.skipCurrentElement();
+    }
+    return lines.join(u'\n');
+}
+
+// The cells of the first table of a flat OpenDocument spreadsheet, row by row (repeated cells
+// expanded, trailing empty ones dropped).
+QList<QList<SheetCell>> sheetRows(const QByteArray& fods) {
+    QList<QList<SheetCell>> rows;
+    QXmlStreamReader xml(fods);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"table-row") {
+            rows.append(QList<SheetCell>());
+        } else if (xml.name() == u"table-cell" && !rows.isEmpty()) {
+            const QXmlStreamAttributes attributes = xml.attributes();
+            SheetCell cell{attributes.value("office:value-type").toString(),
+                           attributes.hasAttribute("office:date-value")
+                               ? attributes.value("office:date-value").toString()
+                               : attributes.value("office:value").toString()};
+            const int repeated =
+                qMax(1, attributes.value("table:number-columns-repeated").toInt());
+            if (cell.type == u"string")
+                cell.value = paragraphs(xml);
+            for (int i = 0; i < repeated && repeated < 100; ++i)
+                rows.last().append(cell);
+        } else if (xml.name() == u"table" && !rows.isEmpty()) {
+            break;
+        }
+    }
+    for (QList<SheetCell>& row : rows)
+        while (!row.isEmpty() && row.last().type.isEmpty())
+            row.removeLast();
+    return rows;
+}
+
 } // namespace
 
 class TestCsvExport : public QObject {
@@ -87,6 +140,7 @@ private slots:
     void commandLineFailures_data();
     void commandLineFailures();
     void actionWritesTheSelectedSeries();
+    void libreOfficeReadsDatesAndNumbers();
 
 private:
     // Runs the program with the arguments, the language and LC_ALL given; its exit code.
@@ -305,6 +359,64 @@ void TestCsvExport::actionWritesTheSelectedSeries() {
     QCOMPARE((QList<int>{lines[2][id].toInt(), lines[3][id].toInt(), lines[4][id].toInt()}),
              (QList<int>{second, second, first}));
     QVERIFY(prompts.shown.isEmpty());
+}
+
+// A German desktop opening the file in LibreOffice Calc with the import language English (USA),
+// as the README says: date-times become dates, numbers numbers, texts stay whole.
+void TestCsvExport::libreOfficeReadsDatesAndNumbers() {
+    QList<int> ids;
+    const QString database = twoSeriesDatabase(ids);
+    const QString csv = m_files.filePath("calc.csv");
+    QCOMPARE(runProgram({"--export-csv", "all", csv, "--database", database}, support::German,
+                        "de_DE.UTF-8"),
+             0);
+
+    // A private profile, so that parallel runs do not share LibreOffice's user folder.
+    QTemporaryDir out;
+    QProcess soffice;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "de_DE.UTF-8");
+    soffice.setProcessEnvironment(environment);
+    // Comma, quotation mark, UTF-8, from line 1, standard columns, language 1033 (English, USA).
+    soffice.start("soffice", {"-env:UserInstallation=" +
+                                  QUrl::fromLocalFile(out.filePath("profile")).toString(),
+                              "--headless", "--infilter=CSV:44,34,76,1,,1033", "--convert-to",
+                              "fods", "--outdir", out.path(), csv});
+    QVERIFY2(soffice.waitForFinished(240000), "soffice did not finish");
+    QCOMPARE(soffice.exitCode(), 0);
+    const QList<QList<SheetCell>> rows = sheetRows(readFile(out.filePath("calc.fods")));
+    QCOMPARE(rows.size(), 2 + 3);
+    QStringList keys;
+    for (const SheetCell& cell : rows[1])
+        keys << cell.value;
+    QCOMPARE(keys, series::SeriesCsv::keys());
+    auto cell = [&](int row, const char* key) {
+        return rows[row].value(keys.indexOf(QLatin1String(key)));
+    };
+    struct Expected {
+        int row;
+        const char* key;
+        const char* type;
+        QString value;
+    };
+    const QList<Expected> expected = {
+        {2, "MEASUREMENTID", "float", QString::number(ids[0])},
+        {2, "MDATE", "date", "2024-03-14T08:00:00"},
+        {3, "MDATE", "date", "2024-03-14T08:01:30"},
+        {2, "MVAL", "float", "12.3"},
+        {3, "MVAL", "float", "11.75"},
+        {3, "MTEMP", "float", "-1.25"},
+        {4, "MVAL", "float", "0.3"}, // 0.30000000000000004 at Calc's 15 digits
+        {2, "SORTE", "string", "Eiche, \"geölt\""},
+    };
+    for (const Expected& e : expected) {
+        const SheetCell found = cell(e.row, e.key);
+        QVERIFY2(found.type == QLatin1String(e.type) && found.value == e.value,
+                 qPrintable(QStringLiteral("%1 of line %2: %3 %4").arg(e.key).arg(e.row)
+                                .arg(found.type, found.value)));
+    }
+    QCOMPARE(cell(4, "CAPTION1").type, "string");
+    QCOMPARE(cell(4, "CAPTION1").value, "Zeile 1\nZeile 2");
 }
 
 QTEST_MAIN(TestCsvExport)
