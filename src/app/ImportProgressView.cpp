@@ -56,9 +56,14 @@ void ImportProgressView::onProgressed(const importer::ImportProgress& progress) 
     m_dialog->setValue(int(std::min<qint64>(progress.readingsDone * 1000 / total, 1000)));
 }
 
-void ImportProgressView::onFinished(const importer::ImportReport& report) {
+void ImportProgressView::onFinished(const importer::ImportReport& report,
+                                    importer::BackgroundImport::Origin origin) {
     closeDialog();
-    m_label->setText(StatusTexts::importSummary(report));
+    // A transfer's summary is the status bar's first panel; it is not told twice.
+    if (origin == importer::BackgroundImport::Origin::Transfer)
+        m_label->clear();
+    else
+        m_label->setText(StatusTexts::importSummary(report));
     // One message for the whole import, after it: the refused series and what ended it.
     if (const QString message = importer::endMessage(report); !message.isEmpty())
         support::prompts().message(QString(), message,

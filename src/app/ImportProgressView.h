@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/BackgroundImport.h"
 #include "import/ImportControl.h"
 #include "import/ImportReport.h"
 
@@ -8,10 +9,6 @@
 class QLabel;
 class QProgressDialog;
 class QWidget;
-
-namespace importer {
-class BackgroundImport;
-}
 
 namespace app {
 
@@ -33,7 +30,8 @@ public:
 private:
     void onStarted();
     void onProgressed(const importer::ImportProgress& progress);
-    void onFinished(const importer::ImportReport& report);
+    void onFinished(const importer::ImportReport& report,
+                    importer::BackgroundImport::Origin origin);
     void closeDialog();
 
     importer::BackgroundImport& m_imports;

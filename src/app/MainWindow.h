@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/ReaderClient.h"
+#include "import/BackgroundImport.h"
 #include "series/SeriesBrowser.h"
 
 #include <QMainWindow>
@@ -18,7 +19,6 @@ namespace data {
 class DataModule;
 }
 namespace importer {
-class BackgroundImport;
 class MeasurementImport;
 }
 namespace report {
@@ -101,7 +101,8 @@ public:
     // Shows the raw text and hands it to the background import (after the texts waiting
     // there); the reader is left alone. The grid shows each series as it is committed and
     // follows the newest series' profile when the import ends.
-    void importReceivedText(const QString& text);
+    void importReceivedText(const QString& text, importer::BackgroundImport::Origin origin =
+                                                     importer::BackgroundImport::Origin::Transfer);
     // Imports saved logs (log text or JSON) one after the other, as "Log-Datei importieren"
     // does; a file that cannot be read is named in a message and skipped.
     void importFiles(const QStringList& paths);

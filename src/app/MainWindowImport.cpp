@@ -107,8 +107,12 @@ void MainWindow::attachImports(data::DataModule* dm) {
             });
     connect(m_imports, &importer::BackgroundImport::finished, this,
             &MainWindow::refreshAfterImport);
+    // A transfer's summary goes where the reader's line stands; a file's stays in the import panel.
     connect(m_imports, &importer::BackgroundImport::finished, m_status,
-            &MainStatusBar::showTransferSummary);
+            [this](const importer::ImportReport& report, importer::BackgroundImport::Origin origin) {
+                if (origin == importer::BackgroundImport::Origin::Transfer)
+                    m_status->showTransferSummary(report);
+            });
 }
 
 void MainWindow::stopImports() {
@@ -125,10 +129,10 @@ void MainWindow::importUndeliveredTransfer() {
     }
 }
 
-void MainWindow::importReceivedText(const QString& text) {
+void MainWindow::importReceivedText(const QString& text, importer::BackgroundImport::Origin origin) {
     memo()->setPlainText(memoText(text));
     if (m_imports)
-        m_imports->enqueue(text);
+        m_imports->enqueue(text, origin);
 }
 
 // The import committed these series on its own attachment: the window's transaction ends so
@@ -178,7 +182,7 @@ void MainWindow::importFiles(const QStringList& paths) {
                                        support::UserPrompts::Icon::Error);
             continue;
         }
-        importReceivedText(text);
+        importReceivedText(text, importer::BackgroundImport::Origin::File);
     }
 }
 

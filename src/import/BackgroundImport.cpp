@@ -5,6 +5,8 @@
 #include "support/EventLog.h"
 #include "support/UserPrompts.h"
 
+#include <tuple>
+
 namespace importer {
 
 struct BackgroundImport::Job {
@@ -79,8 +81,8 @@ BackgroundImport::~BackgroundImport() {
     delete m_threadContext;
 }
 
-void BackgroundImport::enqueue(const QString& text) {
-    m_queue.enqueue(text);
+void BackgroundImport::enqueue(const QString& text, Origin origin) {
+    m_queue.enqueue({text, origin});
     startNext();
 }
 
@@ -108,7 +110,8 @@ void BackgroundImport::startNext() {
     if (m_busy || m_queue.isEmpty())
         return;
     Job job;
-    job.text = m_queue.dequeue();
+    Origin origin;
+    std::tie(job.text, origin) = m_queue.dequeue();
     try {
         m_owner.commit();
     } catch (const std::exception& e) {
@@ -123,19 +126,19 @@ void BackgroundImport::startNext() {
     emit started();
     QMetaObject::invokeMethod(
         m_threadContext,
-        [this, job] {
+        [this, job, origin] {
             if (!m_worker)
                 m_worker = std::make_unique<Worker>(this);
             const ImportReport report = m_worker->run(job, m_control);
-            QMetaObject::invokeMethod(this, [this, report] { onFinished(report); },
+            QMetaObject::invokeMethod(this, [this, report, origin] { onFinished(report, origin); },
                                       Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }
 
-void BackgroundImport::onFinished(const ImportReport& report) {
+void BackgroundImport::onFinished(const ImportReport& report, Origin origin) {
     m_busy = false;
-    emit finished(report);
+    emit finished(report, origin);
     startNext();
 }
 

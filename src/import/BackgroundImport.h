@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <memory>
+#include <utility>
 
 namespace data {
 class DataModule;
@@ -29,7 +30,10 @@ public:
     explicit BackgroundImport(data::DataModule& owner, QObject* parent = nullptr);
     ~BackgroundImport() override; // stop(), waiting as long as it takes
 
-    void enqueue(const QString& text);
+    // Where a text comes from: a transfer just received from the instrument, or a saved file.
+    enum class Origin { File, Transfer };
+
+    void enqueue(const QString& text, Origin origin = Origin::File);
     // The running import ends at its next series boundary; waiting texts still follow.
     void cancel();
     bool isBusy() const { return m_busy; }
@@ -43,20 +47,20 @@ signals:
     void progressed(const importer::ImportProgress& progress);
     void seriesCommitted(int measurementId);
     // After the import's last commit; the next waiting text starts after the handlers ran.
-    void finished(const importer::ImportReport& report);
+    void finished(const importer::ImportReport& report, importer::BackgroundImport::Origin origin);
 
 private:
     struct Job;
     class Worker;
     void startNext();
-    void onFinished(const ImportReport& report);
+    void onFinished(const ImportReport& report, Origin origin);
 
     data::DataModule& m_owner;
     QThread m_thread;
     QObject* m_threadContext = nullptr; // lives on m_thread; runs the jobs
     std::unique_ptr<Worker> m_worker;   // used on m_thread only
     ImportControl m_control;
-    QQueue<QString> m_queue;
+    QQueue<std::pair<QString, Origin>> m_queue;
     bool m_busy = false;
 };
 

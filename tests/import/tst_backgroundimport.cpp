@@ -86,7 +86,8 @@ private slots:
         window.setDataModule(&db.dm);
         LoopProbe probe(window, db.dm);
         const int total = 150;
-        window.importReceivedText(generatedLog(total)); // the hand-over itself is not measured
+        // A saved log: its summary stays in the import panel. The hand-over is not measured.
+        window.importReceivedText(generatedLog(total), importer::BackgroundImport::Origin::File);
         probe.restart();
         QVERIFY(window.imports()->isBusy());
         waitUntilIdle(window);
@@ -111,7 +112,7 @@ private slots:
         app::MainWindow window;
         window.setDataModule(&db.dm);
         const int total = 150;
-        window.importReceivedText(generatedLog(total));
+        window.importReceivedText(generatedLog(total), importer::BackgroundImport::Origin::File);
         QTRY_VERIFY_WITH_TIMEOUT(db.dm.seriesModel().rowCount() >= 3, 60000);
         const int shown = db.dm.seriesModel().rowCount();
         auto* dialog = window.findChild<QProgressDialog*>("ImportProgress");

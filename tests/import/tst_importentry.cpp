@@ -196,6 +196,7 @@ private slots:
         QVERIFY(!window.gridArea()->isHidden());
         QCOMPARE(status.panelText(0),
                  "Übertragung: 1 Messreihe empfangen, 1 gespeichert, 0 abgelehnt");
+        QVERIFY(status.importText().isEmpty()); // told once
         QVERIFY(prompts.messages.isEmpty());
 
         // The same series again, then one with month 13: nothing new, the window usable and
@@ -691,6 +692,10 @@ private slots:
         QCOMPARE(db.series().size(), 2);
         QCOMPARE(prompts.messages.size(), 1);
         QVERIFY(prompts.messages.first().contains("none.txt"));
+        // A file is no transfer: its summary is the import panel's, the reader's line stays.
+        const app::MainStatusBar& status = *window.findChild<app::MainStatusBar*>();
+        QCOMPARE(status.importText(), "Import: 1 Messreihe empfangen, 1 gespeichert, 0 abgelehnt");
+        QVERIFY(!status.panelText(0).contains("Übertragung"));
 
         // Dropped on the window: files are taken, other drops are not.
         QMimeData text;
