@@ -40,11 +40,11 @@ QString StatusTexts::importRunning() {
 }
 
 QString StatusTexts::importProgress(const importer::ImportProgress& progress) {
-    return tr("Import: %1 von %2 Messreihen, %3 von %4 Messwerten")
-        .arg(progress.seriesDone)
-        .arg(progress.seriesTotal)
-        .arg(progress.readingsDone)
-        .arg(progress.readingsTotal);
+    // Each total with its own singular or plural form.
+    return tr("Import: %1 von %n Messreihen", nullptr, progress.seriesTotal)
+               .arg(progress.seriesDone) +
+           tr(", %1 von %n Messwerten", nullptr, int(progress.readingsTotal))
+               .arg(progress.readingsDone);
 }
 
 QString StatusTexts::importCancelling() {
@@ -52,7 +52,7 @@ QString StatusTexts::importCancelling() {
 }
 
 QString StatusTexts::aggregateProgress(int done, int total) {
-    return tr("Mittelwerte werden berechnet: %1 von %2 Messreihen").arg(done).arg(total);
+    return tr("Mittelwerte werden berechnet: %1 von %n Messreihen", nullptr, total).arg(done);
 }
 
 QString StatusTexts::commandNotSent() {

@@ -1,5 +1,6 @@
 #include "TestSandbox.h"
 #include "app/MainStatusBar.h"
+#include "app/StatusTexts.h"
 #include "data/AggregateBuilder.h"
 #include "data/DataModule.h"
 #include "support/Language.h"
@@ -137,6 +138,30 @@ private slots:
         app::MainStatusBar status(nullptr);
         status.showConnectionState({comm::ReaderState::Phase::Receiving, "x", lines, 0, {}});
         QCOMPARE(status.connectionText(), text);
+    }
+
+    // The import's progress: each total takes its own form.
+    void progressTotalsTakeTheirForm_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("series");
+        QTest::addColumn<int>("readings");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("German, one of each") << int(support::German) << 1 << 1
+                                             << "Import: 0 von 1 Messreihe, 0 von 1 Messwert";
+        QTest::newRow("German, many") << int(support::German) << 3 << 40
+                                      << "Import: 0 von 3 Messreihen, 0 von 40 Messwerten";
+        QTest::newRow("English, one reading") << int(support::English) << 2 << 1
+                                              << "Import: 0 of 2 series, 0 of 1 reading";
+        QTest::newRow("French, one series") << int(support::French) << 1 << 5
+                                            << "Importation : 0 sur 1 série, 0 sur 5 mesures";
+    }
+    void progressTotalsTakeTheirForm() {
+        QFETCH(int, language);
+        QFETCH(int, series);
+        QFETCH(int, readings);
+        QFETCH(QString, text);
+        switchLanguage(language);
+        QCOMPARE(app::StatusTexts::importProgress({0, series, 0, readings}), text);
     }
 };
 
