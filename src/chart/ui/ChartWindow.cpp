@@ -217,8 +217,9 @@ void ChartWindow::buildChart() {
     m_temperatureLabels = new ValueLabels(m_chart, m_temperatureSeries, 3);
     m_moistureLabels->setOffset(m_moistureMarker.height() / 2.0 + 2);
     m_temperatureLabels->setOffset(m_temperatureMarker.height() / 2.0 + 2);
-    m_forecast = new ForecastOverlay(m_chart, m_axisLeft);
+    // The means first: the forecast's curve is drawn over them and follows them in the legend.
     m_objectForecast = new ObjectForecast(m_chart, m_axisLeft, m_loader, this);
+    m_forecast = new ForecastOverlay(m_chart, m_axisLeft);
     connect(m_chart, &QChart::plotAreaChanged, this, [this] {
         m_forecast->plotAreaChanged();
         m_moistureLabels->plotAreaChanged();

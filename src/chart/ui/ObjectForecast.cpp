@@ -22,9 +22,9 @@ ObjectForecast::ObjectForecast(QChart* chart, QValueAxis* moistureAxis, RowsLoad
     m_box->hide();
     m_curve = new QLineSeries(chart);
     m_curve->setObjectName("ObjectMeans");
-    m_curve->setPen(QPen(QColor(0, 128, 0), 2));
+    m_curve->setPen(QPen(QColor(0, 128, 0), 1.5));
     m_curve->setPointsVisible(true);
-    m_curve->setMarkerSize(8);
+    m_curve->setMarkerSize(7);
     chart->addSeries(m_curve);
     m_curve->attachAxis(moistureAxis);
     connect(m_box, &QCheckBox::toggled, this, [this](bool on) {
