@@ -40,6 +40,8 @@ ObjectForecast::ObjectForecast(QChart* chart, QValueAxis* moistureAxis, RowsLoad
 
 void ObjectForecast::offer(const QList<int>& seriesIds) {
     m_seriesIds = seriesIds.size() >= 2 ? seriesIds : QList<int>();
+    m_means.clear();
+    m_read = false;
     m_box->setVisible(!m_seriesIds.isEmpty());
     retranslate();
 }

@@ -36,7 +36,6 @@ public:
     QLineSeries* curve() const { return m_curve; }
     // Offers the choice for these series of one object; fewer than two offer nothing.
     void offer(const QList<int>& seriesIds);
-    qsizetype offeredCount() const { return m_seriesIds.size(); }
     bool isChosen() const;
     // One point per series that has readings, in time order; read at the first choice.
     const QList<QPointF>& means() const { return m_means; }
