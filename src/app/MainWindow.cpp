@@ -202,8 +202,12 @@ void MainWindow::showChart() {
     chart::ChartBrowserSteps browser;
     browser.bookmark = [this] { return QVariant(currentSeriesId()); };
     browser.restore = [this](const QVariant& bookmark) { focusSeries(bookmark.toInt()); };
+    const auto objects = [this](const QList<int>& ids) {
+        return m_dataModule ? chart::fetchSeriesObjects(m_dataModule->connection(), ids)
+                            : QList<chart::SeriesObject>();
+    };
     try {
-        chart::showChart(this, currentSeriesId(), selectedSeriesIds(), rows, browser);
+        chart::showChart(this, currentSeriesId(), selectedSeriesIds(), rows, browser, objects);
     } catch (const support::Error& error) {
         support::writeLog(error.text(), false);
         support::prompts().message(productName(), error.text(),

@@ -3,6 +3,12 @@
 #include "data/Firebird.h"
 
 namespace chart {
+namespace {
+
+const QString kNamesStatement = QStringLiteral(
+    "select SERIENNUMMER, CAPTION1, SORTE from MEASUREMENT where MEASUREMENTID = ?");
+
+} // namespace
 
 ChartSeriesData fetchChartSeries(data::Connection& connection, int measurementid) {
     data::Statement query(connection,
@@ -20,8 +26,7 @@ ChartSeriesData fetchChartSeries(data::Connection& connection, int measurementid
                           number(4), query.toString(5)});
     }
     query.close();
-    data::Statement names(connection, QStringLiteral("select SERIENNUMMER, CAPTION1, SORTE "
-                                                     "from MEASUREMENT where MEASUREMENTID = ?"));
+    data::Statement names(connection, kNamesStatement);
     names.setInt(0, measurementid);
     names.open();
     if (names.next()) {
@@ -31,6 +36,19 @@ ChartSeriesData fetchChartSeries(data::Connection& connection, int measurementid
     }
     names.close();
     return data;
+}
+
+QList<SeriesObject> fetchSeriesObjects(data::Connection& connection, const QList<int>& ids) {
+    data::Statement names(connection, kNamesStatement);
+    QList<SeriesObject> objects;
+    for (const int id : ids) {
+        names.setInt(0, id);
+        names.open();
+        if (names.next())
+            objects.append({id, names.toString(1), names.toString(2)});
+        names.close();
+    }
+    return objects;
 }
 
 } // namespace chart

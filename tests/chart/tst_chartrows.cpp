@@ -69,6 +69,16 @@ private slots:
         chart::ChartSeriesData partly;
         partly.material = "Buche";
         QCOMPARE(chart::chartSeriesName(partly), QString("Buche"));
+
+        // The object of each series asked for, in that order; an unknown id is left out.
+        const QList<chart::SeriesObject> objects =
+            chart::fetchSeriesObjects(m_connection, {2, 99, 1});
+        QCOMPARE(objects.size(), 2);
+        QCOMPARE(objects[0].measurementId, 2);
+        QVERIFY(objects[0].caption.isEmpty());
+        QCOMPARE(objects[1].measurementId, 1);
+        QCOMPARE(objects[1].caption, QString("Halle 3"));
+        QCOMPARE(objects[1].material, QString("Eiche"));
     }
 
     void rowsOfOneSeriesByPos() {

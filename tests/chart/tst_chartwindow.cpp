@@ -6,8 +6,10 @@
 #include "chart/ui/ChartWindow.h"
 #include "chart/ui/CurveLine.h"
 #include "chart/ui/ForecastOverlay.h"
+#include "chart/ui/ObjectForecast.h"
 #include "chart/ui/ShowChart.h"
 #include "chart/ui/ValueLabels.h"
+#include "support/Error.h"
 #include "support/Language.h"
 #include "support/Settings.h"
 #include "support/UserPrompts.h"
@@ -89,6 +91,33 @@ ChartSeriesData dryingScreed(int id) {
         data.rows.append(
             {kStart.addDays(day), day + 1, 1.5 + 4 * std::exp(-day / 10.0), "%", 18.0, "°C"});
     return data;
+}
+
+// Visits to one screed drying as 1.5 + 4·exp(−t/10): series `id` is read on day 2.5·(id − 1),
+// six readings over twenty minutes. Series 9 is of another material, 10 and 11 have no caption.
+ChartSeriesData screedVisit(int id) {
+    ChartSeriesData data{id, {}, "4711", id >= 10 ? " " : "Bad",
+                         id == 9 ? "Anhydritestrich" : "Zementestrich"};
+    for (int i = 0; i < 6; ++i) {
+        const double t = (id - 1) * 2.5 + i * 4 / (24 * 60.0);
+        data.rows.append({kStart.addSecs(qint64(t * 86400)), i + 1,
+                          1.5 + 4 * std::exp(-t / 10.0), "%", 18.0, "°C"});
+    }
+    return data;
+}
+
+QList<chart::SeriesObject> screedObjects(const QList<int>& ids) {
+    QList<chart::SeriesObject> objects;
+    for (const int id : ids) {
+        const ChartSeriesData data = screedVisit(id);
+        objects.append({id, data.caption, data.material});
+    }
+    return objects;
+}
+
+bool legendShows(const QChart* chart, QLineSeries* series) {
+    const QList<QLegendMarker*> markers = chart->legend()->markers(series);
+    return !markers.isEmpty() && markers.first()->isVisible();
 }
 
 double span(const QAbstractAxis* axis) {
@@ -441,8 +470,9 @@ private slots:
         QCOMPARE(form.moistureSeries()->count(), 20);
         QCOMPARE(form.moistureSeries()->pen().style(), Qt::NoPen);
         QCOMPARE(form.moistureSeries()->color(), QColor(Qt::blue));
-        // Two more series hold the drying forecast, hidden from the legend while empty.
-        QCOMPARE(form.chart()->series().size(), 8);
+        // Three more series hold the drying forecast and the means of an object's visits,
+        // hidden from the legend while empty.
+        QCOMPARE(form.chart()->series().size(), 9);
         int legendEntries = 0;
         for (QLegendMarker* marker : form.chart()->legend()->markers())
             legendEntries += marker->isVisible();
@@ -452,7 +482,7 @@ private slots:
         form.findChild<QAction*>("acTimeline")->trigger();
         QVERIFY(form.moistureLine().pieces().isEmpty());
         QCOMPARE(form.moistureSeries()->pen().style(), Qt::SolidLine);
-        QCOMPARE(form.chart()->series().size(), 4);
+        QCOMPARE(form.chart()->series().size(), 5);
         form.findChild<QAction*>("acTimeline")->trigger();
         QCOMPARE(form.moistureLine().pieces().size(), 2);
         QCOMPARE(form.moistureLine().pieces()[0]->attachedAxes().size(), 2);
@@ -526,6 +556,119 @@ private slots:
         form.loadTime();
         QCOMPARE(form.forecast().text(),
                  QString("Zu wenige Messwerte für eine Trocknungsprognose"));
+    }
+
+    void objectForecastOfferedOnlyForOneObject_data() {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("offered");
+        QTest::newRow("three visits") << 2 << QList<int>{1, 2, 3} << 3;
+        QTest::newRow("another material") << 1 << QList<int>{1, 9} << 0;
+        QTest::newRow("other objects left out") << 1 << QList<int>{1, 3, 9, 10} << 2;
+        QTest::newRow("blank captions") << 10 << QList<int>{10, 11} << 0;
+        QTest::newRow("one series") << 1 << QList<int>{1} << 0;
+    }
+    void objectForecastOfferedOnlyForOneObject() {
+        QFETCH(int, current);
+        QFETCH(QList<int>, selected);
+        QFETCH(int, offered);
+        CountingLoader rows{screedVisit, {}};
+        bool shown = false;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            auto* form = qobject_cast<ChartWindow*>(QApplication::activeModalWidget());
+            QVERIFY(form);
+            const QCheckBox* box = form->objectForecast().box();
+            shown = box->isVisibleTo(form);
+            text = box->text();
+            form->close();
+        });
+        QWidget owner;
+        QVERIFY(chart::showChart(&owner, current, selected, rows.loader(), {}, screedObjects));
+        QCOMPARE(shown, offered > 0);
+        if (offered)
+            QCOMPARE(text, QString("Prognose über %1 Messreihen dieses Objekts").arg(offered));
+        // The other series are read only when the forecast over them is asked for.
+        QCOMPARE(rows.asked, QList<int>{current});
+    }
+
+    void objectForecastDrawsTheMeansOfTheVisits() {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        CountingLoader rows{screedVisit, {}};
+        ChartWindow form(rows.loader(), 8);
+        form.loadTime();
+        form.offerObjectForecast({1, 2, 3, 4, 5, 6, 7, 8});
+        QVERIFY(showSettled(form));
+        form.targetBox()->setValue(2.0);
+        auto* means = form.chart()->findChild<QLineSeries*>("ObjectMeans");
+        QVERIFY(means);
+        QCOMPARE(means->count(), 0);
+        QVERIFY(!legendShows(form.chart(), means));
+
+        // Chosen: the forecast is on, over one point per visit, drawn with the charted series.
+        QCheckBox* box = form.objectForecast().box();
+        box->setChecked(true);
+        QVERIFY(form.forecastBox()->isChecked());
+        QCOMPARE(rows.asked.size(), 9);
+        QCOMPARE(means->count(), 8);
+        QCOMPARE(means->name(), QString("Mittel aus 8 Messreihen"));
+        QVERIFY(legendShows(form.chart(), means));
+        QCOMPARE(form.moistureSeries()->count(), 6);
+        // 1.5 + 4·exp(−t/10) = 2 at t = 10·ln 8 = 20.8 days, after the last visit on day 17.5.
+        QVERIFY2(form.forecast().text().startsWith("Ziel 2,0 % voraussichtlich am 26.03.24"),
+                 qPrintable(form.forecast().text()));
+        const ValueRange x = ChartWindow::axisRange(form.horizontalAxis());
+        QVERIFY(x.min <= means->at(0).x());
+        QVERIFY(x.max > double(kStart.addDays(20).toMSecsSinceEpoch()));
+        // The means and the forecast are part of the chart, so of an exported picture.
+        QCoreApplication::processEvents(); // the legend lays out its new entries
+        const QString pdf = m_sandbox.filePath("object.pdf");
+        chart::exportChart(*form.view(), form.data(), chart::ChartExportFormat::Pdf, pdf);
+        const QString printed = pdfPageTexts(pdf).join(' ').simplified();
+        QVERIFY2(printed.contains("Mittel aus 8 Messreihen"), qPrintable(printed));
+        QVERIFY(printed.contains("voraussichtlich am"));
+
+        support::setActiveLanguage(support::English);
+        QCoreApplication::sendPostedEvents();
+        const QString english = means->name();
+        const QString choice = box->text();
+        support::setActiveLanguage(support::German);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(english, QString("Mean of 8 series"));
+        QCOMPARE(choice, QString("Forecast over 8 series of this object"));
+
+        // The means have no position: on the position axis they are not drawn.
+        form.findChild<QAction*>("acTimeline")->trigger();
+        QCOMPARE(means->count(), 0);
+        form.findChild<QAction*>("acTimeline")->trigger();
+        QCOMPARE(means->count(), 8);
+
+        // Taken back, the forecast is the charted series' own again: twenty minutes are too few.
+        box->setChecked(false);
+        QCOMPARE(means->count(), 0);
+        QCOMPARE(form.forecast().text(),
+                 QString("Zu wenige Messwerte für eine Trocknungsprognose"));
+        box->setChecked(true);
+        QCOMPARE(rows.asked.size(), 9); // read once
+        QCOMPARE(means->count(), 8);
+    }
+
+    void objectForecastReportsAFailedRead() {
+        ChartWindow form(
+            [](int id) {
+                if (id == 3)
+                    throw support::Error("Verbindung verloren");
+                return screedVisit(id);
+            },
+            1);
+        form.loadTime();
+        form.offerObjectForecast({1, 2, 3});
+        m_prompts.messages.clear();
+        form.objectForecast().box()->setChecked(true);
+        QCOMPARE(m_prompts.messages, QStringList{"Verbindung verloren"});
+        QVERIFY(!form.objectForecast().box()->isChecked());
+        QVERIFY(!form.forecastBox()->isChecked());
+        QCOMPARE(form.chart()->findChild<QLineSeries*>("ObjectMeans")->count(), 0);
     }
 
     void valueLabelsStayInsideThePlot() {

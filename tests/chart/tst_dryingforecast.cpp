@@ -1,6 +1,7 @@
 #include "TestSandbox.h"
 #include "chart/DryingForecast.h"
 #include "chart/DryingTargets.h"
+#include "chart/ObjectVisits.h"
 #include "support/Folders.h"
 #include "support/Settings.h"
 
@@ -44,6 +45,28 @@ QList<QPointF> lineReadings(int count, double spanDays, double start, double per
 
 double days(double msecs) {
     return msecs / kMsecsPerDay;
+}
+
+// Visits to a screed drying as eq + amplitude·exp(−t/τ): every `everyDays` days a series of
+// six readings over twenty minutes, unevenly spaced, each off the object's moisture by the
+// spread between the measured spots.
+QList<chart::ChartSeriesData> dryingVisits(int visits, double everyDays, double eq,
+                                           double amplitude, double tauDays, double spread) {
+    std::mt19937 random(11);
+    std::normal_distribution<double> spot(0, spread);
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(qint64(kStart));
+    QList<chart::ChartSeriesData> series;
+    for (int visit = 0; visit < visits; ++visit) {
+        chart::ChartSeriesData data{visit + 1, {}, "4711", "Bad", "Zementestrich"};
+        int pos = 0;
+        for (const int minute : {0, 1, 2, 3, 12, 20}) {
+            const double t = visit * everyDays + minute / (24 * 60.0);
+            const double m = eq + amplitude * std::exp(-t / tauDays) + spot(random);
+            data.rows.append({start.addMSecs(qint64(t * kMsecsPerDay)), ++pos, m, "%", 18, "°C"});
+        }
+        series.append(data);
+    }
+    return series;
 }
 
 } // namespace
@@ -150,6 +173,86 @@ private slots:
         const DryingForecast f = chart::forecastDrying(readings, target);
         QCOMPARE(f.state, state);
         QCOMPARE(f.hasCurve(), state != ForecastState::NotEnoughData);
+    }
+
+    void groupsTheSeriesOfOneObject_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("material");
+        // The other selected series, ids 2, 3, …, as "caption|material".
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QList<int>>("group");
+        QTest::newRow("same object")
+            << "Bad" << "Zementestrich" << QStringList{"Bad|Zementestrich", " Bad |Zementestrich "}
+            << QList<int>{1, 2, 3};
+        QTest::newRow("different material")
+            << "Bad" << "Zementestrich" << QStringList{"Bad|Anhydritestrich"} << QList<int>{};
+        QTest::newRow("other objects left out")
+            << "Bad" << "Zementestrich"
+            << QStringList{"Küche|Zementestrich", "Bad|Anhydritestrich", "Bad|Zementestrich"}
+            << QList<int>{1, 4};
+        QTest::newRow("caption differs in case")
+            << "Bad" << "Zementestrich" << QStringList{"bad|Zementestrich"} << QList<int>{};
+        QTest::newRow("blank captions")
+            << " " << "Zementestrich" << QStringList{"|Zementestrich", "  |Zementestrich"}
+            << QList<int>{};
+        QTest::newRow("no material on either")
+            << "Wand Nord" << "" << QStringList{"Wand Nord|"} << QList<int>{1, 2};
+        QTest::newRow("one series") << "Bad" << "Zementestrich" << QStringList{} << QList<int>{};
+    }
+    void groupsTheSeriesOfOneObject() {
+        QFETCH(QString, caption);
+        QFETCH(QString, material);
+        QFETCH(QStringList, others);
+        QFETCH(QList<int>, group);
+        QList<chart::SeriesObject> candidates;
+        for (const QString& other : others)
+            candidates.append({int(candidates.size()) + 2, other.section('|', 0, 0),
+                               other.section('|', 1, 1)});
+        // The charted series may be among the selected ones too.
+        candidates.append({1, caption, material});
+        QCOMPARE(chart::sameObjectSeries({1, caption, material}, candidates), group);
+    }
+
+    void forecastsTheObjectFromTheMeansOfItsVisits() {
+        const double tau = 12;
+        QList<chart::ChartSeriesData> visits = dryingVisits(10, 3, 1.5, 6, tau, 0.1);
+        // A visit without moisture readings is left out; a reading without moisture counts for
+        // neither mean of its visit.
+        chart::ChartSeriesData empty = visits.first();
+        empty.measurementId = 99;
+        for (chart::ChartRow& row : empty.rows)
+            row.mval = qQNaN();
+        visits.insert(3, empty);
+        visits[1].rows.last().mval = qQNaN();
+
+        const QList<QPointF> means = chart::visitMeans(visits);
+        QCOMPARE(means.size(), 10);
+        QVERIFY(std::is_sorted(means.cbegin(), means.cend(),
+                               [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); }));
+        // The second visit's point: the mean of its five readings with moisture, at the mean
+        // of their times (0, 1, 2, 3 and 12 minutes).
+        double moisture = 0;
+        for (int i = 0; i < 5; ++i)
+            moisture += visits[1].rows[i].mval;
+        QCOMPARE(means[1].y(), moisture / 5);
+        QCOMPARE(qint64(means[1].x()),
+                 visits[1].rows.first().mdate.toMSecsSinceEpoch() + 18 * 60 * 1000 / 5);
+
+        // 1.5 + 6·exp(−t/12) = 2 at t = 12·ln 12 = 29.8 days, after the last visit on day 27.
+        const DryingForecast ahead = chart::forecastDrying(means, 2.0);
+        QCOMPARE(ahead.model, DryingModel::Exponential);
+        QVERIFY2(std::abs(ahead.tauDays - tau) <= 0.1 * tau,
+                 qPrintable(QString::number(ahead.tauDays)));
+        QCOMPARE(ahead.state, ForecastState::Forecast);
+        const double expected = tau * std::log(12.0);
+        const double at = days(ahead.targetMsecs - kStart);
+        QVERIFY2(std::abs(at - expected) <= 0.1 * expected, qPrintable(QString::number(at)));
+        // 4.0 was passed on day 12·ln 2.4 = 10.5.
+        QCOMPARE(chart::forecastDrying(means, 4.0).state, ForecastState::TargetReached);
+
+        // Three visits are too few points, as three readings are for one series.
+        QCOMPARE(chart::forecastDrying(chart::visitMeans(visits.mid(0, 3)), 2.0).state,
+                 ForecastState::NotEnoughData);
     }
 
     void shippedTargetsAreReadable() {

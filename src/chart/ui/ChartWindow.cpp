@@ -6,6 +6,7 @@
 #include "chart/ui/ChartView.h"
 #include "chart/ui/CurveLine.h"
 #include "chart/ui/ForecastOverlay.h"
+#include "chart/ui/ObjectForecast.h"
 #include "chart/ui/ValueLabels.h"
 #include "support/Language.h"
 
@@ -134,6 +135,13 @@ ChartWindow::ChartWindow(ChartRowsLoader loader, int currentSeriesId, QWidget* p
     connect(m_zoomInAction, &QAction::triggered, this, [this] { zoomChart(kZoomIn); });
     connect(m_zoomOutAction, &QAction::triggered, this, [this] { zoomChart(kZoomOut); });
     connect(m_forecastBox, &QCheckBox::toggled, this, &ChartWindow::forecastChanged);
+    // Choosing the object's series is asking for their forecast.
+    connect(m_objectForecast, &ObjectForecast::chosenChanged, this, [this](bool chosen) {
+        if (chosen && !m_forecastBox->isChecked())
+            m_forecastBox->setChecked(true);
+        else
+            forecastChanged();
+    });
     connect(m_targetBox, &QDoubleSpinBox::valueChanged, this, [this](double target) {
         DryingTargets::remember(m_data.material, target);
         forecastChanged();
@@ -209,6 +217,8 @@ void ChartWindow::buildChart() {
     m_temperatureLabels = new ValueLabels(m_chart, m_temperatureSeries, 3);
     m_moistureLabels->setOffset(m_moistureMarker.height() / 2.0 + 2);
     m_temperatureLabels->setOffset(m_temperatureMarker.height() / 2.0 + 2);
+    // The means first: the forecast's curve is drawn over them and follows them in the legend.
+    m_objectForecast = new ObjectForecast(m_chart, m_axisLeft, m_loader, this);
     m_forecast = new ForecastOverlay(m_chart, m_axisLeft);
     connect(m_chart, &QChart::plotAreaChanged, this, [this] {
         m_forecast->plotAreaChanged();
@@ -252,6 +262,7 @@ void ChartWindow::useHorizontalAxis(ChartXAxis axis) {
     m_moistureSeries->attachAxis(m_axisX);
     m_temperatureSeries->attachAxis(m_axisX);
     m_forecast->attachHorizontalAxis(m_axisX);
+    m_objectForecast->attachHorizontalAxis(m_axisX);
 }
 
 QWidget* ChartWindow::buildForecastControls() {
@@ -269,6 +280,7 @@ QWidget* ChartWindow::buildForecastControls() {
     m_targetBox->setKeyboardTracking(false);
     row->addWidget(m_forecastBox);
     row->addWidget(m_targetBox);
+    row->addWidget(m_objectForecast->box());
     row->addStretch(1);
     return controls;
 }
@@ -349,13 +361,20 @@ void ChartWindow::drawCurves() {
                                  m_curves.breaks);
 }
 
+void ChartWindow::offerObjectForecast(const QList<int>& seriesIds) {
+    m_objectForecast->offer(seriesIds);
+}
+
 void ChartWindow::updateForecast() {
+    m_objectForecast->draw(m_axisKind);
+    const QList<QPointF>& readings =
+        m_objectForecast->isChosen() ? m_objectForecast->means() : m_curves.moisture;
     if (!m_forecastBox->isChecked())
         m_forecast->hide();
     else if (m_axisKind != ChartXAxis::Time)
         m_forecast->showNeedsTimeAxis();
     else
-        m_forecast->show(forecastDrying(m_curves.moisture, m_targetBox->value()),
+        m_forecast->show(forecastDrying(readings, m_targetBox->value()),
                          m_targetBox->value(),
                          m_data.rows.isEmpty() ? QString() : m_data.rows.first().unit);
 }
@@ -375,7 +394,9 @@ void ChartWindow::applyAutomaticRanges() {
     const double xPad = m_axisKind == ChartXAxis::Time ? kMsecsPerSecond : 1.0;
     ValueRange x = m_curves.xRange;
     ValueRange moisture = m_curves.moistureRange;
-    if (const auto drawn = m_forecast->extent()) {
+    for (const auto& drawn : {m_forecast->extent(), m_objectForecast->extent()}) {
+        if (!drawn)
+            continue;
         x = {std::min(x.min, drawn->x.min), std::max(x.max, drawn->x.max)};
         moisture = {std::min(moisture.min, drawn->moisture.min),
                     std::max(moisture.max, drawn->moisture.max)};
@@ -513,6 +534,7 @@ void ChartWindow::retranslate() {
     m_targetBox->setPrefix(tr("Ziel") + QLatin1Char(' '));
     m_targetBox->setToolTip(tr("Zielfeuchte der Trocknungsprognose für dieses Material"));
     m_forecast->retranslate();
+    m_objectForecast->retranslate();
     const struct {
         QAction* action;
         QString caption;

@@ -25,6 +25,7 @@ namespace chart {
 class ChartView;
 class CurveLine;
 class ForecastOverlay;
+class ObjectForecast;
 class ValueLabels;
 
 // Fetches the value rows of one series, ordered by POS.
@@ -70,6 +71,10 @@ public:
     QCheckBox* forecastBox() const { return m_forecastBox; }
     QDoubleSpinBox* targetBox() const { return m_targetBox; }
     const ForecastOverlay& forecast() const { return *m_forecast; }
+    // The forecast over several series of the object charted: offered for the given series
+    // (the charted one among them), made over their means when chosen.
+    void offerObjectForecast(const QList<int>& seriesIds);
+    const ObjectForecast& objectForecast() const { return *m_objectForecast; }
     // What is drawn now: the buttons' states limited by the number of points in view.
     bool markersShown() const { return m_markersShown; }
     bool valueLabelsShown() const;
@@ -136,6 +141,7 @@ private:
     ValueLabels* m_moistureLabels;
     ValueLabels* m_temperatureLabels;
     ForecastOverlay* m_forecast;
+    ObjectForecast* m_objectForecast;
     QImage m_moistureMarker;
     QImage m_temperatureMarker;
     QTimer* m_startupTimer;

@@ -23,12 +23,20 @@ private:
 } // namespace
 
 bool showChart(QWidget* owner, int currentSeriesId, const QList<int>& selectedSeriesIds,
-               const ChartRowsLoader& loader, const ChartBrowserSteps& browser) {
+               const ChartRowsLoader& loader, const ChartBrowserSteps& browser,
+               const SeriesObjectsLoader& objects) {
     BrowserRestorer restorer(browser);
     if (selectedSeriesIds.isEmpty() || currentSeriesId == 0)
         return false;
     ChartWindow form(loader, currentSeriesId, owner);
     form.loadTime();
+    QList<int> others = selectedSeriesIds;
+    others.removeAll(currentSeriesId);
+    if (objects && !others.isEmpty()) {
+        const ChartSeriesData& charted = form.data();
+        form.offerObjectForecast(sameObjectSeries(
+            {currentSeriesId, charted.caption, charted.material}, objects(others)));
+    }
     if (browser.detach)
         browser.detach();
     form.exec();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/ObjectVisits.h"
 #include "chart/ui/ChartWindow.h"
 
 #include <QList>
@@ -19,10 +20,15 @@ struct ChartBrowserSteps {
     std::function<void(const QVariant& bookmark)> restore;
 };
 
+// The caption and material of each of the given series.
+using SeriesObjectsLoader = std::function<QList<SeriesObject>(const QList<int>& ids)>;
+
 // Opens the chart window modally for the series under the browser's cursor, when the master
-// view has at least one selected row; otherwise no window opens. The browser is restored in
-// every case. Returns whether a window was shown.
+// view has at least one selected row; otherwise no window opens. Where selected series share
+// the object of the charted one, the window offers the forecast over all of them. The browser
+// is restored in every case. Returns whether a window was shown.
 bool showChart(QWidget* owner, int currentSeriesId, const QList<int>& selectedSeriesIds,
-               const ChartRowsLoader& loader, const ChartBrowserSteps& browser = {});
+               const ChartRowsLoader& loader, const ChartBrowserSteps& browser = {},
+               const SeriesObjectsLoader& objects = {});
 
 } // namespace chart
