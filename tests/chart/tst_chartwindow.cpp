@@ -109,7 +109,7 @@ QString rangeText(const ValueRange& range) {
 // The positions of the readings inside the horizontal axis' range.
 QList<int> readingsInView(const ChartWindow& form) {
     const ValueRange x = ChartWindow::axisRange(form.horizontalAxis());
-    const bool time = qobject_cast<QCategoryAxis*>(form.horizontalAxis()) != nullptr;
+    const bool time = form.horizontalAxis()->objectName() == QLatin1String("BottomAxisTime");
     QList<int> shown;
     for (const chart::ChartRow& row : form.data().rows) {
         const double at = time ? double(row.mdate.toMSecsSinceEpoch()) : double(row.pos);
