@@ -17,16 +17,15 @@ constexpr qint64 kWholeDay = 86400 * 1000;
 
 // The steps tried for a time axis, finest first; years follow, 1, 2 and 5 times powers of ten.
 constexpr TimeStep kTimeSteps[] = {
-    {TimeStep::Second, 1}, {TimeStep::Second, 2},  {TimeStep::Second, 5},
-    {TimeStep::Second, 10}, {TimeStep::Second, 15}, {TimeStep::Second, 30},
-    {TimeStep::Minute, 1}, {TimeStep::Minute, 2},  {TimeStep::Minute, 5},
-    {TimeStep::Minute, 10}, {TimeStep::Minute, 15}, {TimeStep::Minute, 30},
-    {TimeStep::Hour, 1},   {TimeStep::Hour, 2},    {TimeStep::Hour, 3},
-    {TimeStep::Hour, 6},   {TimeStep::Hour, 12},   {TimeStep::Day, 1},
-    {TimeStep::Day, 2},    {TimeStep::Week, 1},    {TimeStep::Week, 2},
-    {TimeStep::Month, 1},  {TimeStep::Month, 2},   {TimeStep::Month, 3},
+    {TimeStep::Second, 1},  {TimeStep::Second, 2},  {TimeStep::Second, 5},  {TimeStep::Second, 10},
+    {TimeStep::Second, 15}, {TimeStep::Second, 30}, {TimeStep::Minute, 1},  {TimeStep::Minute, 2},
+    {TimeStep::Minute, 5},  {TimeStep::Minute, 10}, {TimeStep::Minute, 15}, {TimeStep::Minute, 30},
+    {TimeStep::Hour, 1},    {TimeStep::Hour, 2},    {TimeStep::Hour, 3},    {TimeStep::Hour, 6},
+    {TimeStep::Hour, 12},   {TimeStep::Day, 1},     {TimeStep::Day, 2},     {TimeStep::Week, 1},
+    {TimeStep::Week, 2},    {TimeStep::Month, 1},   {TimeStep::Month, 2},   {TimeStep::Month, 3},
     {TimeStep::Month, 6}};
 constexpr int kMaxYearStep = 100'000'000;
+constexpr double kMaxMsecs = 1e17; // about three million years
 
 QDate localDate(double msecs) {
     return QDateTime::fromMSecsSinceEpoch(std::llround(msecs)).date();
@@ -44,9 +43,9 @@ struct WallClock {
     qint64 msecsOfDay = 0;
 
     double msecsSinceEpoch() const {
-        const QDateTime at = msecsOfDay == 0
-                                 ? date.startOfDay()
-                                 : QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(msecsOfDay)));
+        const QDateTime at =
+            msecsOfDay == 0 ? date.startOfDay()
+                            : QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(msecsOfDay)));
         return double(at.toMSecsSinceEpoch());
     }
 };
@@ -100,14 +99,15 @@ WallClock next(const WallClock& at, const TimeStep& step) {
 }
 
 // The round instants of `step` inside `range`, or none when there are more than `maxTicks`.
-std::optional<QList<double>> ticksOf(const ValueRange& range, const TimeStep& step,
-                                     int maxTicks) {
+std::optional<QList<double>> ticksOf(const ValueRange& range, const TimeStep& step, int maxTicks) {
     // Cheap test first: local time conversions are slow, and most steps are far too fine.
     if (range.span() / step.msecs() > maxTicks + 1)
         return std::nullopt;
     QList<double> ticks;
     WallClock at = roundDown(QDateTime::fromMSecsSinceEpoch(qint64(std::floor(range.min))), step);
-    // Round down lands at most a step (and a change of the clock) before the range.
+    // Rounding down lands at most a step (and a change of the clock) before the range, so the
+    // loop reaches the range's end unless there are too many instants in it or the calendar
+    // ends first (a zoom out to whole millennia).
     for (int i = 0; i < maxTicks + 3 && at.date.isValid(); ++i, at = next(at, step)) {
         const double msecs = at.msecsSinceEpoch();
         if (msecs > range.max)
@@ -168,10 +168,9 @@ std::optional<ValueRange> matchingWindow(const QList<QPointF>& places, const Val
                                          double outsideScale) {
     if (places.isEmpty())
         return std::nullopt;
-    const bool sameOrder = std::is_sorted(places.cbegin(), places.cend(),
-                                          [](const QPointF& a, const QPointF& b) {
-                                              return a.y() < b.y();
-                                          });
+    const bool sameOrder =
+        std::is_sorted(places.cbegin(), places.cend(),
+                       [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
     if (sameOrder)
         return ValueRange{placeOnOtherAxis(places, window.min, false, outsideScale),
                           placeOnOtherAxis(places, window.max, true, outsideScale)};
@@ -179,9 +178,9 @@ std::optional<ValueRange> matchingWindow(const QList<QPointF>& places, const Val
     for (const QPointF& place : places) {
         if (place.x() < window.min || place.x() > window.max)
             continue;
-        inView = inView ? ValueRange{std::min(inView->min, place.y()),
-                                     std::max(inView->max, place.y())}
-                        : ValueRange{place.y(), place.y()};
+        inView =
+            inView ? ValueRange{std::min(inView->min, place.y()), std::max(inView->max, place.y())}
+                   : ValueRange{place.y(), place.y()};
     }
     if (inView && inView->span() > 0)
         return inView;
@@ -201,14 +200,17 @@ double niceStep(double span, int parts) {
 }
 
 double TimeStep::msecs() const {
-    constexpr double unitMsecs[] = {kMsecsPerSecond, kMsecsPerMinute, kMsecsPerHour,
-                                    kMsecsPerDay,    7 * kMsecsPerDay, 30 * kMsecsPerDay,
+    constexpr double unitMsecs[] = {kMsecsPerSecond,   kMsecsPerMinute,  kMsecsPerHour,
+                                    kMsecsPerDay,      7 * kMsecsPerDay, 30 * kMsecsPerDay,
                                     365 * kMsecsPerDay};
     return count * unitMsecs[unit];
 }
 
 TimeTicks roundTimeTicks(const ValueRange& msecs, int maxTicks) {
-    if (!(msecs.span() >= 0) || maxTicks < 1)
+    // Zoomed out by the wheel far enough, the range leaves what a date-time can hold.
+    const auto representable = [](double at) { return std::abs(at) < kMaxMsecs; };
+    if (!(msecs.span() >= 0) || maxTicks < 1 || !representable(msecs.min) ||
+        !representable(msecs.max))
         return {};
     for (const TimeStep& step : kTimeSteps) {
         if (auto ticks = ticksOf(msecs, step, maxTicks))

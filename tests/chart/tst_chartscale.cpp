@@ -218,8 +218,8 @@ private slots:
                                   << "dd.MM.yy HH:mm";
         QTest::newRow("a month") << "de_DE" << morning << 30 * 86400 << 7 * 86400 << "dd.MM.yy";
         QTest::newRow("US 20 seconds") << "en_US" << morning << 20 << 5 << "h:mm:ss AP";
-        QTest::newRow("US two days") << "en_US" << morning << 2 * 86400 << 6 * 3600
-                                     << "M/d/yy h:mm AP";
+        QTest::newRow("US two days")
+            << "en_US" << morning << 2 * 86400 << 6 * 3600 << "M/d/yy h:mm AP";
     }
     void timeAxisLabelsFollowTheSpan() {
         QFETCH(QString, locale);
@@ -325,12 +325,20 @@ private slots:
             if (step.unit == TimeStep::Week)
                 QCOMPARE(date.dayOfWeek(), int(QLocale().firstDayOfWeek()));
             if (step.unit == TimeStep::Month || step.unit == TimeStep::Year)
-                QVERIFY(date.day() == 1 && (date.month() - 1) % (step.unit == TimeStep::Month
-                                                                    ? step.count
-                                                                    : 12) == 0);
+                QVERIFY(date.day() == 1 &&
+                        (date.month() - 1) % (step.unit == TimeStep::Month ? step.count : 12) == 0);
             if (step.unit == TimeStep::Year)
                 QVERIFY(multiple(date.year()));
         }
+    }
+
+    void timeTicksOfAnyZoom() {
+        // Thousands of years: round years; beyond what a date-time holds: no labels.
+        const chart::TimeTicks ages = chart::roundTimeTicks({-1e14, 1e14}, 9);
+        QCOMPARE(ages.step.unit, TimeStep::Year);
+        QVERIFY(!ages.msecs.isEmpty() && ages.msecs.size() <= 9);
+        QVERIFY(chart::roundTimeTicks({-1e27, 1e27}, 9).msecs.isEmpty());
+        QVERIFY(chart::roundTimeTicks({0, 0.5}, 9).msecs.size() == 1);
     }
 
     void zoomedWindowMapsToTheSameReadings_data() {
@@ -357,7 +365,8 @@ private slots:
         QFETCH(ValueRange, matching);
         const std::optional<ValueRange> mapped = chart::matchingWindow(places, window, 0.1);
         QVERIFY(mapped);
-        QVERIFY2(qFuzzyCompare(mapped->min, matching.min) && qFuzzyCompare(mapped->max, matching.max),
+        QVERIFY2(qFuzzyCompare(mapped->min, matching.min) &&
+                     qFuzzyCompare(mapped->max, matching.max),
                  qPrintable(QStringLiteral("%1..%2").arg(mapped->min).arg(mapped->max)));
         // Back again: the same window.
         if (!std::is_sorted(places.cbegin(), places.cend(),

@@ -617,7 +617,8 @@ private slots:
                                                             .arg(plot.bottom())));
             }
         }
-        for (const chart::ValueLabels* labels : {&form.moistureLabels(), &form.temperatureLabels()}) {
+        for (const chart::ValueLabels* labels :
+             {&form.moistureLabels(), &form.temperatureLabels()}) {
             const QList<chart::ValueLabels::Label> shown = labels->labels();
             QCOMPARE(shown.size(), 40);
             for (const auto& label : shown)

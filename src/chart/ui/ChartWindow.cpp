@@ -10,8 +10,8 @@
 #include "support/Language.h"
 
 #include <QApplication>
-#include <QChart>
 #include <QCategoryAxis>
+#include <QChart>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
@@ -490,11 +490,12 @@ void ChartWindow::updateTimeTicks() {
         return;
     const ValueRange range = axisRange(time);
     const TimeTicks ticks = roundTimeTicks(range, kTimeTicks);
-    const QString format = timeAxisFormat(range, ticks.step.msecs());
-    const QLocale locale;
     QStringList labels;
-    for (double tick : ticks.msecs)
-        labels << locale.toString(QDateTime::fromMSecsSinceEpoch(qint64(tick)), format);
+    if (!ticks.msecs.isEmpty()) {
+        const QString format = timeAxisFormat(range, ticks.step.msecs());
+        for (double tick : ticks.msecs)
+            labels << QLocale().toString(QDateTime::fromMSecsSinceEpoch(qint64(tick)), format);
+    }
     if (labels == time->categoriesLabels() && time->startValue() == range.min)
         return; // a relayout after the last change
     for (const QString& label : time->categoriesLabels())

@@ -60,11 +60,11 @@ QList<ValueLabels::Label> ValueLabels::labels() const {
         QRectF box(QPointF(at.x() - size.width() / 2, at.y() - m_offset - size.height()), size);
         if (box.top() < m_bounds.top())
             box.moveTop(at.y() + m_offset);
-        box.moveTopLeft(QPointF(
-            std::clamp(box.left(), m_bounds.left(),
-                       std::max(m_bounds.left(), m_bounds.right() - size.width())),
-            std::clamp(box.top(), m_bounds.top(),
-                       std::max(m_bounds.top(), m_bounds.bottom() - size.height()))));
+        box.moveTopLeft(
+            QPointF(std::clamp(box.left(), m_bounds.left(),
+                               std::max(m_bounds.left(), m_bounds.right() - size.width())),
+                    std::clamp(box.top(), m_bounds.top(),
+                               std::max(m_bounds.top(), m_bounds.bottom() - size.height()))));
         labels.append({box, text});
     }
     return labels;
