@@ -82,6 +82,22 @@ ChartCurves buildCurves(const ChartSeriesData& data, ChartXAxis axis) {
     return curves;
 }
 
+QList<QPointF> readingPlaces(const ChartSeriesData& data, ChartXAxis from) {
+    QList<QPointF> places;
+    places.reserve(data.rows.size());
+    EpochMsecs epochMsecs;
+    for (const ChartRow& row : data.rows) {
+        const double time = epochMsecs(row.mdate);
+        places.append(from == ChartXAxis::Time ? QPointF(time, row.pos) : QPointF(row.pos, time));
+    }
+    const auto byXThenY = [](const QPointF& a, const QPointF& b) {
+        return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
+    };
+    if (!std::is_sorted(places.cbegin(), places.cend(), byXThenY))
+        std::sort(places.begin(), places.end(), byXThenY);
+    return places;
+}
+
 QList<double> curveBreaks(const QList<QPointF>& points) {
     QList<double> steps;
     for (qsizetype i = 1; i < points.size(); ++i) {

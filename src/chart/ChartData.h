@@ -56,6 +56,10 @@ struct ChartCurves {
 
 ChartCurves buildCurves(const ChartSeriesData& data, ChartXAxis axis);
 
+// Each reading's place on the horizontal axis `from` (x) and on the other one (y), in
+// ascending order of x: msecs since the epoch on the time axis, POS on the position axis.
+QList<QPointF> readingPlaces(const ChartSeriesData& data, ChartXAxis from);
+
 // The line of a curve breaks where the step to the next point is more than this many times the
 // curve's usual (median) step: a merged series over two days is drawn as two lines, not as one
 // straight line across the night.

@@ -5,6 +5,7 @@
 
 #include <ctime>
 
+using chart::TimeStep;
 using chart::ValueRange;
 
 class TestChartScale : public QObject {
@@ -67,8 +68,11 @@ private slots:
         QCOMPARE(in.span(), 60.0);
     }
 
-    void automaticRangeWidensOnlyAZeroSpan() {
-        QCOMPARE(chart::automaticRange({3, 9}, 1), (ValueRange{3, 9}));
+    void automaticRangeLeavesAMargin() {
+        // A twentieth of the span beyond each end; a zero span gets the pad.
+        const ValueRange wide = chart::automaticRange({3, 9}, 1);
+        QVERIFY(qFuzzyCompare(wide.min, 2.7));
+        QVERIFY(qFuzzyCompare(wide.max, 9.3));
         QCOMPARE(chart::automaticRange({7, 7}, 1), (ValueRange{6, 8}));
     }
 
@@ -201,28 +205,198 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QDateTime>("from");
         QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("step");
         QTest::addColumn<QString>("format");
         const QDateTime morning(QDate(2018, 5, 4), QTime(9, 0, 5));
         const QDateTime evening(QDate(2018, 5, 4), QTime(23, 59, 50));
-        // Nine labels: eight steps between them.
-        QTest::newRow("20 seconds") << "de_DE" << morning << 20 << "HH:mm:ss";
-        QTest::newRow("labels a minute apart") << "de_DE" << morning << 480 << "HH:mm";
-        QTest::newRow("5 hours") << "de_DE" << morning << 5 * 3600 << "HH:mm";
-        QTest::newRow("seconds across midnight") << "de_DE" << evening << 30 << "dd.MM.yy HH:mm:ss";
-        QTest::newRow("two days") << "de_DE" << morning << 2 * 86400 << "dd.MM.yy HH:mm";
-        QTest::newRow("a month") << "de_DE" << morning << 30 * 86400 << "dd.MM.yy";
-        QTest::newRow("US 20 seconds") << "en_US" << morning << 20 << "h:mm:ss AP";
-        QTest::newRow("US two days") << "en_US" << morning << 2 * 86400 << "M/d/yy h:mm AP";
+        QTest::newRow("20 seconds") << "de_DE" << morning << 20 << 5 << "HH:mm:ss";
+        QTest::newRow("labels a minute apart") << "de_DE" << morning << 480 << 60 << "HH:mm";
+        QTest::newRow("5 hours") << "de_DE" << morning << 5 * 3600 << 3600 << "HH:mm";
+        QTest::newRow("seconds across midnight")
+            << "de_DE" << evening << 30 << 5 << "dd.MM.yy HH:mm:ss";
+        QTest::newRow("two days") << "de_DE" << morning << 2 * 86400 << 6 * 3600
+                                  << "dd.MM.yy HH:mm";
+        QTest::newRow("a month") << "de_DE" << morning << 30 * 86400 << 7 * 86400 << "dd.MM.yy";
+        QTest::newRow("US 20 seconds") << "en_US" << morning << 20 << 5 << "h:mm:ss AP";
+        QTest::newRow("US two days")
+            << "en_US" << morning << 2 * 86400 << 6 * 3600 << "M/d/yy h:mm AP";
     }
     void timeAxisLabelsFollowTheSpan() {
         QFETCH(QString, locale);
         QFETCH(QDateTime, from);
         QFETCH(int, seconds);
+        QFETCH(int, step);
         QFETCH(QString, format);
         QLocale::setDefault(QLocale(locale));
         const ValueRange range{double(from.toMSecsSinceEpoch()),
                                double(from.addSecs(seconds).toMSecsSinceEpoch())};
-        QCOMPARE(chart::timeAxisFormat(range, 9), format);
+        QCOMPARE(chart::timeAxisFormat(range, step * 1000.0), format);
+    }
+
+    void timeTicksFallOnRoundInstants_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("from");
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<TimeStep>("step");
+        const QDateTime odd(QDate(2024, 3, 6), QTime(8, 3, 17, 250)); // a Wednesday
+        const qint64 minute = 60;
+        const qint64 hour = 3600;
+        const qint64 day = 86400;
+        const auto row = [&](const char* name, qint64 seconds, TimeStep step,
+                             const char* locale = "de_DE", QDateTime from = QDateTime()) {
+            QTest::newRow(name) << locale << QByteArray() << (from.isValid() ? from : odd)
+                                << seconds << step;
+        };
+        // The finest step that needs at most nine labels.
+        row("40 seconds", 40, {TimeStep::Second, 5});
+        row("7 minutes", 7 * minute, {TimeStep::Minute, 1});
+        row("43 minutes", 43 * minute, {TimeStep::Minute, 5});
+        row("2 hours", 2 * hour, {TimeStep::Minute, 15});
+        row("4 hours", 4 * hour, {TimeStep::Minute, 30});
+        row("7 hours", 7 * hour, {TimeStep::Hour, 1});
+        row("20 hours", 20 * hour, {TimeStep::Hour, 3});
+        row("3 days", 3 * day, {TimeStep::Hour, 12});
+        row("6 days", 6 * day, {TimeStep::Day, 1});
+        row("5 weeks", 35 * day, {TimeStep::Week, 1});
+        row("US 5 weeks", 35 * day, {TimeStep::Week, 1}, "en_US");
+        row("12 weeks", 84 * day, {TimeStep::Week, 2});
+        row("7 months", 213 * day, {TimeStep::Month, 1});
+        row("3 years", 3 * 365 * day, {TimeStep::Month, 6});
+        row("30 years", 30 * 365 * day, {TimeStep::Year, 5});
+        row("from midnight", 8 * day, {TimeStep::Day, 1}, "de_DE",
+            QDateTime(QDate(2024, 3, 6), QTime(0, 0)));
+        // The night the clocks go forward in Berlin: labels stay on the wall clock's hours.
+        QTest::newRow("summer time") << "de_DE" << QByteArray("Europe/Berlin")
+                                     << QDateTime(QDate(2024, 3, 30), QTime(20, 10)) << 8 * hour
+                                     << TimeStep{TimeStep::Hour, 1};
+    }
+    void timeTicksFallOnRoundInstants() {
+        QFETCH(QString, locale);
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, from);
+        QFETCH(qint64, seconds);
+        QFETCH(TimeStep, step);
+        QLocale::setDefault(QLocale(locale));
+        if (!zone.isEmpty()) {
+            qputenv("TZ", zone);
+            tzset();
+        }
+        const auto restoreZone = qScopeGuard([&zone] {
+            if (!zone.isEmpty()) {
+                qunsetenv("TZ");
+                tzset();
+            }
+        });
+        // The local clock reading of the start, taken in the zone of the row.
+        const QDateTime start(from.date(), from.time());
+        const ValueRange range{double(start.toMSecsSinceEpoch()),
+                               double(start.toMSecsSinceEpoch() + seconds * 1000)};
+        const chart::TimeTicks ticks = chart::roundTimeTicks(range, 9);
+        QCOMPARE(ticks.step, step);
+        QVERIFY(ticks.msecs.size() >= 2 && ticks.msecs.size() <= 9);
+        // Every label inside the range, and no step left without one at either end.
+        QVERIFY(ticks.msecs.first() - range.min < step.msecs() + 3600 * 1000.0);
+        QVERIFY(range.max - ticks.msecs.last() < step.msecs() + 3600 * 1000.0);
+        for (qsizetype i = 0; i < ticks.msecs.size(); ++i) {
+            const double tick = ticks.msecs[i];
+            QVERIFY(tick >= range.min && tick <= range.max);
+            QVERIFY(i == 0 || tick > ticks.msecs[i - 1]);
+            const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(tick));
+            const QTime time = at.time();
+            const QDate date = at.date();
+            const auto multiple = [&step](int value) { return value % step.count == 0; };
+            QVERIFY2(time.msec() == 0, qPrintable(at.toString(Qt::ISODateWithMs)));
+            switch (step.unit) {
+            case TimeStep::Second:
+                QVERIFY(multiple(time.second()));
+                break;
+            case TimeStep::Minute:
+                QVERIFY(time.second() == 0 && multiple(time.minute()));
+                break;
+            case TimeStep::Hour:
+                QVERIFY2(time.second() == 0 && time.minute() == 0 && multiple(time.hour()),
+                         qPrintable(at.toString(Qt::ISODate)));
+                break;
+            default:
+                QCOMPARE(time, QTime(0, 0));
+                break;
+            }
+            if (step.unit == TimeStep::Week)
+                QCOMPARE(date.dayOfWeek(), int(QLocale().firstDayOfWeek()));
+            if (step.unit == TimeStep::Month || step.unit == TimeStep::Year)
+                QVERIFY(date.day() == 1 &&
+                        (date.month() - 1) % (step.unit == TimeStep::Month ? step.count : 12) == 0);
+            if (step.unit == TimeStep::Year)
+                QVERIFY(multiple(date.year()));
+        }
+    }
+
+    void timeTicksOfAnyZoom() {
+        // Thousands of years: round years; beyond what a date-time holds: no labels.
+        const chart::TimeTicks ages = chart::roundTimeTicks({-1e14, 1e14}, 9);
+        QCOMPARE(ages.step.unit, TimeStep::Year);
+        QVERIFY(!ages.msecs.isEmpty() && ages.msecs.size() <= 9);
+        QVERIFY(chart::roundTimeTicks({-1e27, 1e27}, 9).msecs.isEmpty());
+        QVERIFY(chart::roundTimeTicks({0, 0.5}, 9).msecs.size() == 1);
+    }
+
+    void zoomedWindowMapsToTheSameReadings_data() {
+        QTest::addColumn<QList<QPointF>>("places");
+        QTest::addColumn<ValueRange>("window");
+        QTest::addColumn<ValueRange>("matching");
+        // Readings at times 0, 10, 20, 50 (a pause before the last) and positions 1 to 4.
+        const QList<QPointF> readings{{0, 1}, {10, 2}, {20, 3}, {50, 4}};
+        QTest::newRow("on readings") << readings << ValueRange{10, 20} << ValueRange{2, 3};
+        QTest::newRow("between readings") << readings << ValueRange{5, 35} << ValueRange{1.5, 3.5};
+        // Beyond the readings the window goes on at the given scale (0.1 per unit).
+        QTest::newRow("beyond both ends") << readings << ValueRange{-10, 60} << ValueRange{0, 5};
+        // Two readings at one time: both stay in view from either end.
+        const QList<QPointF> sameTime{{0, 1}, {10, 2}, {10, 3}, {20, 4}};
+        QTest::newRow("shared time") << sameTime << ValueRange{10, 10.5} << ValueRange{2, 3.05};
+        // An edited series whose third reading was taken first: the window spans the readings
+        // in view.
+        const QList<QPointF> edited{{0, 3}, {10, 1}, {20, 2}, {30, 4}};
+        QTest::newRow("other order") << edited << ValueRange{-5, 21} << ValueRange{1, 3};
+    }
+    void zoomedWindowMapsToTheSameReadings() {
+        QFETCH(QList<QPointF>, places);
+        QFETCH(ValueRange, window);
+        QFETCH(ValueRange, matching);
+        const std::optional<ValueRange> mapped = chart::matchingWindow(places, window, 0.1);
+        QVERIFY(mapped);
+        QVERIFY2(qFuzzyCompare(mapped->min, matching.min) &&
+                     qFuzzyCompare(mapped->max, matching.max),
+                 qPrintable(QStringLiteral("%1..%2").arg(mapped->min).arg(mapped->max)));
+        // Back again: the same window.
+        if (!std::is_sorted(places.cbegin(), places.cend(),
+                            [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); }))
+            return;
+        QList<QPointF> back;
+        for (const QPointF& place : places)
+            back.append(QPointF(place.y(), place.x()));
+        const std::optional<ValueRange> again = chart::matchingWindow(back, *mapped, 10);
+        QVERIFY(again);
+        QVERIFY(qFuzzyCompare(again->min + 100, window.min + 100) &&
+                qFuzzyCompare(again->max + 100, window.max + 100));
+    }
+
+    void readingPlacesPairTimesWithPositions() {
+        const QDateTime start(QDate(2024, 3, 5), QTime(10, 0));
+        chart::ChartSeriesData data{7, {}};
+        data.rows = {{start, 1, 12.5, "%", 20.0, "°C"},
+                     {start.addSecs(60), 2, qQNaN(), "%", qQNaN(), "°C"},
+                     {start.addSecs(30), 3, 11.0, "%", 19.0, "°C"}};
+        const double t0 = double(start.toMSecsSinceEpoch());
+        // Every reading, with or without values; ordered along the axis they start from.
+        QCOMPARE(chart::readingPlaces(data, chart::ChartXAxis::Time),
+                 (QList<QPointF>{{t0, 1}, {t0 + 30000, 3}, {t0 + 60000, 2}}));
+        QCOMPARE(chart::readingPlaces(data, chart::ChartXAxis::Position),
+                 (QList<QPointF>{{1, t0}, {2, t0 + 60000}, {3, t0 + 30000}}));
+        // Only the readings without a window in common: none to show.
+        QVERIFY(!chart::matchingWindow({}, {0, 1}, 1));
+        QVERIFY(!chart::matchingWindow(chart::readingPlaces(data, chart::ChartXAxis::Time),
+                                       {t0 + 40000, t0 + 50000}, 1));
     }
 
     void numbersUseTheRegionalFormat_data() {

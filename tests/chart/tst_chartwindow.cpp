@@ -15,9 +15,9 @@
 #include "support/UserPrompts.h"
 
 #include <QApplication>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QCheckBox>
-#include <QDateTimeAxis>
 #include <QDoubleSpinBox>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
@@ -124,6 +124,30 @@ double span(const QAbstractAxis* axis) {
     return ChartWindow::axisRange(axis).span();
 }
 
+bool sameRange(const ValueRange& actual, const ValueRange& expected) {
+    const auto close = [](double a, double b) {
+        return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b));
+    };
+    return close(actual.min, expected.min) && close(actual.max, expected.max);
+}
+
+QString rangeText(const ValueRange& range) {
+    return QStringLiteral("%1..%2").arg(range.min, 0, 'f', 3).arg(range.max, 0, 'f', 3);
+}
+
+// The positions of the readings inside the horizontal axis' range.
+QList<int> readingsInView(const ChartWindow& form) {
+    const ValueRange x = ChartWindow::axisRange(form.horizontalAxis());
+    const bool time = form.horizontalAxis()->objectName() == QLatin1String("BottomAxisTime");
+    QList<int> shown;
+    for (const chart::ChartRow& row : form.data().rows) {
+        const double at = time ? double(row.mdate.toMSecsSinceEpoch()) : double(row.pos);
+        if (at >= x.min && at <= x.max)
+            shown << row.pos;
+    }
+    return shown;
+}
+
 } // namespace
 
 class TestChartWindow : public QObject {
@@ -228,8 +252,10 @@ private slots:
         QTest::addColumn<ValueRange>("temperature");
         // One value row: both axes are fixed around it.
         QTest::newRow("single value") << 1 << ValueRange{10.0, 15.0} << ValueRange{17.5, 22.5};
-        // Moisture rises by 1 per row over 40 rows (automatic), temperature stays flat.
-        QTest::newRow("flat temperature") << 40 << ValueRange{12.5, 51.5} << ValueRange{17.5, 22.5};
+        // Moisture rises by 1 per row over 40 rows (automatic, with a margin of a twentieth of
+        // the span), temperature stays flat.
+        QTest::newRow("flat temperature")
+            << 40 << ValueRange{10.55, 53.45} << ValueRange{17.5, 22.5};
     }
     void flatSeriesGetAxesOfAtLeastFiveUnits() {
         QFETCH(int, count);
@@ -242,7 +268,8 @@ private slots:
             },
             5);
         form.loadTime();
-        QCOMPARE(ChartWindow::axisRange(form.moistureAxis()), moisture);
+        QVERIFY2(sameRange(ChartWindow::axisRange(form.moistureAxis()), moisture),
+                 qPrintable(rangeText(ChartWindow::axisRange(form.moistureAxis()))));
         QCOMPARE(ChartWindow::axisRange(form.temperatureAxis()), temperature);
         QCOMPARE(form.moistureSeries()->count(), count);
         QVERIFY(span(form.horizontalAxis()) > 0);
@@ -253,22 +280,25 @@ private slots:
         ChartWindow form(rows.loader(), 9);
         form.loadTime();
         auto* timeline = form.findChild<QAction*>("acTimeline");
-        const auto* time = qobject_cast<QDateTimeAxis*>(form.horizontalAxis());
+        const auto* time = qobject_cast<QCategoryAxis*>(form.horizontalAxis());
         QVERIFY(time);
-        QCOMPARE(time->min(), kStart);
-        QCOMPARE(time->max(), kStart.addSecs(60 * 39));
+        // The readings and a margin of a twentieth of their span on either side.
+        QCOMPARE(ChartWindow::axisRange(time),
+                 (ValueRange{double(kStart.addSecs(-117).toMSecsSinceEpoch()),
+                             double(kStart.addSecs(60 * 39 + 117).toMSecsSinceEpoch())}));
 
         timeline->trigger(); // up: position axis
         const auto* position = qobject_cast<QValueAxis*>(form.horizontalAxis());
-        QVERIFY(position);
-        QCOMPARE(ChartWindow::axisRange(position), (ValueRange{1, 40}));
+        QVERIFY(position && !qobject_cast<const QCategoryAxis*>(position));
+        QVERIFY2(sameRange(ChartWindow::axisRange(position), ValueRange{-0.95, 41.95}),
+                 qPrintable(rangeText(ChartWindow::axisRange(position))));
         QCOMPARE(form.moistureSeries()->at(0), QPointF(1, 10));
         QCOMPARE(form.temperatureSeries()->count(), 40);
         QCOMPARE(form.chart()->axes(Qt::Horizontal).size(), 1);
         QCOMPARE(form.measurementId(), 9);
 
         timeline->trigger(); // down: time axis again
-        QVERIFY(qobject_cast<QDateTimeAxis*>(form.horizontalAxis()));
+        QVERIFY(qobject_cast<QCategoryAxis*>(form.horizontalAxis()));
         QCOMPARE(form.moistureSeries()->at(0), QPointF(kStart.toMSecsSinceEpoch(), 10));
         QCOMPARE(form.measurementId(), 9);
         QCOMPARE(form.moistureSeries()->attachedAxes().size(), 2);
@@ -416,8 +446,18 @@ private slots:
             1);
         form.loadTime();
         QVERIFY(showSettled(form));
-        auto* time = qobject_cast<QDateTimeAxis*>(form.horizontalAxis());
+        auto* time = qobject_cast<QCategoryAxis*>(form.horizontalAxis());
         QVERIFY(time);
+        // Every label shows its instant in the format.
+        const auto labelsRead = [time](const QString& format) {
+            const QStringList labels = time->categoriesLabels();
+            for (const QString& label : labels) {
+                const auto at = QDateTime::fromMSecsSinceEpoch(qint64(time->endValue(label)));
+                if (label != QLocale().toString(at, format))
+                    return false;
+            }
+            return !labels.isEmpty();
+        };
         const auto labelsAreWhole = [&form] {
             for (QGraphicsItem* item : form.chart()->scene()->items()) {
                 const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
@@ -427,23 +467,23 @@ private slots:
             }
             return true;
         };
-        QCOMPARE(time->format(), QString("HH:mm:ss"));
+        QVERIFY(labelsRead("HH:mm:ss"));
         QVERIFY(labelsAreWhole());
 
-        // Zooming out widens the span: 2 minutes × 1.66668^12 is about 15 hours of one day,
-        // × 1.66668^14 about 42 hours, × 1.66668^20 about five weeks.
+        // Zooming out widens the span: 2.2 minutes × 1.66668^11 is about 10 hours of one day,
+        // × 1.66668^13 about 28 hours, × 1.66668^19 about 25 days.
         const auto zoomOut = [&form](int times) {
             for (int i = 0; i < times; ++i)
                 form.zoomChart(66.666);
         };
-        zoomOut(12);
-        QCOMPARE(time->format(), QString("HH:mm"));
+        zoomOut(11);
+        QVERIFY(labelsRead("HH:mm"));
         zoomOut(2);
-        QCOMPARE(time->format(), QString("dd.MM.yy HH:mm"));
+        QVERIFY(labelsRead("dd.MM.yy HH:mm"));
         QCoreApplication::processEvents();
         QVERIFY(labelsAreWhole());
         zoomOut(6);
-        QCOMPARE(time->format(), QString("dd.MM.yy"));
+        QVERIFY(labelsRead("dd.MM.yy"));
     }
 
     void curveBreaksWhereTheReadingsPause() {
@@ -500,7 +540,9 @@ private slots:
         QVERIFY(!form.forecast().extent());
         const double lastReading = double(kStart.addDays(20).toMSecsSinceEpoch());
         const double hour = 3600 * 1000.0;
-        QVERIFY(ChartWindow::axisRange(form.horizontalAxis()).max < lastReading + hour);
+        // The readings and their margin, a twentieth of their 20 days.
+        const double readingsEnd = ChartWindow::axisRange(form.horizontalAxis()).max;
+        QVERIFY(readingsEnd < lastReading + 25 * hour);
 
         // 1.5 + 4·exp(−t/10) = 2 at t = 10·ln 8 = 20.8 days: the day after the last reading.
         form.forecastBox()->setChecked(true);
@@ -509,7 +551,7 @@ private slots:
             QString("Ziel 2,0 % voraussichtlich am %1 (± ").arg(reached.toString("dd.MM.yy HH:mm"));
         QVERIFY2(form.forecast().text().startsWith(expected), qPrintable(form.forecast().text()));
         // The chart takes in the curve up to the forecast and the target line.
-        QVERIFY(ChartWindow::axisRange(form.horizontalAxis()).max > lastReading + 12 * hour);
+        QVERIFY(ChartWindow::axisRange(form.horizontalAxis()).max > readingsEnd + 12 * hour);
         QVERIFY(ChartWindow::axisRange(form.moistureAxis()).min <= 2.0);
         auto* curve = form.chart()->findChild<QLineSeries*>("ForecastCurve");
         QVERIFY(curve && curve->count() > 2);
@@ -683,6 +725,134 @@ private slots:
         for (const auto& label : labels)
             QVERIFY2(plot.contains(label.box), qPrintable(label.text));
         QCOMPARE(labels.last().text, QString("49"));
+    }
+
+    // The outermost readings, their markers and their value labels lie wholly inside the plot.
+    void extremePointsLieInsideThePlot_data() {
+        QTest::addColumn<bool>("timeAxis");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("time axis") << true << QSize(1000, 680);
+        QTest::newRow("position axis") << false << QSize(1000, 680);
+        QTest::newRow("small window") << true << QSize(520, 360);
+    }
+    void extremePointsLieInsideThePlot() {
+        QFETCH(bool, timeAxis);
+        QFETCH(QSize, size);
+        // Moisture rises to its maximum at the last reading; temperature peaks every 7 rows.
+        ChartWindow form(wideSeries, 1);
+        form.resize(size);
+        form.loadTime();
+        if (!timeAxis)
+            form.findChild<QAction*>("acTimeline")->trigger();
+        QVERIFY(showSettled(form));
+        form.findChild<QAction*>("acValues")->trigger();
+        const QRectF plot = form.chart()->plotArea();
+        for (QLineSeries* series : {form.moistureSeries(), form.temperatureSeries()}) {
+            const qreal half = series->markerSize() / 2;
+            const QRectF inner = plot.adjusted(half, half, -half, -half);
+            for (const QPointF& point : series->points()) {
+                const QPointF at = form.chart()->mapToPosition(point, series);
+                QVERIFY2(inner.contains(at), qPrintable(QStringLiteral("%1 at %2,%3 in %4..%5")
+                                                            .arg(point.y())
+                                                            .arg(at.x())
+                                                            .arg(at.y())
+                                                            .arg(plot.top())
+                                                            .arg(plot.bottom())));
+            }
+        }
+        for (const chart::ValueLabels* labels :
+             {&form.moistureLabels(), &form.temperatureLabels()}) {
+            const QList<chart::ValueLabels::Label> shown = labels->labels();
+            QCOMPARE(shown.size(), 40);
+            for (const auto& label : shown)
+                QVERIFY2(plot.contains(label.box), qPrintable(label.text));
+        }
+    }
+
+    // The time axis' labels sit on round instants of a step that suits the span in view.
+    void timeLabelsSitOnRoundInstants() {
+        QLocale::setDefault(QLocale("de_DE"));
+        ChartWindow form(wideSeries, 1); // 40 readings from 08:00 to 08:39
+        form.loadTime();
+        QVERIFY(showSettled(form));
+        auto* time = qobject_cast<QCategoryAxis*>(form.horizontalAxis());
+        QVERIFY(time);
+        QStringList every5Minutes;
+        for (int i = 0; i <= 8; ++i)
+            every5Minutes << kStart.addSecs(300 * i).toString("HH:mm");
+        QCOMPARE(time->categoriesLabels(), every5Minutes);
+        QCOMPARE(time->endValue("08:35"), double(kStart.addSecs(35 * 60).toMSecsSinceEpoch()));
+        QCOMPARE(time->labelsPosition(), QCategoryAxis::AxisLabelsPositionOnValue);
+
+        // Zoomed in to about a quarter of an hour: every other minute.
+        form.zoomChart(120);
+        form.zoomChart(120);
+        const QStringList zoomed = time->categoriesLabels();
+        QVERIFY(zoomed.size() >= 5);
+        for (const QString& label : zoomed) {
+            const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(time->endValue(label)));
+            QCOMPARE(at.time().second(), 0);
+            QCOMPARE(at.time().minute() % 2, 0);
+            QVERIFY(ChartWindow::axisRange(time).min <= time->endValue(label));
+            QVERIFY(ChartWindow::axisRange(time).max >= time->endValue(label));
+        }
+
+        // In the regional format of the user, as every other date and time.
+        QLocale::setDefault(QLocale("en_US"));
+        form.resetZoom();
+        QCOMPARE(time->categoriesLabels().first(), QString("8:00 AM"));
+    }
+
+    // Switching between time and position keeps a zoom on the same readings; the vertical
+    // ranges stay, and switching back gives the zoom it started from.
+    void zoomSurvivesTheAxisSwitch_data() {
+        QTest::addColumn<bool>("fromTime");
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<QPointF>("anchor");
+        QTest::newRow("zoomed in on time") << true << 120.0 << 2 << QPointF(0.5, 0.5);
+        QTest::newRow("zoomed in on positions, near the end")
+            << false << 120.0 << 3 << QPointF(0.9, 0.2);
+        QTest::newRow("zoomed in on time, near the start")
+            << true << 120.0 << 4 << QPointF(0.1, 0.7);
+        QTest::newRow("zoomed out beyond the readings") << true << 66.666 << 1 << QPointF(0.3, 0.5);
+    }
+    void zoomSurvivesTheAxisSwitch() {
+        QFETCH(bool, fromTime);
+        QFETCH(double, percent);
+        QFETCH(int, steps);
+        QFETCH(QPointF, anchor);
+        ChartWindow form(wideSeries, 1);
+        form.loadTime();
+        auto* timeline = form.findChild<QAction*>("acTimeline");
+        if (!fromTime)
+            timeline->trigger();
+        QVERIFY(showSettled(form));
+        for (int i = 0; i < steps; ++i)
+            emit form.view()->wheelZoomRequested(percent, anchor);
+        const ValueRange x = ChartWindow::axisRange(form.horizontalAxis());
+        const ValueRange left = ChartWindow::axisRange(form.moistureAxis());
+        const ValueRange right = ChartWindow::axisRange(form.temperatureAxis());
+        const QList<int> shown = readingsInView(form);
+        QVERIFY(!shown.isEmpty());
+
+        timeline->trigger();
+        QVERIFY(form.isZoomed());
+        QCOMPARE(readingsInView(form), shown);
+        QCOMPARE(ChartWindow::axisRange(form.moistureAxis()), left);
+        QCOMPARE(ChartWindow::axisRange(form.temperatureAxis()), right);
+
+        timeline->trigger();
+        QVERIFY(form.isZoomed());
+        QVERIFY2(sameRange(ChartWindow::axisRange(form.horizontalAxis()), x),
+                 qPrintable(rangeText(ChartWindow::axisRange(form.horizontalAxis())) + " for " +
+                            rangeText(x)));
+        QCOMPARE(ChartWindow::axisRange(form.moistureAxis()), left);
+        QCOMPARE(ChartWindow::axisRange(form.temperatureAxis()), right);
+
+        // The reset shows the whole series on the axis now in use.
+        form.resetZoom();
+        QCOMPARE(readingsInView(form).size(), 40);
     }
 
     void printedLabelsHaveTheScreensSize_data() {

@@ -11,9 +11,9 @@
 #include "support/Language.h"
 
 #include <QApplication>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QCheckBox>
-#include <QDateTimeAxis>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -79,12 +79,8 @@ void followRangeWithTicks(QValueAxis* axis, double minimumStep) {
 }
 
 void setAxisRange(QAbstractAxis* axis, const ValueRange& range) {
-    if (auto* time = qobject_cast<QDateTimeAxis*>(axis)) {
-        time->setRange(QDateTime::fromMSecsSinceEpoch(std::llround(range.min)),
-                       QDateTime::fromMSecsSinceEpoch(std::llround(range.max)));
-    } else if (auto* value = qobject_cast<QValueAxis*>(axis)) {
+    if (auto* value = qobject_cast<QValueAxis*>(axis))
         value->setRange(range.min, range.max);
-    }
 }
 
 } // namespace
@@ -237,7 +233,7 @@ void ChartWindow::buildChart() {
 }
 
 void ChartWindow::useHorizontalAxis(ChartXAxis axis) {
-    const bool isTime = qobject_cast<QDateTimeAxis*>(m_axisX) != nullptr;
+    const bool isTime = qobject_cast<QCategoryAxis*>(m_axisX) != nullptr;
     if (m_axisX && isTime == (axis == ChartXAxis::Time))
         return;
     if (m_axisX) {
@@ -245,8 +241,11 @@ void ChartWindow::useHorizontalAxis(ChartXAxis axis) {
         delete m_axisX;
     }
     if (axis == ChartXAxis::Time) {
-        auto* time = new QDateTimeAxis;
-        connect(time, &QDateTimeAxis::rangeChanged, this, &ChartWindow::scheduleRefresh);
+        // Msecs since the epoch, labelled at round instants (updateTimeTicks): a date-time
+        // axis can only divide its range into equal parts from its start.
+        auto* time = new QCategoryAxis;
+        time->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        connect(time, &QCategoryAxis::rangeChanged, this, &ChartWindow::scheduleRefresh);
         m_axisX = time;
     } else {
         auto* position = new QValueAxis;
@@ -296,6 +295,10 @@ void ChartWindow::loadPos() {
 }
 
 void ChartWindow::load(ChartXAxis axis) {
+    // A zoomed chart stays zoomed on the readings in view when the horizontal axis changes.
+    const bool keepZoom = m_zoomed && m_fetchedId == m_measurementId && axis != m_axisKind;
+    const Ranges zoomed = currentRanges();
+    const ValueRange formerHome = m_home.x;
     // The rows of the series do not change while the modal window is open; switching the
     // axis redraws them without fetching them again.
     if (m_fetchedId != m_measurementId) {
@@ -324,7 +327,20 @@ void ChartWindow::load(ChartXAxis axis) {
     }
     m_home = currentRanges();
     m_zoomed = false;
+    if (keepZoom)
+        zoomToSameReadings(zoomed, formerHome);
     refreshView();
+}
+
+// The vertical ranges stay; the horizontal window becomes the one that shows the same readings
+// on the other axis, the view's share of the whole kept beyond the first and the last reading.
+void ChartWindow::zoomToSameReadings(const Ranges& zoomed, const ValueRange& formerHome) {
+    const ChartXAxis former =
+        m_axisKind == ChartXAxis::Time ? ChartXAxis::Position : ChartXAxis::Time;
+    const std::optional<ValueRange> x = matchingWindow(readingPlaces(m_data, former), zoomed.x,
+                                                       m_home.x.span() / formerHome.span());
+    setRanges({x.value_or(m_home.x), zoomed.left, zoomed.right});
+    m_zoomed = true;
 }
 
 void ChartWindow::scheduleRefresh() {
@@ -401,10 +417,12 @@ void ChartWindow::applyAutomaticRanges() {
         moisture = {std::min(moisture.min, drawn->moisture.min),
                     std::max(moisture.max, drawn->moisture.max)};
     }
-    Ranges ranges{automaticRange(x, xPad),
-                  flatAxisRange(moisture.min, moisture.max).value_or(moisture),
-                  flatAxisRange(m_curves.temperatureRange.min, m_curves.temperatureRange.max)
-                      .value_or(m_curves.temperatureRange)};
+    const auto valueRange = [](const ValueRange& values) {
+        return flatAxisRange(values.min, values.max)
+            .value_or(automaticRange(values, kFlatAxisSpan / 2));
+    };
+    Ranges ranges{automaticRange(x, xPad), valueRange(moisture),
+                  valueRange(m_curves.temperatureRange)};
     setRanges(ranges);
 }
 
@@ -419,8 +437,6 @@ void ChartWindow::setRanges(const Ranges& ranges) {
 }
 
 ValueRange ChartWindow::axisRange(const QAbstractAxis* axis) {
-    if (const auto* time = qobject_cast<const QDateTimeAxis*>(axis))
-        return {double(time->min().toMSecsSinceEpoch()), double(time->max().toMSecsSinceEpoch())};
     if (const auto* value = qobject_cast<const QValueAxis*>(axis))
         return {value->min(), value->max()};
     return {};
@@ -489,15 +505,25 @@ bool ChartWindow::valueLabelsShown() const {
 }
 
 void ChartWindow::updateTimeTicks() {
-    // The time axis steps by whole seconds at the finest; its labels show what the step needs.
-    auto* time = qobject_cast<QDateTimeAxis*>(m_axisX);
+    // Each label ends a category at its round instant; the first starts at the axis' minimum.
+    auto* time = qobject_cast<QCategoryAxis*>(m_axisX);
     if (!time)
         return;
     const ValueRange range = axisRange(time);
-    const int ticks =
-        int(std::clamp(std::floor(range.span() / kMsecsPerSecond) + 1, 2.0, double(kTimeTicks)));
-    time->setTickCount(ticks);
-    time->setFormat(timeAxisFormat(range, ticks));
+    const TimeTicks ticks = roundTimeTicks(range, kTimeTicks);
+    QStringList labels;
+    if (!ticks.msecs.isEmpty()) {
+        const QString format = timeAxisFormat(range, ticks.step.msecs());
+        for (double tick : ticks.msecs)
+            labels << QLocale().toString(QDateTime::fromMSecsSinceEpoch(qint64(tick)), format);
+    }
+    if (labels == time->categoriesLabels() && time->startValue() == range.min)
+        return; // a relayout after the last change
+    for (const QString& label : time->categoriesLabels())
+        time->remove(label);
+    time->setStartValue(range.min);
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        time->append(labels[i], ticks.msecs[i]);
 }
 
 void ChartWindow::updateAxisTitles() {

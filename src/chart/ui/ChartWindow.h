@@ -66,6 +66,7 @@ public:
     QValueAxis* temperatureAxis() const { return m_axisRight; }
     const CurveLine& moistureLine() const { return *m_moistureLine; }
     const ValueLabels& moistureLabels() const { return *m_moistureLabels; }
+    const ValueLabels& temperatureLabels() const { return *m_temperatureLabels; }
     QToolBar* toolBar() const { return m_toolBar; }
     // The drying forecast's controls and the text it shows on the chart.
     QCheckBox* forecastBox() const { return m_forecastBox; }
@@ -151,6 +152,7 @@ private:
     };
     Ranges currentRanges() const;
     void setRanges(const Ranges& ranges);
+    void zoomToSameReadings(const Ranges& zoomed, const ValueRange& formerHome);
     Ranges m_home;
     bool m_zoomed = false;
     bool m_markersShown = false;

@@ -54,13 +54,17 @@ QList<ValueLabels::Label> ValueLabels::labels() const {
             continue; // above or below the values in view
         const QString text = formatChartNumber(it->y(), m_decimals);
         const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
-        // The whole text stays inside the plot: moved in from the side edges, and below its
-        // point where there is no room above it.
+        // The whole text stays inside the plot: below its point where there is no room above
+        // it, and moved in from the edges where it would still leave the plot (a short plot,
+        // a point near a side).
         QRectF box(QPointF(at.x() - size.width() / 2, at.y() - m_offset - size.height()), size);
         if (box.top() < m_bounds.top())
             box.moveTop(at.y() + m_offset);
-        box.moveLeft(std::clamp(box.left(), m_bounds.left(),
-                                std::max(m_bounds.left(), m_bounds.right() - size.width())));
+        box.moveTopLeft(
+            QPointF(std::clamp(box.left(), m_bounds.left(),
+                               std::max(m_bounds.left(), m_bounds.right() - size.width())),
+                    std::clamp(box.top(), m_bounds.top(),
+                               std::max(m_bounds.top(), m_bounds.bottom() - size.height()))));
         labels.append({box, text});
     }
     return labels;
