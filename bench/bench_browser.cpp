@@ -8,7 +8,8 @@
 //   (c) the refresh after a new series of 1,000 values has been stored, until the grid lists
 //       it (the storing is timed separately),
 //   (d) expanding the series of 100,000 values until its first rows are painted, sorting it by
-//       moisture (every row read) and by temperature, and scrolling its table to the end,
+//       moisture (every row read) and by temperature, and scrolling its table to the end; the
+//       sorts against reading the series' POS column alone,
 //   (e) the aggregates the window shows, compared with a fresh aggregate query,
 //   (f) the peak memory of a process that starts the window on the database (a child process).
 //
@@ -330,7 +331,10 @@ int main(int argc, char* argv[]) {
     double sortAllCpu = 0;
     double sortAgainCpu = 0;
     double scroll = 0;
+    double plainRead = 0;
+    double plainReadCpu = 0;
     int valueRows = 0;
+    int plainRows = 0;
     if (table) {
         const auto sortedBy = [&](const char* name) {
             QElapsedTimer sortTimer;
@@ -349,6 +353,18 @@ int main(int argc, char* argv[]) {
         sortAgain = sortedBy("MTEMP");
         sortAgainCpu = cpuMs() - cpuStart;
         valueRows = table->model()->rowCount();
+        // The reference: the series' POS column alone, the least any read of every row costs.
+        Statement positions(module.connection(), "select POS from MEASUREMENTVALUE where "
+                                                 "MEASUREMENTID = ? order by POS");
+        positions.setInt(0, big);
+        timer.restart();
+        cpuStart = cpuMs();
+        positions.open();
+        while (positions.next())
+            ++plainRows;
+        positions.close();
+        plainRead = msSince(timer);
+        plainReadCpu = cpuMs() - cpuStart;
         timer.restart();
         table->scrollToBottom();
         table->viewport()->repaint();
@@ -391,6 +407,10 @@ int main(int argc, char* argv[]) {
                 "cpu %.0f ms (target <= 200); scrolling to the end: %.1f ms\n",
                 valueRows, expand, expandCpu, sortAll, sortAllCpu, sortAgain, sortAgainCpu,
                 scroll);
+    std::printf("    reference: reading the POS of its %d rows alone: %.0f ms, cpu %.0f ms; "
+                "sorting by MVAL takes %.2fx that (cpu %.2fx), by MTEMP %.2fx (cpu %.2fx)\n",
+                plainRows, plainRead, plainReadCpu, sortAll / plainRead, sortAllCpu / plainReadCpu,
+                sortAgain / plainRead, sortAgainCpu / plainReadCpu);
     std::printf("(e) aggregates shown that differ from a fresh aggregate query: %d of %d series\n",
                 differences, seriesLoaded);
     if (childOpened)

@@ -28,37 +28,69 @@ void ValueTableModel::setMaterial(const QString& material) {
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
-int ValueTableModel::readPage(int limit) {
-    const int lastPos = m_rows.isEmpty() ? std::numeric_limits<int>::min()
-                                         : m_rows.value(m_rows.size() - 1, MValue::POS).toInt();
+void ValueTableModel::readPage(int limit) {
     try {
-        const int count = m_store.appendValues(m_rows, m_measurementId, lastPos, limit);
-        m_complete = count < limit;
-        return count;
+        const data::MeasurementStore::ValuePage page =
+            m_store.readValues(m_rows, m_measurementId, m_readUpTo, limit);
+        if (page.rows > 0)
+            m_readUpTo = page.lastPos;
+        m_allWhole = page.rows < limit;
     } catch (const support::Error& error) {
         // A lost server: the table stays as it is; the next operation or refresh tells the user.
         support::writeLog(error.text(), false);
-        m_complete = true;
-        return 0;
+        m_allWhole = true;
+    }
+    m_allHeld = m_allHeld || m_allWhole;
+}
+
+void ValueTableModel::readKeys(int column) {
+    if (m_allWhole || (m_allHeld && m_keyed[size_t(column)]))
+        return;
+    try {
+        m_store.readValueKeys(m_rows, m_measurementId, m_readUpTo, column);
+        m_allHeld = true;
+        m_keyed.set(size_t(column));
+    } catch (const support::Error& error) {
+        support::writeLog(error.text(), false);
+        m_allWhole = m_allHeld = true;
+    }
+}
+
+void ValueTableModel::readShown(int displayRow) const {
+    QList<int> rows;
+    const int end = std::min(displayRow + kShownRows, int(m_order.size()));
+    for (int shown = displayRow; shown < end; ++shown)
+        if (!m_rows.isWhole(m_order[shown]))
+            rows.append(m_order[shown]);
+    try {
+        m_store.readValues(m_rows, m_measurementId, rows);
+    } catch (const support::Error& error) {
+        support::writeLog(error.text(), false);
+        for (const int row : rows)
+            m_rows.markWhole(row);
     }
 }
 
 void ValueTableModel::reload() {
     beginResetModel();
     m_rows.clear();
-    m_complete = false;
-    readPage(readsInPosOrder() ? kPageRows : std::numeric_limits<int>::max());
+    m_readUpTo = std::numeric_limits<int>::min();
+    m_allHeld = m_allWhole = false;
+    m_keyed.reset();
+    readPage(kPageRows);
+    if (!readsInPosOrder())
+        readKeys(detailColumns()[m_sortColumn].field);
     applySort();
     endResetModel();
-    if (!m_complete)
+    if (!m_allWhole)
         m_restReader.start();
 }
 
 void ValueTableModel::readRest() {
-    if (m_complete)
+    if (m_allWhole)
         return;
     showPage(kBackgroundPageRows);
-    if (!m_complete)
+    if (!m_allWhole)
         m_restReader.start();
 }
 
@@ -68,7 +100,7 @@ bool ValueTableModel::readsInPosOrder() const {
 }
 
 bool ValueTableModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && !m_complete;
+    return !parent.isValid() && !m_allHeld;
 }
 
 void ValueTableModel::fetchMore(const QModelIndex& parent) {
@@ -77,14 +109,14 @@ void ValueTableModel::fetchMore(const QModelIndex& parent) {
 }
 
 void ValueTableModel::showPage(int limit) {
-    // The new rows join m_rows first; the view learns of them with m_order.
+    // The page fills the rows held by a key and appends the others to m_rows first; the view
+    // learns of the new ones with m_order.
     const int first = m_rows.size();
-    const int count = readPage(limit);
-    if (count == 0)
+    readPage(limit);
+    if (m_rows.size() == first)
         return;
-    // Only while the rows are shown by POS: any other order reads every row at once.
-    beginInsertRows({}, first, first + count - 1);
-    for (int row = first; row < first + count; ++row)
+    beginInsertRows({}, int(m_order.size()), int(m_order.size()) + m_rows.size() - first - 1);
+    for (int row = first; row < m_rows.size(); ++row)
         m_order.append(row);
     endInsertRows();
 }
@@ -106,10 +138,12 @@ void ValueTableModel::sort(int column, Qt::SortOrder order) {
         return;
     m_sortColumn = column;
     m_sortOrder = order;
-    if (!m_complete && !readsInPosOrder()) {
-        // The rows not read yet join those read already (by POS): every row takes part.
+    // The rows not read yet join those read already (by POS) with their key: every row takes
+    // part. The view learns of new rows by the reset; m_order is unchanged until then.
+    if (!readsInPosOrder())
+        readKeys(detailColumns()[m_sortColumn].field);
+    if (m_rows.size() != m_order.size()) {
         beginResetModel();
-        readPage(std::numeric_limits<int>::max());
         applySort();
         endResetModel();
         return;
@@ -130,6 +164,12 @@ void ValueTableModel::sort(int column, Qt::SortOrder order) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+data::ValueRow ValueTableModel::valueRow(int row) const {
+    if (!m_rows.isWhole(m_order[row]))
+        readShown(row);
+    return m_rows.row(m_order[row]);
+}
+
 int ValueTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_order.size());
 }
@@ -142,6 +182,8 @@ QVariant ValueTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     const GridColumn& column = detailColumns()[index.column()];
+    if (!m_rows.isWhole(m_order[index.row()]))
+        readShown(index.row());
     const QVariant value = m_rows.value(m_order[index.row()], column.field);
     switch (role) {
     case Qt::DisplayRole: {

@@ -6,6 +6,8 @@
 #include <QAbstractTableModel>
 #include <QTimer>
 
+#include <bitset>
+
 namespace data {
 class MeasurementStore;
 }
@@ -14,10 +16,11 @@ namespace app {
 
 // The value rows of one series as the detail view shows them: the detail view's columns as
 // display texts (moisture by the series' calibration curve), sortable by any column's value.
-// Rows are read page by page, by POS, as the table scrolls towards them, so a series of
-// 100,000 values shows its first rows at once; the rest is read between events, page by page,
-// so that sorting by another column finds them in memory (before that, sorting reads them all
-// at once). They are held by typed column (ValueColumns), so sorting compares plain numbers.
+// Rows are read whole page by page, by POS, as the table scrolls towards them, so a series of
+// 100,000 values shows its first rows at once; the rest is read between events, page by page.
+// Sorting by another column before that reads only what the order needs of the rows not read
+// yet (their key, ValueColumns::keyColumns); such a row is read whole when it is first shown.
+// They are held by typed column (ValueColumns), so sorting compares plain numbers.
 class ValueTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -32,7 +35,7 @@ public:
     void setMaterial(const QString& material);
     // Reads the first page again.
     void reload();
-    data::ValueRow valueRow(int row) const { return m_rows.row(m_order[row]); }
+    data::ValueRow valueRow(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -46,9 +49,13 @@ public:
     void retranslate();
 
 private:
-    int readPage(int limit); // appends to m_rows, returns how many rows came
-    void showPage(int limit); // reads a page and shows its rows
-    void readRest();          // one page between events, until every row is read
+    static constexpr int kShownRows = 64; // rows read whole at once when shown before their page
+
+    void readPage(int limit);             // the next page of whole rows
+    void showPage(int limit);             // reads a page and shows its new rows
+    void readRest();                      // one page between events, until every row is whole
+    void readKeys(int column);            // the key of the column of every row not read whole
+    void readShown(int displayRow) const; // whole rows from there on, where not read yet
     bool readsInPosOrder() const;
     void applySort();
 
@@ -56,8 +63,11 @@ private:
     int m_measurementId;
     const MoistureFormat& m_moisture;
     QString m_material;
-    data::ValueColumns m_rows; // by POS
-    bool m_complete = false;
+    mutable data::ValueColumns m_rows; // by POS; rows known by a key are read when shown
+    int m_readUpTo = 0;                // POS up to which the pages have read every row whole
+    bool m_allHeld = false;            // every row of the series is held, whole or by a key
+    bool m_allWhole = false;           // every row is read whole
+    std::bitset<data::MValue::ColumnCount> m_keyed; // keys held by every row not read whole
     QTimer m_restReader;
     QList<int> m_order; // display row → row of m_rows
     int m_sortColumn = -1;

@@ -334,19 +334,53 @@ QList<ValueRow> MeasurementStore::values(int measurementId) {
     return withClimate(readAll<MValue>(s));
 }
 
-int MeasurementStore::appendValues(ValueColumns& into, int measurementId, int afterPos,
-                                   int limit) {
+MeasurementStore::ValuePage MeasurementStore::readValues(ValueColumns& into, int measurementId,
+                                                         int afterPos, int limit) {
     Statement& s = statements().valuesPage;
     s.setInt(0, measurementId);
     s.setInt(1, afterPos);
     s.setInt(2, limit);
     const bool climateSeries = isClimateSeries(measurementId);
     s.open();
-    int count = 0;
-    for (; s.next(); ++count)
-        into.append(s, climateSeries);
+    ValuePage page;
+    for (; s.next(); ++page.rows) {
+        into.read(s, ValueColumns::storedColumns(), climateSeries);
+        page.lastPos = s.toInt(MValue::POS);
+    }
     s.close();
-    return count;
+    return page;
+}
+
+void MeasurementStore::readValueKeys(ValueColumns& into, int measurementId, int afterPos,
+                                     int column) {
+    const std::span<const int> columns = ValueColumns::keyColumns(column);
+    QStringList names;
+    for (const int c : columns)
+        names << QLatin1String(MValue::names[c]);
+    Statement s(m_connection, QStringLiteral("select %1 from MEASUREMENTVALUE where "
+                                             "MEASUREMENTID = ? and POS > ? order by POS")
+                                  .arg(names.join(", ")));
+    s.setInt(0, measurementId);
+    s.setInt(1, afterPos);
+    const bool climateSeries = isClimateSeries(measurementId);
+    s.open();
+    while (s.next())
+        into.read(s, columns, climateSeries);
+    s.close();
+}
+
+void MeasurementStore::readValues(ValueColumns& into, int measurementId, const QList<int>& rows) {
+    Statement& s = statements().refreshValue;
+    s.setInt(0, measurementId);
+    const bool climateSeries = isClimateSeries(measurementId);
+    for (const int row : rows) {
+        s.setInt(1, into.pos(row));
+        s.open();
+        if (s.next())
+            into.read(s, ValueColumns::storedColumns(), climateSeries);
+        s.close();
+        into.markWhole(row);
+    }
 }
 
 QList<ValueRow> MeasurementStore::valuesByDate(int measurementId) {

@@ -60,9 +60,20 @@ public:
     std::optional<ValueRow> refreshValue(int measurementId, int pos);
     // The value rows of one series by POS; 0 gives every value row of every series.
     QList<ValueRow> values(int measurementId);
-    // Appends one page of the value rows of a series to `into`: at most `limit` rows with a POS
-    // above `afterPos`, by POS (a browser reads a long series page by page). Returns how many.
-    int appendValues(ValueColumns& into, int measurementId, int afterPos, int limit);
+    // Reads one page of the value rows of a series whole into `into` (ValueColumns::read): at
+    // most `limit` rows with a POS above `afterPos`, by POS (a browser reads a long series page
+    // by page). Says how many came and the POS of the last.
+    struct ValuePage {
+        int rows = 0;
+        int lastPos = 0;
+    };
+    ValuePage readValues(ValueColumns& into, int measurementId, int afterPos, int limit);
+    // Reads what ordering by `column` needs (ValueColumns::keyColumns) of every value row of a
+    // series with a POS above `afterPos`: the rows not held yet join `into` by that key alone.
+    // A fraction of reading them whole, so a long series can be sorted before it is read.
+    void readValueKeys(ValueColumns& into, int measurementId, int afterPos, int column);
+    // Reads held rows whole, each by its POS; a row no longer stored is marked whole as it is.
+    void readValues(ValueColumns& into, int measurementId, const QList<int>& rows);
     // Fills tautemp and absfeuchte (computeClimate); a series belongs to the climate profile
     // when its sensor does.
     QList<ValueRow> withClimate(QList<ValueRow> rows);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace data {
@@ -17,16 +18,31 @@ class Statement;
 // milliseconds, texts as indexes into the distinct texts of their column. A column that is
 // empty in every row so far takes no memory. A typical row takes some 60 bytes where a row of
 // QVariants takes more than a kilobyte, and rows compare by a column without conversions.
+// Rows are held by POS, ascending. A row may be held by the columns of one key alone (for a
+// sort over rows not read whole yet) until it is read whole.
 class ValueColumns {
 public:
     int size() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
     void clear();
 
-    // Appends the current result row of a statement that selects the stored columns of
-    // MEASUREMENTVALUE in MValue order; tautemp and absfeuchte are computed as computeClimate
-    // does.
-    void append(const Statement& statement, bool climateSeries);
+    // The stored columns of MEASUREMENTVALUE in MValue order: a row read with them is whole.
+    static std::span<const int> storedColumns();
+    // What a row must bring to be ordered by a column: POS and the column, for tautemp and
+    // absfeuchte what they are computed from.
+    static std::span<const int> keyColumns(int column);
+
+    // Takes the current result row of a statement whose result columns are the MValue columns
+    // `columns` (POS among them) into the held row of its POS, or appends it when its POS is
+    // above every held row's; a row stored meanwhile between held rows is left out (whoever
+    // changed the series has the rows read again). tautemp and absfeuchte are computed as
+    // computeClimate does where the statement brings MVAL, MTEMP and UNIT.
+    void read(const Statement& statement, std::span<const int> columns, bool climateSeries);
+    // Whether the row was read with every stored column; a row no longer stored is marked so
+    // with what was read of it.
+    bool isWhole(int row) const { return m_whole[size_t(row)]; }
+    void markWhole(int row) { m_whole[size_t(row)] = true; }
+    int pos(int row) const { return int(m_columns[MValue::POS].integers[size_t(row)]); }
 
     bool isNull(int row, int column) const;
     // As a ValueRow holds it: null, int, double, QString or QDateTime.
@@ -50,16 +66,19 @@ public:
 private:
     enum class Kind { Integer, Time, Number, Text };
     struct Column {
-        std::vector<std::int64_t> integers; // integers and times; empty while every row is null
+        std::vector<std::int64_t> integers; // integers and times; each up to its last value
         std::vector<double> numbers;        // NaN for null
         std::vector<int> texts;             // index into distinct, -1 for null
         QStringList distinct;
         QHash<QString, int> indexOf;
     };
     static Kind kindOf(int column);
-    void setNumber(int column, bool null, double value);
+    int rowFor(int pos); // the held row of a POS, a new last row, or -1
+    void setNumber(int row, int column, bool null, double value);
+    void setText(int row, int column, bool null, const QString& text);
 
     std::array<Column, MValue::ColumnCount> m_columns;
+    std::vector<bool> m_whole;
     int m_size = 0;
 };
 

@@ -130,6 +130,50 @@ private slots:
         QVERIFY(!browser.valueTable(small));
     }
 
+    // Sorting before the rows are read takes every row by its key alone; a row is read whole
+    // where it is shown or asked for, and pages read afterwards leave the order as it is.
+    void sortBeforeEveryRowIsRead() {
+        BrowserCase testCase(m_sandbox);
+        constexpr int kCount = 1200;
+        QList<double> moisture;
+        for (int i = 0; i < kCount; ++i)
+            moisture << (i * 37) % kCount; // every value once, out of POS order
+        const int id = testCase.addSeries("S", "b", moisture);
+        app::MainWindow& window = testCase.start();
+        app::MeasurementBrowser& browser = window.browser();
+        browser.setExpanded(id, true);
+        QTableView* table = browser.valueTable(id);
+        QCOMPARE(table->model()->rowCount(), app::ValueTableModel::kPageRows);
+
+        table->sortByColumn(2 /* MVAL */, Qt::DescendingOrder);
+        QCOMPARE(table->model()->rowCount(), kCount);
+        const auto posOf = [&](int value) { return 1 + int(moisture.indexOf(double(value))); };
+        const QDateTime start(QDate(2024, 3, 1), QTime(8, 0));
+        for (const int row : {0, 1, 700, kCount - 1}) {
+            const int value = kCount - 1 - row;
+            QCOMPARE(valueText(table, row, "MVAL"), QString::number(value) + ".00");
+            QCOMPARE(valueText(table, row, "POS"), QString::number(posOf(value)));
+            QCOMPARE(valueText(table, row, "MDATE"),
+                     support::formatFullDateTime(start.addDays(id).addSecs(posOf(value) * 10)));
+            QCOMPARE(valueText(table, row, "UNITTEMP"), QString("°C"));
+        }
+        const data::ValueRow row =
+            static_cast<app::ValueTableModel*>(table->model())->valueRow(900);
+        QCOMPARE(row.toInt(data::MValue::POS), posOf(kCount - 1 - 900));
+        QCOMPARE(row.toString(data::MValue::UNIT), QString("%"));
+
+        // Another column reads its key; the pages read between events fill the rows in place.
+        table->sortByColumn(0 /* POS */, Qt::DescendingOrder);
+        QCOMPARE(valueText(table, 0, "POS"), QString::number(kCount));
+        QTest::qWait(200);
+        table->sortByColumn(2 /* MVAL */, Qt::AscendingOrder);
+        QCOMPARE(table->model()->rowCount(), kCount);
+        for (int row = 0; row < kCount; row += 111) {
+            QCOMPARE(valueText(table, row, "MVAL"), QString::number(row) + ".00");
+            QCOMPARE(valueText(table, row, "POS"), QString::number(posOf(row)));
+        }
+    }
+
     // An imported series joins the grid without a reload: open value tables stay as they are.
     void importedSeriesJoinsTheGrid() {
         BrowserCase testCase(m_sandbox);

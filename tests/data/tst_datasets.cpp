@@ -311,11 +311,14 @@ void TestDatasets::climate() {
     data::Statement setUnit(module().connection(), "update MEASUREMENTVALUE set UNIT = ?");
     setUnit.setValue(0, unit);
     setUnit.execute();
-    // Every way a value row is read: the value dataset, a page of the browser, one row.
+    // Every way a value row is read: the value dataset, a page of the browser, a sort key, one
+    // row.
     module().filterValues(id);
     data::ValueColumns page;
-    module().store().appendValues(page, id, 0, 10);
-    const QList<ValueRow> rows{module().valueModel().row(0), page.row(0),
+    module().store().readValues(page, id, 0, 10);
+    data::ValueColumns keys; // what sorting by tautemp reads of a row not read yet
+    module().store().readValueKeys(keys, id, 0, MValue::TAUTEMP);
+    const QList<ValueRow> rows{module().valueModel().row(0), page.row(0), keys.row(0),
                                module().store().refreshValue(id, 1).value_or(ValueRow())};
     for (const ValueRow& row : rows) {
         QCOMPARE(row.isNull(MValue::TAUTEMP), dewPoint.isNull());

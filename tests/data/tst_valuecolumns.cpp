@@ -11,7 +11,8 @@
 using namespace data;
 
 // Value rows held by typed column give back what the rows of QVariants give, and order rows as
-// a comparison of those values does: nulls first, then numbers, times and texts by value.
+// a comparison of those values does: nulls first, then numbers, times and texts by value; rows
+// held by a sort key alone order the same and are read whole in place later.
 class TestValueColumns : public QObject {
     Q_OBJECT
 
@@ -54,7 +55,7 @@ private slots:
                 row.setValue(MValue::BARCODE, QString::fromLatin1(r.barcode));
             m_module.store().insertValue(row);
         }
-        QCOMPARE(m_module.store().appendValues(m_columns, kId, 0, 100), 5);
+        QCOMPARE(m_module.store().readValues(m_columns, kId, 0, 100).rows, 5);
         m_rows = m_module.store().values(kId);
     }
 
@@ -82,7 +83,15 @@ private slots:
         QList<int> order(m_columns.size());
         std::iota(order.begin(), order.end(), 0);
         QList<int> expected = order;
+        QList<int> byKeys = order;
         ValueColumns::Order(m_columns, column).sort(order, true);
+        // Two rows read whole, the others by the column's key alone.
+        ValueColumns keyed;
+        m_module.store().readValues(keyed, kId, 0, 2);
+        m_module.store().readValueKeys(keyed, kId, keyed.pos(1), column);
+        QCOMPARE(keyed.size(), m_columns.size());
+        QVERIFY(keyed.isWhole(1) && !keyed.isWhole(2));
+        ValueColumns::Order(keyed, column).sort(byKeys, true);
         std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
             const QVariant& x = m_rows[a].value(column);
             const QVariant& y = m_rows[b].value(column);
@@ -91,6 +100,27 @@ private slots:
             return QVariant::compare(x, y) == QPartialOrdering::Less;
         });
         QCOMPARE(order, expected);
+        QCOMPARE(byKeys, expected);
+    }
+
+    // Rows held by a key are read whole in place, one by one or by the pages that follow; a
+    // row already held keeps its place.
+    void keyedRowsReadWhole() {
+        ValueColumns columns;
+        m_module.store().readValueKeys(columns, kId, 0, MValue::BARCODE);
+        QCOMPARE(columns.size(), 5);
+        QVERIFY(columns.isNull(3, MValue::MVAL));
+        QCOMPARE(columns.value(3, MValue::BARCODE), QVariant("B"));
+        m_module.store().readValues(columns, kId, {3});
+        QVERIFY(columns.isWhole(3) && !columns.isWhole(2));
+        QCOMPARE(columns.row(3), m_rows[3]);
+        QCOMPARE(m_module.store().readValues(columns, kId, 1, 100).rows, 4);
+        QCOMPARE(columns.size(), 5);
+        QVERIFY(!columns.isWhole(0));
+        for (int r = 1; r < columns.size(); ++r) {
+            QVERIFY(columns.isWhole(r));
+            QCOMPARE(columns.row(r), m_rows[r]);
+        }
     }
 
 private:
