@@ -99,6 +99,13 @@ void MainWindow::attachImports(data::DataModule* dm) {
     if (!dm)
         return;
     m_imports = new importer::BackgroundImport(*dm, this);
+    // A transfer's summary goes where the reader's line stands, connected first so that it is
+    // shown before the import's end message waits for OK; a file's stays in the import panel.
+    connect(m_imports, &importer::BackgroundImport::finished, m_status,
+            [this](const importer::ImportReport& report, importer::BackgroundImport::Origin origin) {
+                if (origin == importer::BackgroundImport::Origin::Transfer)
+                    m_status->showTransferSummary(report);
+            });
     m_status->followImports(*m_imports, this);
     connect(m_imports, &importer::BackgroundImport::seriesCommitted, m_committedSeriesTimer,
             [this] {
@@ -107,12 +114,6 @@ void MainWindow::attachImports(data::DataModule* dm) {
             });
     connect(m_imports, &importer::BackgroundImport::finished, this,
             &MainWindow::refreshAfterImport);
-    // A transfer's summary goes where the reader's line stands; a file's stays in the import panel.
-    connect(m_imports, &importer::BackgroundImport::finished, m_status,
-            [this](const importer::ImportReport& report, importer::BackgroundImport::Origin origin) {
-                if (origin == importer::BackgroundImport::Origin::Transfer)
-                    m_status->showTransferSummary(report);
-            });
 }
 
 void MainWindow::stopImports() {

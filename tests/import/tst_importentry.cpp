@@ -77,12 +77,17 @@ public:
     QString file;
     QString chooseOpenFile(const QString&, const QString&, const QString&) override { return file; }
 
-    // Notes for every message whether this widget was left in the layout behind it.
+    // Notes for every message whether this widget was left in the layout behind it, and what
+    // the status bar's first panel said meanwhile.
     const QWidget* watched = nullptr;
     QList<bool> watchedShown;
+    const app::MainStatusBar* status = nullptr;
+    QStringList statusBehind;
     void message(const QString& caption, const QString& text, Icon icon) override {
         if (watched)
             watchedShown << !watched->isHidden();
+        if (status)
+            statusBehind << status->panelText(0);
         RecordingPrompts::message(caption, text, icon);
     }
 };
@@ -203,6 +208,7 @@ private slots:
         // laid out behind the messages.
         const QStringList before = db.series();
         prompts.watched = window.gridArea();
+        prompts.status = &status;
         window.receiveTransfer(badSecondSeries());
         QTRY_VERIFY(!window.imports()->isBusy());
         QCOMPARE(db.series(), before);
@@ -225,6 +231,7 @@ private slots:
                      "vorhanden, 1 mit abgelehntem Messwert)"),
                  qPrintable(status.panelText(0)));
         QVERIFY(!status.panelText(0).contains("Import"));
+        QCOMPARE(prompts.statusBehind, QStringList{status.panelText(0)}); // told before the message
 
         // Every series refused: said in the user's language too.
         support::setActiveLanguage(support::English);
