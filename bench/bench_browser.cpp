@@ -40,6 +40,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 
@@ -259,7 +260,7 @@ void reportSplash(int repeats) {
         up.push_back(splashMs);
         gap.push_back(paintedAfterClose);
     }
-    std::printf("(b) behind the splash: splash up %.0f ms; series list painted %+.0f ms after the "
+    std::printf("(b) behind the splash: splash up %.0f ms; series list painted %+.1f ms after the "
                 "splash closed (medians of %d; target <= 0)\n",
                 median(up), median(gap), repeats);
 }
@@ -288,9 +289,9 @@ struct ProgramMemory {
 };
 
 // (f): the program itself (quillbox beside this benchmark) started on `database` in
-// `language` with settings of its own under a temporary home, as a user starts it. Once its
-// event log (on standard output) says that the window shows its list, the memory is read and
-// the program is ended with SIGTERM, as closing the window ends it.
+// `language` with settings of its own under a temporary home, as a user starts it. A second
+// after its event log (on standard output) says that the window shows its list, the memory is
+// read and the program is ended with SIGTERM, as closing the window ends it.
 ProgramMemory measureProgram(const QString& database, int language) {
     QTemporaryDir home;
     QDir().mkpath(home.path() + "/config/verholt");
@@ -310,13 +311,14 @@ ProgramMemory measureProgram(const QString& database, int language) {
     static const QRegularExpression shown(QStringLiteral("Window shown with (\\d+) series listed"));
     ProgramMemory found;
     QByteArray log;
-    QDeadlineTimer deadline(5 * 60 * 1000);
+    QDeadlineTimer deadline(90 * 1000);
     while (program.state() != QProcess::NotRunning && !deadline.hasExpired()) {
         program.waitForReadyRead(1000);
         log += program.readAllStandardOutput();
         if (const QRegularExpressionMatch match = shown.match(QString::fromLocal8Bit(log));
             match.hasMatch()) {
             found.listed = match.captured(1).toInt();
+            QThread::sleep(1); // the splash released, the window idle
             std::tie(found.peakMb, found.residentMb) = memoryOfProcess(program.processId());
             break;
         }

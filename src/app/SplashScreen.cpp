@@ -26,6 +26,7 @@ SplashScreen::SplashScreen(QWidget* parent)
 
     m_startupTimer.setObjectName("Timer1");
     m_startupTimer.setInterval(kShowMilliseconds);
+    m_startupTimer.setTimerType(Qt::PreciseTimer); // a coarse timer may end it early
     connect(&m_startupTimer, &QTimer::timeout, this, &SplashScreen::closeWhenDue);
     m_startupTimer.start();
     m_age.start();
