@@ -46,6 +46,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -229,8 +230,9 @@ private:
 };
 
 // The window started behind the splash as main() starts it. Returns how long the splash was
-// up and the time from its closing to the list painted (negative: painted before it closed).
-std::pair<double, double> startBehindSplash() {
+// up and the time from its closing to the list painted (negative: painted before it closed;
+// none: never painted with series).
+std::pair<double, std::optional<double>> startBehindSplash() {
     QElapsedTimer clock;
     clock.start();
     DataModule module;
@@ -247,22 +249,28 @@ std::pair<double, double> startBehindSplash() {
     while (watch.paintedMs() < 0 && !deadline.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     window.close();
-    return {watch.closedMs(),
-            watch.paintedMs() < 0 ? 1e9 : watch.paintedMs() - watch.closedMs()};
+    if (watch.paintedMs() < 0)
+        return {watch.closedMs(), std::nullopt};
+    return {watch.closedMs(), watch.paintedMs() - watch.closedMs()};
 }
 
 // (b) behind the splash, `repeats` starts: how long the splash stays, and when the list is
-// painted compared with the splash's closing.
-void reportSplash(int repeats) {
+// painted compared with the splash's closing. False when a list was never painted with series.
+bool reportSplash(int repeats) {
     std::vector<double> up, gap;
     for (int i = 0; i < repeats; ++i) {
         const auto [splashMs, paintedAfterClose] = startBehindSplash();
+        if (!paintedAfterClose) {
+            std::printf("(b) FAILED: the series list was not painted with series\n");
+            return false;
+        }
         up.push_back(splashMs);
-        gap.push_back(paintedAfterClose);
+        gap.push_back(*paintedAfterClose);
     }
     std::printf("(b) behind the splash: splash up %.0f ms; series list painted %+.1f ms after the "
                 "splash closed (medians of %d; target <= 0)\n",
                 median(up), median(gap), repeats);
+    return true;
 }
 
 // The peak (VmHWM) and resident (VmRSS) memory of process `pid` in MB, -1 where unknown.
@@ -389,8 +397,10 @@ int main(int argc, char* argv[]) {
     QStringList args = application.arguments();
     if (args.size() == 3 && args[1] == "--startup") {
         useFolder(args[2]);
-        reportSplash(kRepeats);
-        return reportProgramMemory(args[2]) ? 0 : 1;
+        // No database is made here: without one, (f) shows that it fails.
+        const bool painted = QFile::exists(DataModule::defaultDatabasePath()) &&
+                             reportSplash(kRepeats);
+        return reportProgramMemory(args[2]) && painted ? 0 : 1;
     }
     QString screenshot;
     if (const qsizetype at = args.indexOf("--screenshot"); at > 0 && at + 1 < args.size()) {
@@ -535,10 +545,10 @@ int main(int argc, char* argv[]) {
                 scroll);
     std::printf("(e) aggregates shown that differ from a fresh aggregate query: %d of %d series\n",
                 differences, seriesLoaded);
-    reportSplash(kRepeats);
+    const bool painted = reportSplash(kRepeats);
     const bool listedByProgram = reportProgramMemory(folder);
     std::printf("load average at end: %s\n", qPrintable(loadAverage()));
     if (!screenshot.isEmpty())
         std::printf("screenshot: %s\n", qPrintable(screenshot));
-    return listedByProgram ? 0 : 1;
+    return listedByProgram && painted ? 0 : 1;
 }
