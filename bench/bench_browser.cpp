@@ -4,14 +4,14 @@
 //       usable, then the build of the table (with its progress),
 //   (a) opening the database by itself,
 //   (b) the main window from show() until its grid lists the series and has painted them,
-//       database opening included,
+//       database opening included; and the start as the program makes it, behind the
+//       splash: how long the splash stays and when the series list is painted compared with
+//       the splash's closing,
 //   (c) the refresh after a new series of 1,000 values has been stored, until the grid lists
 //       it (the storing is timed separately),
 //   (d) expanding the series of 100,000 values until its first rows are painted, sorting it by
 //       moisture (every row read) and by temperature, and scrolling its table to the end,
 //   (e) the aggregates the window shows, compared with a fresh aggregate query,
-//   (b) also the start as the program makes it, behind the splash: how long the splash stays
-//       and when the series list is painted compared with the splash's closing,
 //   (f) the peak and resident memory of the program itself (quillbox, a child process with
 //       settings of its own), in German and in English, once its window lists the series;
 //       fails when it lists none.
@@ -344,8 +344,8 @@ ProgramMemory measureProgram(const QString& database, int language) {
 // Prints (f) for German and English; false unless both windows listed series.
 bool reportProgramMemory(const QString& folder) {
     bool listed = true;
-    for (const auto& [language, name] : {std::pair(support::German, "German"),
-                                         std::pair(support::English, "English")}) {
+    for (const auto& [language, name] :
+         {std::pair(support::German, "German"), std::pair(support::English, "English")}) {
         const ProgramMemory memory = measureProgram(DataModule::defaultDatabasePath(), language);
         if (memory.listed > 0)
             std::printf("(f) memory of quillbox (%s) with %d series listed: peak %.1f MB, "
@@ -398,8 +398,8 @@ int main(int argc, char* argv[]) {
     if (args.size() == 3 && args[1] == "--startup") {
         useFolder(args[2]);
         // No database is made here: without one, (f) shows that it fails.
-        const bool painted = QFile::exists(DataModule::defaultDatabasePath()) &&
-                             reportSplash(kRepeats);
+        const bool painted =
+            QFile::exists(DataModule::defaultDatabasePath()) && reportSplash(kRepeats);
         return reportProgramMemory(args[2]) && painted ? 0 : 1;
     }
     QString screenshot;

@@ -52,7 +52,9 @@ QString databaseTitle(const QString& databaseName) {
 // Ends `loop` once `widget` has painted: the quit is queued behind the paint and its flush.
 class FirstPaint : public QObject {
 public:
-    FirstPaint(QWidget* widget, QEventLoop& loop) : m_loop(loop) { widget->installEventFilter(this); }
+    FirstPaint(QWidget* widget, QEventLoop& loop) : m_loop(loop) {
+        widget->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
