@@ -34,10 +34,10 @@ using Field = FbField;
 
 constexpr unsigned kDialect = 3;
 // The embedded engine's settings for a database opened in this process. Its page cache is
-// kept at 256 pages (2 MB of 8 KB pages) instead of the engine's 2,048, which stay in the
+// kept at 512 pages (4 MB of 8 KB pages) instead of the engine's 2,048, which stay in the
 // process once a large database has been read through (building the series aggregates, a long
 // series opened); the file's pages stay in the system's file cache besides.
-constexpr char kEmbeddedConfig[] = "Providers=Engine12\nDefaultDbCachePages=256";
+constexpr char kEmbeddedConfig[] = "Providers=Engine12\nDefaultDbCachePages=512";
 // ISC dates count days from 1858-11-17, Julian day 2400001.
 constexpr qint64 kIscDateEpoch = 2400001;
 constexpr int kIscTimeUnitsPerMs = 10;
