@@ -4,17 +4,23 @@
 //       usable, then the build of the table (with its progress),
 //   (a) opening the database by itself,
 //   (b) the main window from show() until its grid lists the series and has painted them,
-//       database opening included,
+//       database opening included; and the start as the program makes it, behind the
+//       splash: how long the splash stays and when the series list is painted compared with
+//       the splash's closing,
 //   (c) the refresh after a new series of 1,000 values has been stored, until the grid lists
 //       it (the storing is timed separately),
 //   (d) expanding the series of 100,000 values until its first rows are painted, sorting it by
 //       moisture (every row read) and by temperature, and scrolling its table to the end; the
 //       sorts against reading the series' POS column alone,
 //   (e) the aggregates the window shows, compared with a fresh aggregate query,
-//   (f) the peak memory of a process that starts the window on the database (a child process).
+//   (f) the peak and resident memory of the program itself (quillbox, a child process with
+//       settings of its own), in German and in English, once its window lists the series;
+//       fails when it lists none.
 //
 // Usage: bench_browser [series=5000] [values per series=1000] [database folder]
 //                      [--screenshot FILE]
+//        bench_browser --startup FOLDER     (b) behind the splash and (f) alone, on the
+//                                           database a run before left in FOLDER
 // A given folder keeps its database, and a later run with the same folder reuses it.
 
 #include "BenchDatabase.h"
@@ -23,16 +29,27 @@
 #include "app/MainWindow.h"
 #include "app/MeasurementBrowser.h"
 #include "app/SeriesTreeModel.h"
+#include "app/SplashScreen.h"
+#include "app/StartupSequence.h"
+#include "support/IniFile.h"
+#include "support/Language.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QTreeView>
 
 #include <cmath>
 #include <ctime>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 using namespace bench;
 
@@ -45,17 +62,6 @@ QString loadAverage() {
     QFile file("/proc/loadavg");
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(' ', 0, 2)
                                           : QStringLiteral("?");
-}
-
-// Peak resident memory of this process (VmHWM) in MB.
-double peakMemoryMb() {
-    QFile file("/proc/self/status");
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return -1;
 }
 
 // Lets the window lay out and paint what is visible now.
@@ -189,20 +195,169 @@ int biggestSeries(const data::SeriesModel& model) {
     return id;
 }
 
-// The child process of (f): starts the window on the database and reports its peak memory.
-// The child of (f): fails (exit code 1) unless the window opened the database and listed its
-// series, so a figure of a window without data never passes.
-int reportStartupMemory() {
+// Notes, on one clock, when the splash closes (it is hidden for the last time) and when the
+// window's series list has first painted with rows (after the paint and its flush).
+class SplashWatch : public QObject {
+public:
+    SplashWatch(const QElapsedTimer& clock, app::SplashScreen& splash, app::MainWindow& window)
+        : m_clock(clock), m_splash(&splash), m_list(window.browser().tree()->viewport()),
+          m_rows(&window.browser().seriesTree()) {
+        splash.installEventFilter(this);
+        m_list->installEventFilter(this);
+    }
+    double closedMs() const { return m_closedMs; }
+    double paintedMs() const { return m_paintedMs; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_splash && event->type() == QEvent::Hide)
+            m_closedMs = msSince(m_clock);
+        else if (watched == m_list && event->type() == QEvent::Paint && m_paintedMs < 0 &&
+                 m_rows->rowCount() > 0)
+            QTimer::singleShot(0, this, [this] {
+                if (m_paintedMs < 0)
+                    m_paintedMs = msSince(m_clock);
+            });
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QElapsedTimer& m_clock;
+    QObject* m_splash;
+    QObject* m_list;
+    const app::SeriesTreeModel* m_rows;
+    double m_closedMs = -1;
+    double m_paintedMs = -1;
+};
+
+// The window started behind the splash as main() starts it. Returns how long the splash was
+// up and the time from its closing to the list painted (negative: painted before it closed;
+// none: never painted with series).
+std::pair<double, std::optional<double>> startBehindSplash() {
+    QElapsedTimer clock;
+    clock.start();
     DataModule module;
+    app::SplashScreen splash;
+    splash.show();
+    splash.repaint();
+    QApplication::processEvents();
     app::MainWindow window;
     window.setDataModule(&module);
-    window.show();
-    settle(window);
-    const int listed = window.browser().seriesTree().rowCount();
-    const bool opened = module.connection().isOpen() && listed > 0;
-    std::printf("%.1f %d\n", peakMemoryMb(), listed);
+    module.setCurrentProfile(0);
+    SplashWatch watch(clock, splash, window);
+    window.startup().runBehind(splash);
+    QDeadlineTimer deadline(10000);
+    while (watch.paintedMs() < 0 && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
     window.close();
-    return opened ? 0 : 1;
+    if (watch.paintedMs() < 0)
+        return {watch.closedMs(), std::nullopt};
+    return {watch.closedMs(), watch.paintedMs() - watch.closedMs()};
+}
+
+// (b) behind the splash, `repeats` starts: how long the splash stays, and when the list is
+// painted compared with the splash's closing. False when a list was never painted with series.
+bool reportSplash(int repeats) {
+    std::vector<double> up, gap;
+    for (int i = 0; i < repeats; ++i) {
+        const auto [splashMs, paintedAfterClose] = startBehindSplash();
+        if (!paintedAfterClose) {
+            std::printf("(b) FAILED: the series list was not painted with series\n");
+            return false;
+        }
+        up.push_back(splashMs);
+        gap.push_back(*paintedAfterClose);
+    }
+    std::printf("(b) behind the splash: splash up %.0f ms; series list painted %+.1f ms after the "
+                "splash closed (medians of %d; target <= 0)\n",
+                median(up), median(gap), repeats);
+    return true;
+}
+
+// The peak (VmHWM) and resident (VmRSS) memory of process `pid` in MB, -1 where unknown.
+std::pair<double, double> memoryOfProcess(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    double peak = -1;
+    double resident = -1;
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const double mb = line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+            if (line.startsWith("VmHWM:"))
+                peak = mb;
+            else if (line.startsWith("VmRSS:"))
+                resident = mb;
+        }
+    return {peak, resident};
+}
+
+// What (f) found: the series the window listed (0 when it listed none or never said so).
+struct ProgramMemory {
+    int listed = 0;
+    double peakMb = -1;
+    double residentMb = -1;
+};
+
+// (f): the program itself (quillbox beside this benchmark) started on `database` in
+// `language` with settings of its own under a temporary home, as a user starts it. A second
+// after its event log (on standard output) says that the window shows its list, the memory is
+// read and the program is ended with SIGTERM, as closing the window ends it.
+ProgramMemory measureProgram(const QString& database, int language) {
+    QTemporaryDir home;
+    QDir().mkpath(home.path() + "/config/verholt");
+    support::IniFile settings(home.path() + "/config/verholt/Quillbox.conf");
+    settings.writeString("GENERAL", "DATABASENAME", database);
+    settings.writeString("GENERAL", "activelanguage", QString::number(language));
+    settings.save(support::IniFile::Access::OwnerOnly);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    environment.insert("XDG_DATA_HOME", home.path() + "/data");
+    environment.insert("XDG_STATE_HOME", home.path() + "/state");
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationDirPath() + "/quillbox",
+                  {"/D:255", "-CONSOLEDEBUGOUT"});
+    static const QRegularExpression shown(QStringLiteral("Window shown with (\\d+) series listed"));
+    ProgramMemory found;
+    QByteArray log;
+    QDeadlineTimer deadline(90 * 1000);
+    while (program.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        program.waitForReadyRead(1000);
+        log += program.readAllStandardOutput();
+        if (const QRegularExpressionMatch match = shown.match(QString::fromLocal8Bit(log));
+            match.hasMatch()) {
+            found.listed = match.captured(1).toInt();
+            QThread::sleep(1); // the splash released, the window idle
+            std::tie(found.peakMb, found.residentMb) = memoryOfProcess(program.processId());
+            break;
+        }
+    }
+    if (program.state() != QProcess::NotRunning) {
+        program.terminate();
+        if (!program.waitForFinished(30000)) {
+            program.kill();
+            program.waitForFinished();
+        }
+    }
+    return found;
+}
+
+// Prints (f) for German and English; false unless both windows listed series.
+bool reportProgramMemory(const QString& folder) {
+    bool listed = true;
+    for (const auto& [language, name] :
+         {std::pair(support::German, "German"), std::pair(support::English, "English")}) {
+        const ProgramMemory memory = measureProgram(DataModule::defaultDatabasePath(), language);
+        if (memory.listed > 0)
+            std::printf("(f) memory of quillbox (%s) with %d series listed: peak %.1f MB, "
+                        "resident %.1f MB (target <= 100)\n",
+                        name, memory.listed, memory.peakMb, memory.residentMb);
+        else
+            std::printf("(f) FAILED: quillbox (%s) listed no series of %s\n", name,
+                        qPrintable(folder));
+        listed = listed && memory.listed > 0;
+    }
+    return listed;
 }
 
 // (0): the window on a database without the table, then the build until its end.
@@ -241,9 +396,12 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QStringList args = application.arguments();
-    if (args.size() == 3 && args[1] == "--startup-memory") {
+    if (args.size() == 3 && args[1] == "--startup") {
         useFolder(args[2]);
-        return reportStartupMemory();
+        // No database is made here: without one, (f) shows that it fails.
+        const bool painted =
+            QFile::exists(DataModule::defaultDatabasePath()) && reportSplash(kRepeats);
+        return reportProgramMemory(args[2]) && painted ? 0 : 1;
     }
     QString screenshot;
     if (const qsizetype at = args.indexOf("--screenshot"); at > 0 && at + 1 < args.size()) {
@@ -381,16 +539,10 @@ int main(int argc, char* argv[]) {
         window.grab().save(screenshot);
     }
     const int seriesLoaded = int(module.seriesModel().allSeries().size());
-    // The child opens the database itself: the embedded engine lets one process have it.
+    // The starts below open the database themselves: the embedded engine lets one process
+    // have it.
     window.close();
     module.connection().close();
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--startup-memory", folder});
-    child.waitForFinished(-1);
-    const QStringList childReport =
-        QString::fromLatin1(child.readAllStandardOutput()).simplified().split(u' ');
-    const double peak = childReport.value(0).toDouble();
-    const bool childOpened = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 
     std::printf("series listed: %d (%d x %d values, one of %d)\n", listed, seriesCount,
                 valuesPerSeries, kBigSeries);
@@ -413,16 +565,10 @@ int main(int argc, char* argv[]) {
                 sortAgain / plainRead, sortAgainCpu / plainReadCpu);
     std::printf("(e) aggregates shown that differ from a fresh aggregate query: %d of %d series\n",
                 differences, seriesLoaded);
-    if (childOpened)
-        std::printf("(f) peak memory of the window after start-up, %s series listed: %.1f MB "
-                    "(target <= 100)\n",
-                    qPrintable(childReport.value(1)), peak);
-    else
-        std::printf("(f) FAILED: the window of the child process did not open the database "
-                    "(%.1f MB without data)\n",
-                    peak);
+    const bool painted = reportSplash(kRepeats);
+    const bool listedByProgram = reportProgramMemory(folder);
     std::printf("load average at end: %s\n", qPrintable(loadAverage()));
     if (!screenshot.isEmpty())
         std::printf("screenshot: %s\n", qPrintable(screenshot));
-    return childOpened ? 0 : 1;
+    return listedByProgram && painted ? 0 : 1;
 }

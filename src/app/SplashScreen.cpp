@@ -26,7 +26,8 @@ SplashScreen::SplashScreen(QWidget* parent)
 
     m_startupTimer.setObjectName("Timer1");
     m_startupTimer.setInterval(kShowMilliseconds);
-    connect(&m_startupTimer, &QTimer::timeout, this, &QDialog::accept);
+    m_startupTimer.setTimerType(Qt::PreciseTimer); // a coarse timer may end it early
+    connect(&m_startupTimer, &QTimer::timeout, this, &SplashScreen::closeWhenDue);
     m_startupTimer.start();
     m_age.start();
 }
@@ -52,9 +53,19 @@ void SplashScreen::showEvent(QShowEvent* event) {
 }
 
 void SplashScreen::showModalUntilDue() {
-    if (m_age.elapsed() < m_startupTimer.interval())
+    if (m_age.elapsed() < m_startupTimer.interval()) {
+        hide(); // a shown dialog does not become modal
         exec();
+    } else {
+        closeWhenDue();
+    }
     m_startupTimer.stop();
+}
+
+void SplashScreen::closeWhenDue() {
+    m_startupTimer.stop();
+    emit dueToClose();
+    accept();
 }
 
 } // namespace app

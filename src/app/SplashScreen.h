@@ -18,17 +18,24 @@ public:
 
     explicit SplashScreen(QWidget* parent = nullptr);
 
-    // Shows the splash modally until 4 seconds after its creation; returns at once when that
-    // time has already passed. The timer stops afterwards.
+    // Hides the splash and shows it again modally until 4 seconds after its creation; when
+    // that time has already passed, it closes at once. Either way dueToClose() comes first,
+    // with the splash still up. The timer stops afterwards.
     void showModalUntilDue();
 
     QLabel* picture() const { return m_picture; }
     static QPixmap builtInPicture();
 
+signals:
+    // The splash is due and about to close: what must be in place when it goes is done now.
+    void dueToClose();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void closeWhenDue();
+
     QLabel* m_picture;
     QTimer m_startupTimer;
     QElapsedTimer m_age;

@@ -25,9 +25,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
+#include <QTreeView>
 
 #include <utility>
 
@@ -46,6 +48,24 @@ QString databaseTitle(const QString& databaseName) {
     }
     return shown + QStringLiteral(" \u2014 ") + MainWindow::productName();
 }
+
+// Ends `loop` once `widget` has painted: the quit is queued behind the paint and its flush.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget* widget, QEventLoop& loop) : m_loop(loop) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, &m_loop, &QEventLoop::quit);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEventLoop& m_loop;
+};
 
 } // namespace
 
@@ -67,9 +87,22 @@ QString StartupSequence::editRecoveryFile() {
 
 void StartupSequence::runBehind(SplashScreen& splash) {
     run();
-    splash.hide();
+    m_splashUp = true;
+    connect(&splash, &SplashScreen::dueToClose, this, &StartupSequence::showPainted);
     splash.showModalUntilDue();
+    m_splashUp = false;
     QApplication::setApplicationDisplayName(QString());
+    support::writeDebugLog(255, QStringLiteral("Window shown with %1 series listed")
+                                    .arg(m_window.browser().seriesTree().rowCount()));
+    windowShown();
+}
+
+void StartupSequence::showPainted() {
+    QEventLoop painting;
+    FirstPaint listPainted(m_window.browser().tree()->viewport(), painting);
+    QTimer::singleShot(2000, &painting, &QEventLoop::quit);
+    m_window.show();
+    painting.exec();
 }
 
 void StartupSequence::run() {
@@ -87,6 +120,8 @@ void StartupSequence::run() {
 }
 
 void StartupSequence::windowShown() {
+    if (m_splashUp)
+        return;
     // An edit kept at the last end is offered over the window, its series in view.
     if (std::exchange(m_offerKeptEdit, false))
         QTimer::singleShot(0, &m_window, [this] {

@@ -26,8 +26,8 @@ public:
     StartupSequence(MainWindow& window, MainStatusBar& status);
     ~StartupSequence() override;
 
-    // Runs the start while the splash is up, so that the list is there when the window shows;
-    // the splash then stays until it is due.
+    // Runs the start while the splash is up and keeps the splash until it is due; the window
+    // then shows beneath it, and the splash goes once the window has painted its list.
     void runBehind(SplashScreen& splash);
     // Runs the start unless it has run; it runs once.
     void run();
@@ -41,6 +41,8 @@ public:
 
 private:
     void runSteps();
+    // Shows the window and waits until its series list has painted (2 s at most).
+    void showPainted();
     // Opens the database and the shared datasets; false when it cannot be opened.
     bool openDatasets();
     void takeProfileFromNewestSeries();
@@ -55,6 +57,7 @@ private:
     std::unique_ptr<support::IniFile> m_characteristics; // characteristics.ini while shown
     bool m_ran = false;
     bool m_offerKeptEdit = false;
+    bool m_splashUp = false; // the kept edit is offered once the splash has gone
 };
 
 } // namespace app

@@ -19,6 +19,7 @@
 #include <QTextStream>
 
 #include <cerrno>
+#include <memory>
 
 #include <signal.h>
 #include <unistd.h>
@@ -87,9 +88,9 @@ int runWindow(int argc, char* argv[], const app::CommandLine& commandLine, bool&
                          QApplication::exit(0);
                      });
 
-    app::SplashScreen splash;
-    splash.show();
-    splash.repaint();
+    auto splash = std::make_unique<app::SplashScreen>();
+    splash->show();
+    splash->repaint();
     QApplication::processEvents();
     QApplication::setApplicationDisplayName(QStringLiteral("Loading Program..."));
 
@@ -99,16 +100,16 @@ int runWindow(int argc, char* argv[], const app::CommandLine& commandLine, bool&
     if (QFile::exists(icon))
         QApplication::setWindowIcon(mainWindow.windowIcon());
 
-    // The database opens and the list loads while the splash is up: the window shows filled.
-    // The engine installs its signal handlers with the first attachment; ours go back over
-    // them at once.
+    // The database opens and the list loads while the splash is up; the window shows with its
+    // list painted before the splash goes. The engine installs its signal handlers with the
+    // first attachment; ours go back over them at once.
     dataModule.setCurrentProfile(0); // until the newest series sets it
-    mainWindow.startup().runBehind(splash);
+    mainWindow.startup().runBehind(*splash);
+    splash.reset(); // its picture and window buffer are not needed again
 
     shutdownSignals.install();
     if (ended) // a signal during the start (under a start-up message or the splash)
         return 0;
-    mainWindow.show();
     mainWindow.importFiles(commandLine.files); // quillbox FILE...: as if chosen in the window
     const int code = QApplication::exec();
     restart = mainWindow.restartRequested() && !ended;

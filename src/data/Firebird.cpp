@@ -33,6 +33,11 @@ namespace {
 using Field = FbField;
 
 constexpr unsigned kDialect = 3;
+// The embedded engine's settings for a database opened in this process. Its page cache is
+// kept at 512 pages (4 MB of 8 KB pages) instead of the engine's 2,048, which stay in the
+// process once a large database has been read through (building the series aggregates, a long
+// series opened); the file's pages stay in the system's file cache besides.
+constexpr char kEmbeddedConfig[] = "Providers=Engine12\nDefaultDbCachePages=512";
 // ISC dates count days from 1858-11-17, Julian day 2400001.
 constexpr qint64 kIscDateEpoch = 2400001;
 constexpr int kIscTimeUnitsPerMs = 10;
@@ -307,7 +312,7 @@ void Connection::open(const QString& databaseName, const QString& user, const QS
         dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
         dpb->insertInt(&st, isc_dpb_sql_dialect, kDialect);
         if (!isServerName(databaseName)) // a file path: the engine inside this process
-            dpb->insertString(&st, isc_dpb_config, "Providers=Engine12");
+            dpb->insertString(&st, isc_dpb_config, kEmbeddedConfig);
         st.check();
         h.attachment = h.provider->attachDatabase(&st, QFile::encodeName(databaseName).constData(),
                                                   dpb->getBufferLength(&st), dpb->getBuffer(&st));

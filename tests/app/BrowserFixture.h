@@ -3,6 +3,8 @@
 #include "TestSandbox.h"
 
 #include "app/MainWindow.h"
+#include "app/SplashScreen.h"
+#include "app/StartupSequence.h"
 #include "data/DataModule.h"
 #include "support/Folders.h"
 
@@ -79,13 +81,17 @@ public:
     // Starts the main window on the database as the program does (the filling connection is
     // closed first: the embedded engine opens a file once).
     app::MainWindow& start() {
-        m_fill.reset();
-        m_dm = std::make_unique<data::DataModule>();
-        m_window = std::make_unique<app::MainWindow>();
-        m_window->setDataModule(m_dm.get());
+        create();
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
             qWarning("main window not exposed");
+        return *m_window;
+    }
+    // Starts the main window behind `splash` as main() does; returns when the splash has gone.
+    app::MainWindow& startBehind(app::SplashScreen& splash) {
+        create();
+        m_dm->setCurrentProfile(0);
+        m_window->startup().runBehind(splash);
         return *m_window;
     }
     // Closes the window (storing its layout) and releases it with its data module.
@@ -100,6 +106,13 @@ public:
     QString programFile(const QString& name) const { return m_dir + "/program/" + name; }
 
 private:
+    void create() {
+        m_fill.reset();
+        m_dm = std::make_unique<data::DataModule>();
+        m_window = std::make_unique<app::MainWindow>();
+        m_window->setDataModule(m_dm.get());
+    }
+
     QString m_dir;
     std::unique_ptr<data::DataModule> m_fill;
     std::unique_ptr<data::DataModule> m_dm;

@@ -1,9 +1,12 @@
+#include "BrowserFixture.h"
 #include "TestSandbox.h"
 #include "app/CommandTabs.h"
 #include "app/HeaderColor.h"
 #include "app/MainActions.h"
 #include "app/MainStatusBar.h"
 #include "app/MainWindow.h"
+#include "app/MeasurementBrowser.h"
+#include "app/SeriesTreeModel.h"
 #include "app/VerholtStyle.h"
 #include "support/Folders.h"
 
@@ -15,7 +18,49 @@
 #include <QStyleOptionToolButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
+
+// What the screen held when the splash went: at its last hiding, how long it had been up
+// (from `made`, taken before the splash was made), whether the main window was up and how
+// many series the window's list held when it last painted.
+class SplashClosing : public QObject {
+public:
+    explicit SplashClosing(const QElapsedTimer& made) : m_made(made) {
+        qApp->installEventFilter(this);
+    }
+    ~SplashClosing() override { qApp->removeEventFilter(this); }
+
+    qint64 splashUpMs = -1;
+    bool windowUp = false;
+    int seriesPainted = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto* tree = qobject_cast<const QTreeView*>(watched->parent());
+        if (event->type() == QEvent::Paint && tree && tree->viewport() == watched &&
+            qobject_cast<const app::MainWindow*>(tree->window()))
+            m_seriesPainted = tree->model()->rowCount();
+        if (event->type() == QEvent::Hide && qobject_cast<app::SplashScreen*>(watched)) {
+            splashUpMs = m_made.elapsed();
+            const auto* window = mainWindow();
+            windowUp = window && window->isVisible();
+            seriesPainted = m_seriesPainted;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static const app::MainWindow* mainWindow() {
+        for (const QWidget* each : QApplication::topLevelWidgets())
+            if (const auto* window = qobject_cast<const app::MainWindow*>(each))
+                return window;
+        return nullptr;
+    }
+
+    const QElapsedTimer& m_made;
+    int m_seriesPainted = 0;
+};
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -216,6 +261,38 @@ private slots:
         QCOMPARE(render(QStyle::State_None), blank);
         QCOMPARE(render(QStyle::State_Raised), blank);
         QVERIFY(render(QStyle::State_MouseOver | QStyle::State_Raised) != blank);
+    }
+
+    void startBehindTheSplash_data() {
+        QTest::addColumn<int>("startMs");
+        QTest::newRow("start within the splash time") << 0;
+        QTest::newRow("start longer than the splash time")
+            << app::SplashScreen::kShowMilliseconds + 300;
+    }
+    // The database opens and the list loads behind the splash, which stays its 4 s (and goes
+    // at once after a longer start); when it goes, the window is up with its list painted.
+    void startBehindTheSplash() {
+        QFETCH(int, startMs);
+        BrowserCase testCase(m_sandbox);
+        testCase.addSeries("HM8-WS1", "erste", {12.5, 13});
+        testCase.addSeries("HM8-WS1", "zweite", {14});
+        QElapsedTimer made;
+        made.start();
+        SplashClosing closing(made);
+        app::SplashScreen splash;
+        splash.show();
+        QThread::msleep(startMs); // a start that keeps the event loop from running
+        QElapsedTimer behind;
+        behind.start();
+        app::MainWindow& window = testCase.startBehind(splash);
+        QVERIFY(!splash.isVisible());
+        QVERIFY(closing.windowUp);
+        QCOMPARE(closing.seriesPainted, 2);
+        QVERIFY(closing.splashUpMs >= app::SplashScreen::kShowMilliseconds);
+        if (startMs > app::SplashScreen::kShowMilliseconds)
+            QVERIFY(behind.elapsed() < app::SplashScreen::kShowMilliseconds);
+        QCOMPARE(window.browser().seriesTree().rowCount(), 2);
+        testCase.stop();
     }
 };
 
