@@ -56,15 +56,15 @@ private:
     int m_count;
 };
 
-// Stores what the readers parse, through the data module's series dataset and statements:
+// Stores what the readers parse, through the data module's statements:
 // series headers with the duplicate test, value rows, the time spread and the end of an
 // import chain. One object serves one import, and records each series it meets in the
 // import's report.
 //
 // A series is refused as already stored when the database holds a log of the same identity
-// (data::SeriesKeys), whatever the series list shows; its key is claimed inside the series'
-// savepoint, so of two workstations storing the same log at once only one stores it, and a
-// series rolled back to its savepoint releases its key with it.
+// (data::SeriesKeys), whatever the series list shows; its key is claimed together with its row,
+// so of two workstations storing the same log at once only one stores it, and a series rolled
+// back releases its key with it.
 //
 // Each series is stored whole or not at all. Its first reading is held back: a series of one
 // reading is then written at its end in one statement (SingleReadingSeries), which the
@@ -124,9 +124,9 @@ public:
     // Logs the start; the times come from the STARTTIME of the series stored last.
     AutoLogTimes spreadAutoLogTimes(int count, qint64 durationMs, const QDateTime& start) const;
 
-    // Finishes the series in progress, commits, and brings the series dataset up to date:
-    // series of the chain without value rows leave it. Ends every import chain, and every
-    // import however it ended.
+    // Finishes the series in progress, commits, and brings an open series dataset up to date
+    // (the import thread's is not open). Ends every import chain, and every import however it
+    // ended.
     void endChain();
 
     // For the JSON import: the same steps the header storings take.
@@ -148,7 +148,6 @@ private:
         SeriesRow row;
         std::optional<ValueRow> heldReading; // its first reading while the row is not written
         bool written = false; // its savepoint is set and its row written
-
         ReadingTotals totals;
         QStringList refusedReadings;
     };
