@@ -231,7 +231,6 @@ Timing importSeconds(const QString& path, const QString& text, int expectedSerie
     module.reconnect();
     importer::MeasurementImport import(module);
     const Stopwatch stopwatch;
-    import.openSeriesForImport();
     const importer::ImportReport report = import.importText(text);
     const Timing timing = stopwatch.stop();
     if (report.failed() || report.storedCount() != expectedSeries)

@@ -41,11 +41,11 @@ struct Timing {
     double cpu = 0;
 };
 
+// As the import thread runs it: its data module keeps no series list.
 Timing importSeconds(const QString& path, const QString& text, int expected) {
     data::DataModule module;
     bench::openFresh(module, path);
     importer::MeasurementImport import(module);
-    import.openSeriesForImport();
     QElapsedTimer clock;
     clock.start();
     const double cpuStart = bench::cpuMs() / 1e3;
@@ -112,7 +112,6 @@ int peakChild(const QString& logFile, const QString& database, bool importIt) {
         data::DataModule module;
         bench::openFresh(module, database);
         importer::MeasurementImport import(module);
-        import.openSeriesForImport();
         const importer::ImportReport report = import.importText(text);
         if (report.failed())
             qFatal("import failed: %s", qPrintable(report.error));

@@ -106,8 +106,6 @@ struct MeasurementStore::Statements {
           plainSeries(c, plainSeriesSql({})),
           plainSeriesAbove(c, plainSeriesSql("where m.MEASUREMENTID > ?")),
           plainOneSeries(c, plainSeriesSql("where m.MEASUREMENTID = ?")),
-          seriesIdsAbove(c, "select MEASUREMENTID from MEASUREMENT where MEASUREMENTID > ? "
-                            "order by MEASUREMENTID"),
           insertValue(c, insertSql<MValue>("MEASUREMENTVALUE")),
           updateValue(c, updateSql<MValue>("MEASUREMENTVALUE", "MEASUREMENTID = ? and POS = ?")),
           deleteValue(c, "delete from MEASUREMENTVALUE where MEASUREMENTID = ? and POS = ?"),
@@ -136,7 +134,7 @@ struct MeasurementStore::Statements {
     Statement newId, updateSeries, deleteSeries, refreshSeries;
     Statement lockSeries, touchSeries;
     Statement keptSeries, keptSeriesAbove, keptOneSeries;
-    Statement plainSeries, plainSeriesAbove, plainOneSeries, seriesIdsAbove;
+    Statement plainSeries, plainSeriesAbove, plainOneSeries;
     Statement insertValue, updateValue, deleteValue, refreshValue;
     Statement valuesOfSeries, valuesPage, allValues, valuesByDate;
     Statement customersOfType, allCustomers, newestSensor;
@@ -262,17 +260,6 @@ std::optional<SeriesRow> MeasurementStore::listedSeries(int measurementId) {
     s.plainOneSeries.setInt(0, measurementId);
     const QList<SeriesRow> rows = readSeries(s.keptOneSeries, s.plainOneSeries);
     return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
-}
-
-QList<int> MeasurementStore::seriesIdsAbove(int measurementId) {
-    Statement& s = statements().seriesIdsAbove;
-    s.setInt(0, measurementId);
-    QList<int> ids;
-    s.open();
-    while (s.next())
-        ids.append(s.toInt(0));
-    s.close();
-    return ids;
 }
 
 void MeasurementStore::insertValue(const ValueRow& row) {

@@ -45,8 +45,6 @@ public:
     QList<SeriesRow> seriesList();
     QList<SeriesRow> seriesListAbove(int measurementId);
     std::optional<SeriesRow> listedSeries(int measurementId);
-    // The ids of the series above the given one, ascending.
-    QList<int> seriesIdsAbove(int measurementId);
 
     // The aggregates of the series, kept by every writer of value rows.
     SeriesAggregates& aggregates() { return m_aggregates; }

@@ -46,8 +46,6 @@ SeriesModel::SeriesModel(MeasurementStore& store, QObject* parent)
 
 void SeriesModel::open() {
     m_editId = 0;
-    m_pending.clear();
-    m_appendedComplete.clear();
     m_profiles = SensorProfiles();
     // The versions before the rows: a change committed in between is read again later.
     m_versions.read();
@@ -68,8 +66,6 @@ void SeriesModel::open() {
 void SeriesModel::close() {
     m_open = false;
     m_editId = 0;
-    m_pending.clear();
-    m_appendedComplete.clear();
     m_all.clear();
     m_versions.clear();
     m_highWater = 0;
@@ -135,8 +131,6 @@ void SeriesModel::forget(int measurementId) {
     const qsizetype shown = lowerBound(rows(), measurementId);
     if (holds(rows(), shown, measurementId))
         removeRowAt(int(shown));
-    m_pending.remove(measurementId);
-    m_appendedComplete.remove(measurementId);
     if (m_editId == measurementId) {
         m_editId = 0;
         emit editLost(measurementId);
@@ -149,7 +143,6 @@ void SeriesModel::refreshSeries(const QList<int>& measurementIds) {
         if (row && lacksAggregates(*row))
             m_store.aggregates().rebuild(id, *row);
         if (row && !hasNoValues(*row)) {
-            m_pending.remove(id);
             m_highWater = std::max(m_highWater, id);
             store(std::move(*row));
         } else {
@@ -159,23 +152,8 @@ void SeriesModel::refreshSeries(const QList<int>& measurementIds) {
 }
 
 int SeriesModel::loadNewSeries() {
-    if (!m_appendedComplete.isEmpty() && m_pending.isEmpty()) {
-        // When the new series are this model's own complete ones, their ids are all it reads.
-        const QList<int> ids = m_store.seriesIdsAbove(m_highWater);
-        if (std::all_of(ids.cbegin(), ids.cend(),
-                        [this](int id) { return m_appendedComplete.contains(id); })) {
-            const QSet<int> gone = QSet<int>(m_appendedComplete).subtract(QSet<int>(ids.cbegin(), ids.cend()));
-            for (const int id : gone)
-                forget(id);
-            if (!ids.isEmpty())
-                m_highWater = std::max(m_highWater, ids.last());
-            m_appendedComplete.clear();
-            return int(ids.size());
-        }
-    }
-    m_appendedComplete.clear();
     QList<SeriesRow> fresh = m_store.seriesListAbove(m_highWater);
-    QSet<int> arrived;
+    int arrived = 0;
     for (SeriesRow& row : fresh) {
         m_highWater = std::max(m_highWater, idOf(row));
         // A few new series whose writer did not keep their aggregates: computed now.
@@ -183,15 +161,10 @@ int SeriesModel::loadNewSeries() {
             m_store.aggregates().rebuild(idOf(row), row);
         if (hasNoValues(row))
             continue;
-        arrived.insert(idOf(row));
+        ++arrived;
         store(row);
     }
-    // Series appended since the last load that still have no value rows leave the model.
-    const QSet<int> withoutValues = QSet<int>(m_pending).subtract(arrived);
-    for (const int id : withoutValues)
-        forget(id);
-    m_pending.clear();
-    return int(arrived.size());
+    return arrived;
 }
 
 void SeriesModel::dropSeries(const QList<int>& measurementIds) {
@@ -246,7 +219,7 @@ bool SeriesModel::applyChanges() {
     for (const int id : changes.added) {
         // This window's own import or merge has read its new series after committing them.
         const qsizetype at = lowerBound(m_all, id);
-        if (!holds(m_all, at, id) || m_pending.contains(id))
+        if (!holds(m_all, at, id))
             reread.append(id);
     }
     for (const int id : changes.changed) {
@@ -279,23 +252,6 @@ void SeriesModel::refreshEditedAggregates(int measurementId) {
 int SeriesModel::rowOfId(int measurementId) const {
     const qsizetype at = lowerBound(rows(), measurementId);
     return holds(rows(), at, measurementId) ? int(at) : -1;
-}
-
-void SeriesModel::appendSeries(SeriesRow row) {
-    m_store.insertSeries(row);
-    for (int c = Series::StoredCount; c < Series::ColumnCount; ++c)
-        row.setValue(c, {});
-    row.setValue(Series::AVGPOS, 0);
-    m_pending.insert(idOf(row));
-    store(std::move(row));
-}
-
-void SeriesModel::setAppendedAggregates(int measurementId, const SeriesRow& aggregates) {
-    if (!m_pending.remove(measurementId))
-        return;
-    setAggregates(measurementId, aggregates);
-    if (holds(m_all, lowerBound(m_all, measurementId), measurementId))
-        m_appendedComplete.insert(measurementId);
 }
 
 void SeriesModel::deleteSeries(int row) {

@@ -6,7 +6,6 @@
 #include "data/SeriesVersions.h"
 
 #include <QObject>
-#include <QSet>
 
 namespace data {
 
@@ -64,13 +63,6 @@ public:
     // Every loaded series, the filtered-out ones included, ordered by id.
     const QList<SeriesRow>& allSeries() const { return m_all; }
 
-    // Inserts the row into MEASUREMENT and shows it at once (aggregates empty, AVGPOS 0) until
-    // it is refreshed, so a series appended during an import can be found before its values
-    // are stored.
-    void appendSeries(SeriesRow row);
-    // Sets the aggregates the writer of an appended series stored with it: its row is then as
-    // the database holds it, and loadNewSeries() need not read it again.
-    void setAppendedAggregates(int measurementId, const SeriesRow& aggregates);
     // Deletes the series row from MEASUREMENT (its value rows stay, see the template schema)
     // and removes it from the model.
     void deleteSeries(int row);
@@ -129,8 +121,6 @@ private:
     bool m_filtered = false;
     int m_profile = 0;
     int m_highWater = 0; // highest id read
-    QSet<int> m_pending; // appended series not yet read back with their aggregates
-    QSet<int> m_appendedComplete; // appended series whose rows are complete without a read
     int m_editId = 0;    // series in editing; ids from the generator are never 0
     SeriesRow m_beforeEdit;
     bool m_changedDuringEdit = false; // another workstation saved the edited series meanwhile

@@ -12,11 +12,10 @@ namespace importer {
 struct BackgroundImport::Job {
     QString text;
     data::DatabaseLogin login;
-    int profile = 0;
 };
 
-// Everything the import needs on the worker thread: its own data module (attachment,
-// series list) and the import state kept between imports.
+// Everything the import needs on the worker thread: its own data module (an attachment; no
+// series list, the window's data module keeps that) and the import state kept between imports.
 class BackgroundImport::Worker {
 public:
     // Messages of the import (none are expected) are shown by the owner's thread, without
@@ -37,7 +36,6 @@ public:
             if (!m_dm.connection().isOpen() || m_dm.login() != job.login)
                 m_dm.open(job.login);
             m_dm.commit(); // reads from here on see what others committed
-            m_import.openSeriesForImport(job.profile);
         } catch (const std::exception& e) {
             ImportReport report;
             report.error = QString::fromUtf8(e.what());
@@ -118,7 +116,6 @@ void BackgroundImport::startNext() {
         support::writeLog(QString::fromUtf8(e.what()));
     }
     job.login = m_owner.login();
-    job.profile = m_owner.currentProfile();
     m_control.reset();
     m_busy = true;
     if (!m_thread.isRunning())

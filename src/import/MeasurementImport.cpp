@@ -112,13 +112,9 @@ ImportReport MeasurementImport::importText(const QString& text, ImportControl* c
 }
 
 void MeasurementImport::openSeriesForImport() {
-    openSeriesForImport(
-        data::DataModule::profileOfSensor(m_dm.newestSensor().value_or(QString())));
-}
-
-void MeasurementImport::openSeriesForImport(int profile) {
     m_dm.seriesModel().setFiltered(true);
-    m_dm.setCurrentProfile(profile);
+    m_dm.setCurrentProfile(
+        data::DataModule::profileOfSensor(m_dm.newestSensor().value_or(QString())));
     m_dm.seriesModel().open();
 }
 

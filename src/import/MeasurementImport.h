@@ -35,10 +35,9 @@ public:
     QString refreshAfterImport();
 
     // Opens the series dataset as the window's start-up does: filtered to the industry profile
-    // of the newest series' sensor.
+    // of the newest series' sensor. An import keeps an open series dataset up to date (the
+    // series it stored are read at its end); it needs none.
     void openSeriesForImport();
-    // The same with the series list of the given industry profile (a window's choice).
-    void openSeriesForImport(int profile);
 
     // Log text; raises the error that ends the import.
     void importLogText(const QString& text, SeriesStore& store);

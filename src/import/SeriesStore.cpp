@@ -5,6 +5,7 @@
 #include "import/ImportTrace.h"
 #include "import/LogDateTime.h"
 #include "import/LogText.h"
+#include "import/SingleReadingSeries.h"
 #include "support/Error.h"
 #include "support/EventLog.h"
 #include "support/RegionalFormat.h"
@@ -55,59 +56,21 @@ data::SeriesRow toDataRow(const SeriesRow& row) {
 }
 
 // The value columns the import fills; the others stay NULL. Most rows have only the first
-// seven, and the engine's work grows with every parameter, so those go through a shorter
-// statement.
-const char* const kBasicValueInsert =
-    "insert into MEASUREMENTVALUE (MEASUREMENTID, POS, MDATE, MVAL, UNIT, MTEMP, UNITTEMP) "
-    "values (?, ?, ?, ?, ?, ?, ?)";
-const char* const kFullValueInsert =
-    "insert into MEASUREMENTVALUE (MEASUREMENTID, POS, MDATE, MVAL, UNIT, MTEMP, UNITTEMP, "
-    "WEIGHT, WEIGHTUNIT, BULK, BULKUNIT, ATRO, ATROIUNIT, HEKTOLITER, HEKTOLITERUNIT, BARCODE) "
-    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+// kBasicValueColumns, and the engine's work grows with every parameter, so those go through a
+// shorter statement.
+QString valueInsertSql(bool basic) {
+    QStringList columns;
+    for (int c = 0; c < (basic ? kBasicValueColumns : int(std::size(kValueColumns))); ++c)
+        columns << QLatin1String(kValueColumns[c]);
+    QStringList marks(columns.size(), QStringLiteral("?"));
+    return QStringLiteral("insert into MEASUREMENTVALUE (%1) values (%2)")
+        .arg(columns.join(", "), marks.join(", "));
+}
 
 bool hasOnlyBasicColumns(const ValueRow& row) {
     return !row.weight && !row.bulk && !row.atro && !row.hektoliter && row.weightUnit.isEmpty() &&
            row.bulkUnit.isEmpty() && row.atroUnit.isEmpty() && row.hektoliterUnit.isEmpty() &&
            row.barcode.isEmpty();
-}
-
-void bindText(data::Statement& statement, int index, const QString& text) {
-    if (text.isEmpty())
-        statement.setNull(index);
-    else
-        statement.setString(index, text);
-}
-
-void bindNumber(data::Statement& statement, int index, const std::optional<double>& value) {
-    if (value)
-        statement.setDouble(index, *value);
-    else
-        statement.setNull(index);
-}
-
-// Typed binding straight from the parsed row: this runs once per value line.
-void bindValueRow(data::Statement& statement, const ValueRow& row, bool basic) {
-    if (row.measurementId != 0)
-        statement.setInt(0, row.measurementId);
-    else
-        statement.setNull(0);
-    statement.setInt(1, row.pos);
-    statement.setDateTime(2, row.mdate); // its wall-clock date and time; invalid binds NULL
-    bindNumber(statement, 3, row.mval);
-    bindText(statement, 4, row.unit);
-    bindNumber(statement, 5, row.mtemp);
-    bindText(statement, 6, row.unitTemp);
-    if (basic)
-        return;
-    bindNumber(statement, 7, row.weight);
-    bindText(statement, 8, row.weightUnit);
-    bindNumber(statement, 9, row.bulk);
-    bindText(statement, 10, row.bulkUnit);
-    bindNumber(statement, 11, row.atro);
-    bindText(statement, 12, row.atroUnit);
-    bindNumber(statement, 13, row.hektoliter);
-    bindText(statement, 14, row.hektoliterUnit);
-    bindText(statement, 15, row.barcode);
 }
 
 data::SeriesIdentity identityOf(const SeriesRow& row) {
@@ -259,14 +222,28 @@ void SeriesStore::insertValueRow(const ValueRow& row) {
     const bool basic = hasOnlyBasicColumns(row);
     std::unique_ptr<data::Statement>& statement = basic ? m_insertBasicValue : m_insertFullValue;
     if (!statement)
-        statement = std::make_unique<data::Statement>(
-            m_dm.connection(), QString::fromLatin1(basic ? kBasicValueInsert : kFullValueInsert));
+        statement = std::make_unique<data::Statement>(m_dm.connection(), valueInsertSql(basic));
     bindValueRow(*statement, row, basic);
     statement->execute();
 }
 
 void SeriesStore::saveValueRow(const ValueRow& row) {
     throwIfCancelled();
+    if (!m_open)
+        return; // its series was refused meanwhile (another workstation stored the log)
+    if (!m_open->written) {
+        // The first reading waits: a series of one reading is stored in one statement.
+        if (!m_open->heldReading) {
+            m_open->heldReading = row;
+            return;
+        }
+        if (!writeHeldSeries())
+            return;
+    }
+    storeValueRow(row);
+}
+
+void SeriesStore::storeValueRow(const ValueRow& row) {
     try {
         insertValueRow(row);
     } catch (const std::exception& e) {
@@ -277,8 +254,7 @@ void SeriesStore::saveValueRow(const ValueRow& row) {
         refuseReading(QStringLiteral("reading %1: %2").arg(row.pos).arg(text));
         return;
     }
-    if (m_open)
-        m_open->totals.add(row);
+    m_open->totals.add(row);
     // A long series shows that it goes on.
     if (++m_progress.readingsDone % 4096 == 0)
         reportProgress();
@@ -326,17 +302,19 @@ void SeriesStore::throwIfCancelled() const {
 void SeriesStore::finishSeries() {
     if (!m_open)
         return;
+    if (!m_open->written && m_open->heldReading && !storeSingleReading())
+        return;
     if (m_open->totals.count() == 0) {
         rollBackSeries(Outcome::NoReadings, QStringLiteral("no readings"));
         return;
     }
-    // The aggregates go into the series' savepoint: an error here still rolls back all of it.
-    data::SeriesRow aggregates;
-    m_open->totals.fill(aggregates);
-    m_dm.aggregates().store(m_open->record.measurementId, aggregates);
-    savepoint(kReleaseSavepoint);
-    if (m_dm.aggregates().isKept()) // the row holds what the database holds now
-        m_dm.seriesModel().setAppendedAggregates(m_open->record.measurementId, aggregates);
+    if (m_open->written) {
+        // The aggregates go into the series' savepoint: an error here still rolls back all of it.
+        data::SeriesRow aggregates;
+        m_open->totals.fill(aggregates);
+        m_dm.aggregates().store(m_open->record.measurementId, aggregates);
+        savepoint(kReleaseSavepoint);
+    }
     OpenSeries series = std::move(*m_open);
     m_open.reset();
     series.record.refusedReadings = series.refusedReadings;
@@ -361,7 +339,6 @@ void SeriesStore::abandonSeries(Outcome outcome, const QString& reason, bool tra
     }
     if (m_open) {
         ImportReport::Series record = m_open->record;
-        unlist(record);
         m_open.reset();
         record.outcome = outcome;
         record.measurementId = 0;
@@ -372,11 +349,11 @@ void SeriesStore::abandonSeries(Outcome outcome, const QString& reason, bool tra
 }
 
 void SeriesStore::rollBackSeries(Outcome outcome, QString reason) {
-    savepoint(kRollBackSavepoint);
+    if (m_open->written)
+        savepoint(kRollBackSavepoint);
     const OpenSeries series = std::move(*m_open);
     m_open.reset();
     ImportReport::Series record = series.record;
-    unlist(record);
     record.outcome = outcome;
     record.measurementId = 0;
     record.refusal = reason;
@@ -385,12 +362,6 @@ void SeriesStore::rollBackSeries(Outcome outcome, QString reason) {
     m_progress.readingsDone -= series.totals.count();
     ++m_progress.seriesDone;
     reportProgress();
-}
-
-// The series leaves the worker's series list.
-void SeriesStore::unlist(const ImportReport::Series& record) {
-    if (record.measurementId != 0)
-        m_dm.seriesModel().dropSeries({record.measurementId});
 }
 
 void SeriesStore::commitFinished() {
@@ -426,7 +397,6 @@ void SeriesStore::failFinished(const QString& reason) {
     const auto finished = std::exchange(m_finished, {});
     for (ImportReport::Series record : finished) {
         if (record.stored()) {
-            unlist(record);
             record.outcome = Outcome::Error;
             record.measurementId = 0;
             record.refusal = reason;
@@ -448,11 +418,6 @@ void SeriesStore::endChain() {
         m_dm.seriesModel().loadNewSeries();
 }
 
-void SeriesStore::openSeries() {
-    if (!m_dm.seriesModel().isOpen())
-        m_dm.seriesModel().open();
-}
-
 bool SeriesStore::isDuplicate(const SeriesRow& row) {
     return m_dm.seriesKeys().isStored(identityOf(row));
 }
@@ -472,13 +437,25 @@ int SeriesStore::newMeasurementId() {
 }
 
 bool SeriesStore::appendSeries(const SeriesRow& row) {
-    openSeries();
     finishSeries(); // a series ends at the latest where the next begins
-    savepoint(kSetSavepoint);
     m_open.emplace();
     m_open->record = recordOf(row);
+    m_open->row = row;
     m_state.lastTime = row.startTime;
-    m_dm.seriesModel().appendSeries(toDataRow(row));
+    // Its value rows follow; their aggregates are this import's to update.
+    m_dm.aggregates().claimWrites();
+    if (!m_singleReading.has_value())
+        m_singleReading = m_dm.aggregates().isKept() && m_dm.seriesKeys().isFilled();
+    // Where the database keeps keys and aggregates, the series is written with its first
+    // reading (storeSingleReading) or before its second (writeHeldSeries).
+    return *m_singleReading || writeSeriesRow();
+}
+
+bool SeriesStore::writeSeriesRow() {
+    const SeriesRow& row = m_open->row;
+    savepoint(kSetSavepoint);
+    m_open->written = true;
+    m_dm.store().insertSeries(toDataRow(row));
     // Waits for another workstation storing the same log until it commits or rolls back.
     try {
         if (m_dm.seriesKeys().claim(row.measurementId, identityOf(row)) ==
@@ -493,8 +470,52 @@ bool SeriesStore::appendSeries(const SeriesRow& row) {
         rollBackSeries(Outcome::Error, data::DataModule::conflictText());
         return false;
     }
-    // Its value rows follow; their aggregates are this import's to update.
-    m_dm.aggregates().claimWrites();
+    return true;
+}
+
+bool SeriesStore::writeHeldSeries() {
+    const std::optional<ValueRow> held = std::exchange(m_open->heldReading, std::nullopt);
+    try {
+        if (!writeSeriesRow())
+            return false;
+    } catch (const std::exception& e) {
+        if (endsImport(e))
+            throw;
+        // A row the database refuses refuses its series, as when it is written at its header.
+        rollBackSeries(Outcome::ReadingRefused, QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (held)
+        storeValueRow(*held);
+    return true;
+}
+
+bool SeriesStore::storeSingleReading() {
+    const ValueRow& reading = *m_open->heldReading;
+    ReadingTotals totals;
+    totals.add(reading);
+    data::SeriesRow aggregates;
+    totals.fill(aggregates);
+    if (!m_singleReadingSeries)
+        m_singleReadingSeries = std::make_unique<SingleReadingSeries>(m_dm.connection());
+    try {
+        m_singleReadingSeries->store(toDataRow(m_open->row), identityOf(m_open->row).key(),
+                                     reading, aggregates);
+    } catch (const data::FbError& error) {
+        // The other workstation held the key past the lock time-out: it may yet roll back.
+        if (error.isConflict()) {
+            rollBackSeries(Outcome::Error, data::DataModule::conflictText());
+            return false;
+        }
+        if (endsImport(error))
+            throw;
+        // The statement was undone whole; the long way finds which part was refused.
+        return writeHeldSeries();
+    }
+    m_open->heldReading.reset();
+    m_open->totals = totals;
+    if (++m_progress.readingsDone % 4096 == 0)
+        reportProgress();
     return true;
 }
 

@@ -22,6 +22,8 @@ class DataModule;
 
 namespace importer {
 
+class SingleReadingSeries;
+
 // Raised at the next series boundary once the import's owner cancelled it.
 class ImportCancelled : public support::Error {
 public:
@@ -54,20 +56,24 @@ private:
     int m_count;
 };
 
-// Stores what the readers parse, through the data module's series dataset and statements:
+// Stores what the readers parse, through the data module's statements:
 // series headers with the duplicate test, value rows, the time spread and the end of an
 // import chain. One object serves one import, and records each series it meets in the
 // import's report.
 //
 // A series is refused as already stored when the database holds a log of the same identity
-// (data::SeriesKeys), whatever the series list shows; its key is claimed inside the series'
-// savepoint, so of two workstations storing the same log at once only one stores it, and a
-// series rolled back to its savepoint releases its key with it.
+// (data::SeriesKeys), whatever the series list shows; its key is claimed together with its row,
+// so of two workstations storing the same log at once only one stores it, and a series rolled
+// back releases its key with it.
 //
-// Each series is stored whole or not at all: its header opens a savepoint; finishSeries()
-// releases it with the readings that were stored (the refused ones are reported with it), or
-// rolls it back and records the series as refused when it had no reading or a line of it was
-// refused; abandonSeries() rolls back the series of an import that an error or a cancel ended.
+// Each series is stored whole or not at all. Its first reading is held back: a series of one
+// reading is then written at its end in one statement (SingleReadingSeries), which the
+// database undoes whole when any part fails. A longer series opens a savepoint and writes its
+// row and key before its second reading; finishSeries() releases it with the readings that
+// were stored (the refused ones are reported with it). A series that had no reading or a line
+// of which was refused is rolled back and recorded as refused; abandonSeries() rolls back the
+// series of an import that an error or a cancel ended. A database without kept keys or
+// aggregates has every series take the savepoint at its header.
 // Finished series are committed together, at most every kGroupCommitMs and at the end of the
 // import, and recorded as stored only once that commit has succeeded. So a kill at any moment
 // loses at most the series of the last quarter second, none of which was reported as stored.
@@ -118,9 +124,9 @@ public:
     // Logs the start; the times come from the STARTTIME of the series stored last.
     AutoLogTimes spreadAutoLogTimes(int count, qint64 durationMs, const QDateTime& start) const;
 
-    // Finishes the series in progress, commits, and brings the series dataset up to date:
-    // series of the chain without value rows leave it. Ends every import chain, and every
-    // import however it ended.
+    // Finishes the series in progress, commits, and brings an open series dataset up to date
+    // (the import thread's is not open). Ends every import chain, and every import however it
+    // ended.
     void endChain();
 
     // For the JSON import: the same steps the header storings take.
@@ -128,7 +134,9 @@ public:
     void refuseDuplicate(const SeriesRow& row);
     int newMeasurementId(); // raises ImportCancelled once the import was cancelled
     // Opens the series; false when it was refused after all (another workstation stored the
-    // same log meanwhile): its value rows are then not to be saved.
+    // same log meanwhile): its value rows are then not to be saved. Where the series is held
+    // back until its second reading or its end, that refusal comes then, and the readings that
+    // follow it are dropped.
     bool appendSeries(const SeriesRow& row);
 
 private:
@@ -137,6 +145,9 @@ private:
     struct OpenSeries {
         OpenSeries() {} // declared, so std::optional sees it before the enclosing class is complete
         ImportReport::Series record;
+        SeriesRow row;
+        std::optional<ValueRow> heldReading; // its first reading while the row is not written
+        bool written = false; // its savepoint is set and its row written
         ReadingTotals totals;
         QStringList refusedReadings;
     };
@@ -144,11 +155,17 @@ private:
     void record(const ImportReport::Series& series);
     void commitFinished();
     void failFinished(const QString& reason);
-    void unlist(const ImportReport::Series& record);
     void throwIfCancelled() const;
     void reportProgress();
     StoredSeries storeHeader(const QStringList& fields, const HeaderLayout& layout, int kind);
-    void openSeries();
+    // The series' savepoint, row and key; false (the series recorded) when it was refused.
+    bool writeSeriesRow();
+    // Writes the series held back with its first reading the long way; false as above.
+    bool writeHeldSeries();
+    // The series of one reading in one statement, or the long way where that fails; false as
+    // above.
+    bool storeSingleReading();
+    void storeValueRow(const ValueRow& row);
     void insertValueRow(const ValueRow& row);
     enum SavepointStep { kSetSavepoint, kReleaseSavepoint, kRollBackSavepoint };
     void savepoint(SavepointStep step); // through statements prepared once per import
@@ -168,6 +185,8 @@ private:
     std::unique_ptr<data::Statement> m_insertBasicValue;
     std::unique_ptr<data::Statement> m_insertFullValue;
     std::unique_ptr<data::Statement> m_savepoints[3];
+    std::unique_ptr<SingleReadingSeries> m_singleReadingSeries;
+    std::optional<bool> m_singleReading; // the database keeps keys and aggregates
 };
 
 } // namespace importer

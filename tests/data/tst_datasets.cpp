@@ -189,13 +189,11 @@ void TestDatasets::refreshFollowsChanges() {
     QVERIFY(count.next());
     QCOMPARE(count.toInt(0), 0);
 
-    // Appended during an import: listed at once, gone after the load if it got no values.
+    // Stored without values (an import's series before its readings): the load leaves it out.
     SeriesRow appended = series.row(series.rowOfId(fresh));
     const int appendedId = module().newMeasurementId();
     appended.setValue(Series::MEASUREMENTID, appendedId);
-    series.appendSeries(appended);
-    QCOMPARE(series.row(series.rowOfId(appendedId)).toInt(Series::AVGPOS), 0);
-    QVERIFY(series.row(series.rowOfId(appendedId)).isNull(Series::AVGVAL));
+    module().store().insertSeries(appended);
     QCOMPARE(series.loadNewSeries(), 0);
     QCOMPARE(series.rowOfId(appendedId), -1);
 

@@ -277,7 +277,16 @@ private slots:
         m_prompts.messages.clear();
     }
 
+    // A series of one reading is stored in one statement, a longer one in steps.
+    void logBeingStoredElsewhereIsRefusedAfterTheLockTimeOut_data() {
+        QTest::addColumn<QString>("log");
+        const QString twoReadings = markedLog("4711");
+        QTest::newRow("two readings") << twoReadings;
+        QTest::newRow("one reading")
+            << twoReadings.left(twoReadings.lastIndexOf(logText("<3>Nr.: 2")));
+    }
     void logBeingStoredElsewhereIsRefusedAfterTheLockTimeOut() {
+        QFETCH(QString, log);
         ImportCase db(m_cases);
         // Another workstation is storing the same log and has not committed yet.
         data::DataModule other;
@@ -291,7 +300,7 @@ private slots:
 
         // The import waits the lock time-out, then leaves the series out: not stored, for that
         // workstation may yet roll back; the import goes on and names it with the refused.
-        const importer::ImportReport waited = db.run(markedLog("4711"));
+        const importer::ImportReport waited = db.run(log);
         QCOMPARE(waited.storedCount(), 0);
         QCOMPARE(waited.count(importer::ImportReport::Outcome::Error), 1);
         QVERIFY(!waited.failed());
@@ -303,7 +312,7 @@ private slots:
                  qPrintable(importer::refusedSeriesText(waited)));
 
         other.connection().rollback(); // that import did not store it after all
-        QCOMPARE(db.run(markedLog("4711")).storedCount(), 1);
+        QCOMPARE(db.run(log).storedCount(), 1);
     }
 
     void killedFirstOpeningIsCompletedByTheNext() {

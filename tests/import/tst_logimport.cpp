@@ -667,6 +667,12 @@ private slots:
                        "<3>Nr.: 1\t1%abcdef 2\u00F8C\n<3>Nr.: 2\t3%abcdef 4\u00F8C\n")
             << QStringList{"2|1", "2|2"} << "no readings"
             << "reading 1: ";
+        // A series of one reading is stored in one statement: its refusal undoes all of it.
+        QTest::newRow("unit longer than its column (the only reading)")
+            << logText(markedAutoHeader("1", "18.03.05", "10:00:00", "10:00:00") +
+                       "<3>Nr.: 1\t1%abcdef 2\u00F8C\n")
+            << QStringList{"2|1", "2|2"} << "no readings"
+            << "reading 1: ";
     }
     void refusedReadingsLeaveTheRestOfTheSeries() {
         QFETCH(QString, refused);
@@ -686,6 +692,12 @@ private slots:
                  qPrintable(first.refusedReadings.join('\n')));
         QCOMPARE(db.rows("select MEASUREMENTID, POS from MEASUREMENTVALUE order by 1, 2"), kept);
         QCOMPARE(db.dm.seriesModel().rowOfId(1) >= 0, refusal.isEmpty());
+        // A refused series leaves neither its row nor its key nor its aggregates.
+        const QString left = refusal.isEmpty() ? "1" : "0";
+        for (const char* table : {"MEASUREMENT", "SERIESKEYS", "SERIESAGGREGATES"})
+            QCOMPARE(db.rows(QStringLiteral("select count(*) from %1 where MEASUREMENTID = 1")
+                                 .arg(QLatin1String(table))),
+                     QStringList{left});
     }
 
     // A series is reported committed only when it is durable: another attachment sees it whole
