@@ -157,6 +157,7 @@ private:
     void failFinished(const QString& reason);
     void throwIfCancelled() const;
     void reportProgress();
+    void countReading(); // one more reading stored; progress reported every 4096
     StoredSeries storeHeader(const QStringList& fields, const HeaderLayout& layout, int kind);
     // The series' savepoint, row and key; false (the series recorded) when it was refused.
     bool writeSeriesRow();
