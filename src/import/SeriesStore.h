@@ -82,8 +82,8 @@ private:
 // A write error that is not about one row (disk full, read-only file, lost server) ends the
 // import at once: the series not yet committed are recorded as not stored.
 //
-// The event log lines of the import reach the log file together at each commit and when the
-// store goes (however the import ended), not one write per line.
+// The import's event log lines reach the log file together, before each commit and when the
+// store goes (however the import ended), instead of one write per line.
 class SeriesStore {
 public:
     using Outcome = ImportReport::Outcome;
