@@ -228,6 +228,32 @@ std::int64_t rawInteger(const unsigned char* at, unsigned type) {
     return load<ISC_INT64>(at, 0);
 }
 
+// The UTF-8 size of a text whose characters all lie below U+0800 (one or two bytes each, as
+// every Latin-1 character); -1 for a text with any other character.
+qsizetype twoByteUtf8Size(QStringView text) {
+    qsizetype size = text.size();
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit >= 0x800)
+            return -1;
+        size += unit >= 0x80;
+    }
+    return size;
+}
+
+// Writes such a text's UTF-8 bytes, the same QString::toUtf8 gives.
+void encodeTwoByteUtf8(QStringView text, unsigned char* out) {
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x80) {
+            *out++ = static_cast<unsigned char>(unit);
+        } else {
+            *out++ = static_cast<unsigned char>(0xC0 | (unit >> 6));
+            *out++ = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+        }
+    }
+}
+
 QDate iscDate(ISC_DATE value) {
     return QDate::fromJulianDay(qint64(value) + kIscDateEpoch);
 }
@@ -717,22 +743,28 @@ void Statement::setString(int index, const QString& value) {
     const Field& f = p.param(index);
     if (f.type != SQL_TEXT && f.type != SQL_VARYING)
         fail(QStringLiteral("Parameter %1 does not take text").arg(index));
-    const QByteArray bytes = value.toUtf8();
-    if (unsigned(bytes.size()) > f.length)
+    // The text goes as UTF-8, the connection's character set. Most texts (Latin-1 letters,
+    // units, numbers) are encoded straight into the message; others through QString.
+    const qsizetype directSize = twoByteUtf8Size(value);
+    const QByteArray encoded = directSize < 0 ? value.toUtf8() : QByteArray();
+    const qsizetype size = directSize < 0 ? encoded.size() : directSize;
+    if (size > qsizetype(f.length))
         fail(QStringLiteral("arithmetic exception, numeric overflow, or string truncation\n"
                             "-string right truncation\n"
                             "-expected length %1, actual %2 (parameter %3)")
                  .arg(f.length)
-                 .arg(bytes.size())
+                 .arg(size)
                  .arg(index));
     unsigned char* at = p.at(f);
-    if (f.type == SQL_VARYING) {
-        put<ISC_USHORT>(at, 0, ISC_USHORT(bytes.size()));
-        std::memcpy(at + sizeof(ISC_USHORT), bytes.constData(), bytes.size());
-    } else {
-        std::memcpy(at, bytes.constData(), bytes.size());
-        std::memset(at + bytes.size(), ' ', f.length - bytes.size());
-    }
+    unsigned char* text = f.type == SQL_VARYING ? at + sizeof(ISC_USHORT) : at;
+    if (directSize < 0)
+        std::memcpy(text, encoded.constData(), size_t(size));
+    else
+        encodeTwoByteUtf8(value, text);
+    if (f.type == SQL_VARYING)
+        put<ISC_USHORT>(at, 0, ISC_USHORT(size));
+    else
+        std::memset(at + size, ' ', f.length - size_t(size));
     p.setNullFlag(f, false);
 }
 

@@ -3,7 +3,6 @@
 #include "data/DataModule.h"
 #include "data/Firebird.h"
 #include "import/ImportTrace.h"
-#include "import/LogDateTime.h"
 #include "import/LogText.h"
 #include "import/SingleReadingSeries.h"
 #include "support/Error.h"
@@ -47,8 +46,9 @@ data::SeriesRow toDataRow(const SeriesRow& row) {
     out.setValue(Series::CAPTION3, textOrNull(row.caption3));
     out.setValue(Series::SORTE, textOrNull(row.material));
     out.setValue(Series::SENSOR, textOrNull(row.sensor));
-    out.setValue(Series::STARTTIME, toDatabaseTime(row.startTime));
-    out.setValue(Series::ENDTIME, toDatabaseTime(row.endTime));
+    // Bound by its wall-clock date and time, as they stand in the UTC form.
+    out.setValue(Series::STARTTIME, row.startTime);
+    out.setValue(Series::ENDTIME, row.endTime);
     out.setValue(Series::MANLOG, row.manlog);
     out.setValue(Series::VERSION, optionalValue(row.version));
     out.setValue(Series::RESULT_GAUGED, optionalValue(row.resultGauged));
@@ -369,6 +369,7 @@ void SeriesStore::rollBackSeries(Outcome outcome, QString reason) {
 }
 
 void SeriesStore::commitFinished() {
+    m_heldLog.flush(); // before the commit: the file lacks no line about a committed series
     try {
         m_dm.commit();
     } catch (const std::exception& e) {

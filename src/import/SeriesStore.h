@@ -6,6 +6,7 @@
 #include "import/ReadingTotals.h"
 #include "import/UnitConversionTable.h"
 #include "support/Error.h"
+#include "support/EventLog.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -80,6 +81,9 @@ private:
 //
 // A write error that is not about one row (disk full, read-only file, lost server) ends the
 // import at once: the series not yet committed are recorded as not stored.
+//
+// The import's event log lines reach the log file together, before each commit and when the
+// store goes (however the import ended), instead of one write per line.
 class SeriesStore {
 public:
     using Outcome = ImportReport::Outcome;
@@ -171,6 +175,7 @@ private:
     enum SavepointStep { kSetSavepoint, kReleaseSavepoint, kRollBackSavepoint };
     void savepoint(SavepointStep step); // through statements prepared once per import
 
+    support::EventLogHold m_heldLog; // first: released last, after every line of the import
     data::DataModule& m_dm;
     ImportState& m_state;
     UnitConversionTable m_units;

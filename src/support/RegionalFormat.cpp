@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <optional>
 
 namespace support {
 
@@ -15,9 +16,19 @@ QString shortDateFormat() {
 
 QString longTimeFormat() {
     // Qt's long time format carries a time zone ("t", in Spanish "(t)"); the regional long time
-    // has none, nor the brackets around it.
-    static const QRegularExpression zone(QStringLiteral("\\s*(\\(\\s*t+\\s*\\)|t+)"));
-    return QLocale().timeFormat(QLocale::LongFormat).remove(zone).trimmed();
+    // has none, nor the brackets around it. Kept per thread for the regional format last asked
+    // for: the event log and the import write times line by line.
+    struct Kept {
+        QLocale locale;
+        QString format;
+    };
+    thread_local std::optional<Kept> kept;
+    const QLocale locale;
+    if (!kept || !(kept->locale == locale)) {
+        static const QRegularExpression zone(QStringLiteral("\\s*(\\(\\s*t+\\s*\\)|t+)"));
+        kept = Kept{locale, locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed()};
+    }
+    return kept->format;
 }
 
 } // namespace

@@ -27,6 +27,8 @@ private slots:
     void nullsAndConversions();
     void errorsCarryFirebirdText();
     void tooLongTextIsRefused();
+    void textsKeepEveryCharacter_data();
+    void textsKeepEveryCharacter();
     void transactionAndReconnect();
     void wallClockTimeInDaylightSavingGap();
     void lockFolderOfOurOwn();
@@ -54,6 +56,9 @@ void TestFirebird::initTestCase() {
     m_connection.open(newDatabase(), "sysdba", "any");
     m_connection.execute("create table T (I integer, S smallint, B bigint, D double precision, "
                          "F float, V varchar(10), C char(4), TS timestamp, N numeric(9,2))");
+    m_connection.execute("create table TEXTS (UTF varchar(4) character set UTF8, "
+                         "WIN varchar(4) character set WIN1252, ASC varchar(4) character set ASCII, "
+                         "BYTES varchar(4) character set NONE, FIXED char(4) character set UTF8)");
     m_connection.commit();
 }
 
@@ -143,6 +148,54 @@ void TestFirebird::tooLongTextIsRefused() {
     } catch (const FbError& error) {
         QVERIFY2(error.text().contains("truncation"), qPrintable(error.text()));
     }
+}
+
+// Every character arrives as sent, whatever the column's character set, and a text longer than
+// its column is refused: ASCII, Latin-1 letters (two bytes in UTF-8), the euro sign (three) and
+// characters beyond the basic plane (four), into columns of four characters.
+void TestFirebird::textsKeepEveryCharacter_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("ascii") << "UTF" << QStringLiteral("Buch") << true;
+    QTest::newRow("empty") << "UTF" << QStringLiteral("") << true;
+    QTest::newRow("latin-1") << "UTF" << QStringLiteral("\u00E4\u00F6\u00B0\u00FF") << true;
+    QTest::newRow("euro signs") << "UTF" << QStringLiteral("\u20AC1\u20AC2") << true;
+    QTest::newRow("beyond the basic plane")
+        << "UTF" << QStringLiteral("\U0001F600a\U0001F4A7b") << true;
+    QTest::newRow("five characters") << "UTF" << QStringLiteral("Buche") << false;
+    QTest::newRow("five latin-1 characters")
+        << "UTF" << QStringLiteral("\u00E4\u00E4\u00E4\u00E4\u00E4") << false;
+    QTest::newRow("windows-1252") << "WIN" << QStringLiteral("\u00E4\u00B5\u00DF\u20AC") << true;
+    QTest::newRow("ascii column") << "ASC" << QStringLiteral("m3/h") << true;
+    QTest::newRow("a letter ascii lacks") << "ASC" << QStringLiteral("\u00E4") << false;
+    QTest::newRow("bytes, filled") << "BYTES" << QStringLiteral("\u00E4\u00FC") << true;
+    QTest::newRow("bytes, one too many") << "BYTES" << QStringLiteral("a\u00E4\u00FC") << false;
+    QTest::newRow("fixed length") << "FIXED" << QStringLiteral("\u00B0C") << true;
+    QTest::newRow("fixed length, too long") << "FIXED" << QStringLiteral("\u00B0C\u00B0C\u00B0")
+                                            << false;
+}
+
+void TestFirebird::textsKeepEveryCharacter() {
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(bool, fits);
+    m_connection.execute("delete from TEXTS");
+    Statement insert(m_connection, QStringLiteral("insert into TEXTS (%1) values (?)").arg(column));
+    try {
+        insert.setString(0, text);
+        insert.execute();
+    } catch (const FbError& error) {
+        QVERIFY2(!fits, qPrintable(error.text()));
+        QVERIFY(error.concernsOneRow());
+        return;
+    }
+    QVERIFY2(fits, "stored");
+    Statement select(m_connection, QStringLiteral("select %1 from TEXTS").arg(column));
+    select.open();
+    QVERIFY(select.next());
+    QVERIFY(!select.isNull(0));
+    QCOMPARE(select.toString(0), text);
 }
 
 void TestFirebird::transactionAndReconnect() {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 namespace {
 
@@ -347,6 +348,64 @@ private slots:
             QVERIFY2(reasons[i].startsWith("value line " + refused[i].section(": ", 0, 0) + ": ") &&
                          reasons[i].contains(refused[i].section(": ", 1)),
                      qPrintable(reasons[i]));
+    }
+
+    // An instrument's clock knows no daylight-saving time: a series of the night the clocks go
+    // forward in Berlin, inside the hour local time skips, is stored with the times it shows,
+    // by either way a series is written and from JSON as well, and is the same log again when
+    // it comes a second time.
+    void wallClockTimesInTheDaylightSavingGap_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("series"); // STARTTIME|ENDTIME
+        QTest::addColumn<QStringList>("values"); // MDATE
+        const QString header = markedAutoHeader("4711", "18.03.25", "02:30:00", "02:30:20");
+        QTest::newRow("one reading") << logText(header + "<3>Nr.: 1\t12.4% 27.8\u00F8C\n")
+                                     << QStringList{"2018-03-25 02:30:00|2018-03-25 02:30:20"}
+                                     << QStringList{"2018-03-25 02:30:00"};
+        QTest::newRow("three readings")
+            << logText(header + "<3>Nr.: 1\t12.4% 27.8\u00F8C\n"
+                                "<3>Nr.: 2\t12.5% 27.8\u00F8C\n"
+                                "<3>Nr.: 3\t12.6% 27.8\u00F8C\n")
+            << QStringList{"2018-03-25 02:30:00|2018-03-25 02:30:20"}
+            << QStringList{"2018-03-25 02:30:00", "2018-03-25 02:30:10", "2018-03-25 02:30:20"};
+        QTest::newRow("JSON") << QStringLiteral(
+            "{\"measurements\": [{\"datetime\": \"2018-03-25 02:30:40\", \"barcode\": \"B1\", "
+            "\"note\": \"\", \"calibration\": \"Weizen\", \"device\": \"HM8-KL\", "
+            "\"serial_number\": \"12345\", \"version\": \"1\", \"result_gauged\": \"\", "
+            "\"moisture\": \"14.5\"}]}")
+                              << QStringList{"2018-03-25 02:30:40|2018-03-25 02:30:40"}
+                              << QStringList{"2018-03-25 02:30:00"};
+    }
+    void wallClockTimesInTheDaylightSavingGap() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, series);
+        QFETCH(QStringList, values);
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        const auto restoreZone = qScopeGuard([&zone] {
+            if (zone.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", zone);
+        });
+        if (QDateTime(QDate(2018, 3, 25), QTime(1, 0)).offsetFromUtc() != 3600)
+            QSKIP("no time zone data for Europe/Berlin");
+        ImportCase db(m_cases);
+        QCOMPARE(db.run(text).storedCount(), 1);
+        // As the database holds them, formatted by the server.
+        const auto wallClock = [](const char* column) {
+            return QStringLiteral("substring(cast(%1 as varchar(24)) from 1 for 19)")
+                .arg(QLatin1String(column));
+        };
+        QCOMPARE(db.rows("select " + wallClock("STARTTIME") + ", " + wallClock("ENDTIME") +
+                         " from MEASUREMENT"),
+                 series);
+        QCOMPARE(db.rows("select " + wallClock("MDATE") + " from MEASUREMENTVALUE order by POS"),
+                 values);
+        const importer::ImportReport again = db.run(text);
+        QCOMPARE(again.storedCount(), 0);
+        QCOMPARE(again.count(importer::ImportReport::Outcome::Duplicate), 1);
+        m_prompts.messages.clear();
     }
 
     // Several series of one kind in one text, each header right after the last value line of
@@ -750,6 +809,44 @@ private slots:
                                         .arg(data::SeriesRow::columnName(c),
                                              ImportCase::text(kept[r].value(c)),
                                              ImportCase::text(read[r].value(c)))));
+    }
+
+    // The event log file holds every line the import wrote by the time a series is reported
+    // committed, and every line of the import once it ended, also by a cancel.
+    void eventLogFileHasTheImportsLines_data() {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("whole import") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void eventLogFileHasTheImportsLines() {
+        QFETCH(bool, cancelled);
+        ImportCase db(m_cases);
+        const QString path =
+            static_cast<support::EventLog&>(support::getEventLog()).currentFilePath();
+        const qsizetype from = eventCount();
+        const auto fileHasEveryLine = [&path, from] {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            QStringList lines = QString::fromLocal8Bit(file.readAll()).split("\r\n");
+            lines.removeLast(); // after the last line break
+            const QStringList written = support::getEventLog().currentEvents().mid(from);
+            return !written.isEmpty() && lines.mid(lines.size() - written.size()) == written;
+        };
+        importer::ImportControl control;
+        int committed = 0;
+        control.seriesCommitted = [&](int) {
+            ++committed;
+            QVERIFY(fileHasEveryLine());
+        };
+        control.progressed = [&](const importer::ImportProgress& progress) {
+            if (cancelled && progress.seriesDone == 1)
+                control.cancel();
+        };
+        const importer::ImportReport report = db.import.importText(markedChain(), &control);
+        QCOMPARE(report.cancelled, cancelled);
+        QCOMPARE(committed, cancelled ? 1 : 2);
+        QVERIFY(fileHasEveryLine());
     }
 
     // Cancel takes effect at the next series boundary, or inside a series, which is then rolled

@@ -2,14 +2,17 @@
 #include "support/Error.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
+#include "support/RegionalFormat.h"
 
 #include <QFile>
 #include <QThread>
 #include <QtTest>
 
 #include <atomic>
+#include <optional>
 
 using support::EventLog;
+using support::EventLogHold;
 
 class TestEventLog : public QObject {
     Q_OBJECT
@@ -24,6 +27,11 @@ private:
     QStringList argsWithOwnFolder(const QString& name) const {
         QDir().mkpath(m_sandbox.path() + '/' + name);
         return QStringList{"quillbox", "-logpath", m_sandbox.path() + '/' + name};
+    }
+    // The time stamp of a line "<ticks> <date time>;<text>".
+    static QString stampOf(const QString& line) {
+        const qsizetype start = line.indexOf(u' ') + 1;
+        return line.mid(start, line.lastIndexOf(u';') - start);
     }
     static QStringList fileLines(const QString& path) {
         QFile file(path);
@@ -148,6 +156,131 @@ private slots:
         const QString dir = m_sandbox.path() + "/log/";
         QCOMPARE(fileLines(dir + "Log201805.log"), QStringList{"may"});
         QCOMPARE(fileLines(dir + "Log201806.log"), QStringList{"june"});
+    }
+
+    // A line's time stamp is the clock's time in the regional format of the moment, also where
+    // the text changes within a second: another regional format, or midnight exactly, where the
+    // time is left out.
+    void timeStampFollowsClockAndFormat_data() {
+        QTest::addColumn<QDateTime>("before"); // the line before
+        QTest::addColumn<QString>("formatBefore");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("format");
+        const QDateTime noon(QDate(2018, 7, 1), QTime(12, 0, 0, 100));
+        const QDateTime midnight(QDate(2018, 7, 2), QTime(0, 0));
+        QTest::newRow("same second") << noon << "de_DE" << noon.addMSecs(850) << "de_DE";
+        QTest::newRow("next second") << noon << "de_DE" << noon.addMSecs(900) << "de_DE";
+        QTest::newRow("next day, same time")
+            << noon << "de_DE" << noon.addDays(1) << "de_DE";
+        QTest::newRow("other regional format")
+            << noon << "de_DE" << noon.addMSecs(100) << "en_US";
+        QTest::newRow("midnight exactly")
+            << midnight.addMSecs(-1) << "de_DE" << midnight << "de_DE";
+        QTest::newRow("just after midnight")
+            << midnight << "de_DE" << midnight.addMSecs(500) << "de_DE";
+        QTest::newRow("into a new month")
+            << QDateTime(QDate(2018, 7, 31), QTime(23, 59, 59, 500)) << "fr_FR"
+            << QDateTime(QDate(2018, 8, 1), QTime(0, 0, 0, 200)) << "fr_FR";
+    }
+    void timeStampFollowsClockAndFormat() {
+        QFETCH(QDateTime, before);
+        QFETCH(QString, formatBefore);
+        QFETCH(QDateTime, now);
+        QFETCH(QString, format);
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+        EventLog log(argsWithOwnFolder("stamps"));
+        QDateTime clock = before;
+        log.setClock([&clock] { return clock; });
+        QLocale::setDefault(QLocale(formatBefore));
+        log.addTimeLine("before");
+        clock = now;
+        QLocale::setDefault(QLocale(format));
+        log.addTimeLine("now");
+        const QString line = log.currentEvents().last();
+        QCOMPARE(stampOf(line), support::formatDateTime(now));
+        QVERIFY(line.endsWith(";now"));
+        QCOMPARE(QFileInfo(log.currentFilePath()).fileName(),
+                 QString::asprintf("Log%04d%02d.log", now.date().year(), now.date().month()));
+        QCOMPARE(fileLines(log.currentFilePath()).last(), line);
+    }
+
+    // Without a clock of the test's the stamp is the system's local time.
+    void timeStampOfTheSystemClock() {
+        EventLog log(argsWithOwnFolder("system"));
+        for (int i = 0; i < 3; ++i) {
+            const QDateTime before = QDateTime::currentDateTime();
+            log.addTimeLine("now");
+            const QDateTime after = QDateTime::currentDateTime();
+            const QString stamp = stampOf(log.currentEvents().last());
+            QVERIFY2(stamp == support::formatDateTime(before) ||
+                         stamp == support::formatDateTime(after),
+                     qPrintable(stamp));
+        }
+    }
+
+    // While a thread holds the log its lines wait for the file, the line memory has them at
+    // once; a flush, the end of a hold (a nested one too) or a line of a thread that does not
+    // hold the log writes them, in the order they were written.
+    void heldLinesReachTheFileTogether_data() {
+        QTest::addColumn<QString>("writtenBy");
+        QTest::addColumn<QStringList>("inFile"); // right after it
+        QTest::newRow("flush") << "flush" << QStringList{"1", "2"};
+        QTest::newRow("end of the hold") << "release" << QStringList{"1", "2"};
+        QTest::newRow("line of another thread") << "thread" << QStringList{"1", "2", "other"};
+        QTest::newRow("end of a nested hold by an exception") << "exception" << QStringList{"1", "2"};
+    }
+    void heldLinesReachTheFileTogether() {
+        QFETCH(QString, writtenBy);
+        QFETCH(QStringList, inFile);
+        EventLog log(argsWithOwnFolder("held " + writtenBy));
+        log.setClock([] { return QDateTime(QDate(2018, 7, 1), QTime(12, 0)); });
+        std::optional<EventLogHold> hold(std::in_place, log);
+        log.addLine("1");
+        log.addLine("2");
+        QCOMPARE(log.currentEvents(), (QStringList{"1", "2"}));
+        QCOMPARE(fileLines(log.currentFilePath()), QStringList{});
+        if (writtenBy == u"flush") {
+            hold->flush();
+        } else if (writtenBy == u"release") {
+            hold.reset();
+        } else if (writtenBy == u"thread") {
+            QThread* other = QThread::create([&log] { log.addLine("other"); });
+            other->start();
+            other->wait();
+            delete other;
+        } else {
+            try {
+                EventLogHold nested(log);
+                throw support::Error("ends the nested hold");
+            } catch (const support::Error&) {
+            }
+        }
+        QCOMPARE(fileLines(log.currentFilePath()), inFile);
+        // The lines after it wait again while the hold lasts.
+        log.addLine("3");
+        QCOMPARE(fileLines(log.currentFilePath()), hold ? inFile : inFile + QStringList{"3"});
+        hold.reset();
+        QCOMPARE(fileLines(log.currentFilePath()), inFile + QStringList{"3"});
+        QCOMPARE(log.currentEvents(), fileLines(log.currentFilePath()));
+    }
+
+    // Held lines go to the file of their own month; a long run of them does not wait whole.
+    void heldLinesKeepTheirMonthAndWaitInParts() {
+        EventLog log(argsWithOwnFolder("held months"));
+        QDateTime now(QDate(2018, 5, 31), QTime(23, 59, 59));
+        log.setClock([&now] { return now; });
+        const QString may = log.currentFilePath();
+        const QString line(100, u'x');
+        {
+            EventLogHold hold(log);
+            for (int i = 0; i < 1000; ++i)
+                log.addLine(line);
+            QVERIFY(!fileLines(may).isEmpty());
+            now = QDateTime(QDate(2018, 6, 1), QTime(0, 0, 1));
+            log.addLine("june");
+        }
+        QCOMPARE(fileLines(may), QStringList(1000, line));
+        QCOMPARE(fileLines(log.currentFilePath()), QStringList{"june"});
     }
 
     // A received text may hold line breaks; they never start a line of their own, so no text
