@@ -299,14 +299,14 @@ void SeriesStore::throwIfCancelled() const {
         throw ImportCancelled();
 }
 
-void SeriesStore::finishSeries() {
+bool SeriesStore::finishSeries() {
     if (!m_open)
-        return;
+        return false;
     if (!m_open->written && m_open->heldReading && !storeSingleReading())
-        return;
+        return false;
     if (m_open->totals.count() == 0) {
         rollBackSeries(Outcome::NoReadings, QStringLiteral("no readings"));
-        return;
+        return false;
     }
     if (m_open->written) {
         // The aggregates go into the series' savepoint: an error here still rolls back all of it.
@@ -323,6 +323,7 @@ void SeriesStore::finishSeries() {
     if (m_sinceCommit.hasExpired(kGroupCommitMs))
         commitFinished();
     reportProgress();
+    return true;
 }
 
 void SeriesStore::abandonSeries(Outcome outcome, const QString& reason, bool transactionLost) {
@@ -444,11 +445,9 @@ bool SeriesStore::appendSeries(const SeriesRow& row) {
     m_state.lastTime = row.startTime;
     // Its value rows follow; their aggregates are this import's to update.
     m_dm.aggregates().claimWrites();
-    if (!m_singleReading.has_value())
-        m_singleReading = m_dm.aggregates().isKept() && m_dm.seriesKeys().isFilled();
     // Where the database keeps keys and aggregates, the series is written with its first
     // reading (storeSingleReading) or before its second (writeHeldSeries).
-    return *m_singleReading || writeSeriesRow();
+    return keepsKeysAndAggregates() || writeSeriesRow();
 }
 
 bool SeriesStore::writeSeriesRow() {
@@ -491,16 +490,17 @@ bool SeriesStore::writeHeldSeries() {
 }
 
 bool SeriesStore::storeSingleReading() {
-    const ValueRow& reading = *m_open->heldReading;
+    ValueRow& reading = *m_open->heldReading;
     ReadingTotals totals;
     totals.add(reading);
     data::SeriesRow aggregates;
     totals.fill(aggregates);
     if (!m_singleReadingSeries)
         m_singleReadingSeries = std::make_unique<SingleReadingSeries>(m_dm.connection());
+    int id = 0;
     try {
-        m_singleReadingSeries->store(toDataRow(m_open->row), identityOf(m_open->row).key(),
-                                     reading, aggregates);
+        id = m_singleReadingSeries->store(toDataRow(m_open->row), identityOf(m_open->row).key(),
+                                          reading, aggregates);
     } catch (const data::FbError& error) {
         // The other workstation held the key past the lock time-out: it may yet roll back.
         if (error.isConflict()) {
@@ -509,14 +509,64 @@ bool SeriesStore::storeSingleReading() {
         }
         if (endsImport(error))
             throw;
-        // The statement was undone whole; the long way finds which part was refused.
+        // The statement was undone whole; the long way finds which part was refused, under the
+        // id the statement drew or, where it drew none, the one drawn now.
+        if (m_open->row.measurementId == 0) {
+            const int drawn = m_singleReadingSeries->idDrawnByFailedStore();
+            if (drawn != 0)
+                setSeriesId(drawn);
+            else if (!drawSeriesId())
+                return false;
+        }
         return writeHeldSeries();
     }
+    if (id == 0) {
+        rollBackSeries(Outcome::Duplicate, {});
+        return false;
+    }
+    setSeriesId(id);
     m_open->heldReading.reset();
     m_open->totals = totals;
     if (++m_progress.readingsDone % 4096 == 0)
         reportProgress();
     return true;
+}
+
+bool SeriesStore::drawSeriesId() {
+    if (isDuplicate(m_open->row)) {
+        rollBackSeries(Outcome::Duplicate, {});
+        return false;
+    }
+    setSeriesId(newMeasurementId());
+    return true;
+}
+
+void SeriesStore::setSeriesId(int id) {
+    m_open->row.measurementId = id;
+    m_open->record.measurementId = id;
+    m_open->heldReading->measurementId = id;
+}
+
+bool SeriesStore::storeOneReadingSeries(SeriesRow row, ValueRow reading) {
+    throwIfCancelled();
+    if (!keepsKeysAndAggregates()) {
+        if (isDuplicate(row)) {
+            refuseDuplicate(row);
+            return false;
+        }
+        row.measurementId = newMeasurementId();
+        reading.measurementId = row.measurementId;
+    }
+    if (!appendSeries(row))
+        return false;
+    saveValueRow(reading);
+    return finishSeries();
+}
+
+bool SeriesStore::keepsKeysAndAggregates() {
+    if (!m_singleReading.has_value())
+        m_singleReading = m_dm.aggregates().isKept() && m_dm.seriesKeys().isFilled();
+    return *m_singleReading;
 }
 
 } // namespace importer

@@ -114,8 +114,9 @@ public:
 
     // The counts the progress goes against: series and readings the text announces.
     void expect(int series, qint64 readings);
-    // Ends the series in progress (see above); does nothing without one.
-    void finishSeries();
+    // Ends the series in progress (see above); does nothing without one. True when it was
+    // stored (to be committed), false when it was refused or there was none.
+    bool finishSeries();
     // Rolls back the series in progress and records it with the outcome (Cancelled, Error).
     // With transactionLost (a failure of the database itself, not of one row) the series
     // finished but not yet committed go as well: they are recorded as not stored.
@@ -129,15 +130,15 @@ public:
     // ended.
     void endChain();
 
-    // For the JSON import: the same steps the header storings take.
+    // For the JSON import: a series of one reading, its ids left 0, stored whole. Where the
+    // database keeps keys and aggregates, one statement tests it for a duplicate, draws its id
+    // and writes it. True when it was stored (to be committed); false when it was recorded as
+    // refused. Raises ImportCancelled once the import was cancelled.
+    bool storeOneReadingSeries(SeriesRow row, ValueRow reading);
+    // The duplicate test and its record, for a series refused before it could be stored: a
+    // duplicate is refused as such, whatever else is wrong with it.
     bool isDuplicate(const SeriesRow& row);
     void refuseDuplicate(const SeriesRow& row);
-    int newMeasurementId(); // raises ImportCancelled once the import was cancelled
-    // Opens the series; false when it was refused after all (another workstation stored the
-    // same log meanwhile): its value rows are then not to be saved. Where the series is held
-    // back until its second reading or its end, that refusal comes then, and the readings that
-    // follow it are dropped.
-    bool appendSeries(const SeriesRow& row);
 
 private:
     struct HeaderLayout;
@@ -158,12 +159,23 @@ private:
     void throwIfCancelled() const;
     void reportProgress();
     StoredSeries storeHeader(const QStringList& fields, const HeaderLayout& layout, int kind);
+    int newMeasurementId(); // raises ImportCancelled once the import was cancelled
+    // Opens the series; false when it was refused after all (another workstation stored the
+    // same log meanwhile): its value rows are then not to be saved. Where the series is held
+    // back until its second reading or its end, that refusal comes then, and the readings that
+    // follow it are dropped.
+    bool appendSeries(const SeriesRow& row);
+    bool keepsKeysAndAggregates(); // asked once per import
+    // A series held back without an id: its duplicate test and id draw the long way; false
+    // (the series recorded) for a duplicate.
+    bool drawSeriesId();
+    void setSeriesId(int id); // of the series held back with its reading
     // The series' savepoint, row and key; false (the series recorded) when it was refused.
     bool writeSeriesRow();
     // Writes the series held back with its first reading the long way; false as above.
     bool writeHeldSeries();
-    // The series of one reading in one statement, or the long way where that fails; false as
-    // above.
+    // The series of one reading in one statement, or the long way where a row was refused;
+    // false as above.
     bool storeSingleReading();
     void storeValueRow(const ValueRow& row);
     void insertValueRow(const ValueRow& row);
