@@ -128,7 +128,8 @@ void bindValueRow(data::Statement& statement, const ValueRow& row, bool basic, i
 }
 
 SingleReadingSeries::SingleReadingSeries(data::Connection& connection)
-    : m_connection(connection), m_statement(std::make_unique<data::Statement>(connection, blockSql())) {}
+    : m_connection(connection),
+      m_statement(std::make_unique<data::Statement>(connection, blockSql())) {}
 
 SingleReadingSeries::~SingleReadingSeries() = default;
 
