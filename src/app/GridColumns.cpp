@@ -15,6 +15,12 @@ namespace {
 using data::MValue;
 using data::Series;
 
+// A series field and its caption, for columns that differ in nothing else.
+struct FieldCaption {
+    int field;
+    const char* caption;
+};
+
 constexpr const char* kContext = "app::MeasurementBrowser";
 // The caption of every unit column.
 constexpr const char* kUnit = QT_TRANSLATE_NOOP("app::MeasurementBrowser", "[Einheit]");
@@ -127,10 +133,7 @@ QList<GridColumn> buildMasterColumns() {
     c.append(hidden(
         kind(text("SUPPLIERID", Series::SUPPLIERID, QT_TRANSLATE_NOOP(kContext, "Lieferant")),
              CellKind::Lookup)));
-    const struct {
-        int field;
-        const char* caption;
-    } averages[] = {
+    const FieldCaption averages[] = {
         {Series::AVGCO2, QT_TRANSLATE_NOOP(kContext, "Mittl. CO₂")},
         {Series::AVGHEKTOLITER, QT_TRANSLATE_NOOP(kContext, "Mittl. Hektolitergewicht")},
         {Series::AVGTAUPUNKT, QT_TRANSLATE_NOOP(kContext, "Mittl. Taupunkt")},
@@ -149,10 +152,7 @@ QList<GridColumn> buildMasterColumns() {
     c.append(kind(text("VERSION", Series::VERSION, QT_TRANSLATE_NOOP(kContext, "Version")),
                   CellKind::Integer));
     // The spread of moisture and temperature: hidden until chosen.
-    const struct {
-        int field;
-        const char* caption;
-    } spreads[] = {
+    const FieldCaption spreads[] = {
         {Series::SDVAL, QT_TRANSLATE_NOOP(kContext, "Standardabweichung")},
         {Series::RANGEVAL, QT_TRANSLATE_NOOP(kContext, "Spannweite")},
         {Series::SDTEMP, QT_TRANSLATE_NOOP(kContext, "Standardabweichung Temperatur")},

@@ -255,6 +255,10 @@ void SeriesStore::storeValueRow(const ValueRow& row) {
         return;
     }
     m_open->totals.add(row);
+    countReading();
+}
+
+void SeriesStore::countReading() {
     // A long series shows that it goes on.
     if (++m_progress.readingsDone % 4096 == 0)
         reportProgress();
@@ -527,8 +531,7 @@ bool SeriesStore::storeSingleReading() {
     setSeriesId(id);
     m_open->heldReading.reset();
     m_open->totals = totals;
-    if (++m_progress.readingsDone % 4096 == 0)
-        reportProgress();
+    countReading();
     return true;
 }
 

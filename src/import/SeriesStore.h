@@ -158,6 +158,7 @@ private:
     void failFinished(const QString& reason);
     void throwIfCancelled() const;
     void reportProgress();
+    void countReading(); // one more reading stored; progress reported every 4096
     StoredSeries storeHeader(const QStringList& fields, const HeaderLayout& layout, int kind);
     int newMeasurementId(); // raises ImportCancelled once the import was cancelled
     // Opens the series; false when it was refused after all (another workstation stored the
