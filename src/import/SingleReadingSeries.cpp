@@ -143,13 +143,11 @@ int SingleReadingSeries::store(const data::SeriesRow& series, const QByteArray& 
     s.setString(parameter++, QString::fromLatin1(key));
     for (int i = 0; i < kAggregateCount; ++i)
         s.setValue(parameter++, aggregates.value(data::SeriesAggregates::kFirst + i));
-    // A block that returns a row is run as a query: it must go into the writing transaction.
+    // A block that returns a row counts as a query: it must go into the writing transaction.
+    // Executed with its output, its one row comes back in one call, without a cursor.
     m_connection.startTransaction();
-    s.open();
-    if (!s.next())
-        throw data::FbError(QStringLiteral("The series block returned no row"));
+    s.execute();
     const int id = s.toInt(0);
-    s.close();
     if (reading.measurementId == 0 && id != 0)
         m_lastDrawnId = id;
     return id;
