@@ -422,8 +422,7 @@ void SeriesStore::failFinished(const QString& reason) {
     }
 }
 
-AutoLogTimes SeriesStore::spreadAutoLogTimes(int count, qint64 durationMs,
-                                             const QDateTime& start) {
+AutoLogTimes SeriesStore::spreadAutoLogTimes(int count, qint64 durationMs, const QDateTime& start) {
     logForSeries(support::formatDateTime(start));
     return AutoLogTimes(m_state.lastTime, durationMs, count);
 }

@@ -143,11 +143,15 @@ int SingleReadingSeries::store(const data::SeriesRow& series, const QByteArray& 
     s.setString(parameter++, QString::fromLatin1(key));
     for (int i = 0; i < kAggregateCount; ++i)
         s.setValue(parameter++, aggregates.value(data::SeriesAggregates::kFirst + i));
-    // A block that returns a row counts as a query: it must go into the writing transaction.
-    // Executed with its output, its one row comes back in one call, without a cursor.
+    // A block that returns a row is run as a query: it must go into the writing transaction.
+    // (Executed as a singleton instead, it costs the engine more per series, and without its
+    // SUSPEND it returns no row at all.)
     m_connection.startTransaction();
-    s.execute();
+    s.open();
+    if (!s.next())
+        throw data::FbError(QStringLiteral("The series block returned no row"));
     const int id = s.toInt(0);
+    s.close();
     if (reading.measurementId == 0 && id != 0)
         m_lastDrawnId = id;
     return id;
