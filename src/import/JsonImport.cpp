@@ -111,19 +111,19 @@ QString MeasurementImport::importJson(const QString& text, SeriesStore& store) {
         try {
             const QJsonObject element = measurements.at(i).toObject();
             dt = parseJsonDateTime(member(element, "datetime"));
-            SeriesRow series = seriesRow(element, dt);
-            if (store.isDuplicate(series)) {
+            const SeriesRow series = seriesRow(element, dt);
+            ValueRow value;
+            try {
+                value = valueRow(element, dt);
+            } catch (const std::exception&) {
+                // A duplicate is refused as such, whatever its reading.
+                if (!store.isDuplicate(series))
+                    throw;
                 store.refuseDuplicate(series);
                 continue;
             }
-            ValueRow value = valueRow(element, dt);
-            series.measurementId = store.newMeasurementId();
-            value.measurementId = series.measurementId;
-            if (!store.appendSeries(series))
-                continue;
-            store.saveValueRow(value);
-            store.finishSeries();
-            support::writeLog(series.material);
+            if (store.storeOneReadingSeries(series, value))
+                support::writeLog(series.material);
         } catch (const std::exception& e) {
             if (endsImport(e))
                 throw;

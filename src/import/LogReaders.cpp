@@ -54,7 +54,7 @@ public:
     const QString& lineLabel() const { return m_lineLabel; }
 
     // Reads and stores the header at the front. nullopt: no header of this reader, nothing
-    // consumed. Otherwise the stored series (id 0: refused as a duplicate), with the header
+    // consumed. Otherwise the series (not opened: refused as a duplicate), with the header
     // lines consumed as the format does.
     virtual std::optional<StoredSeries> readHeader(LineList& lines, SeriesStore& store) = 0;
     // The part of value line number `index` that is split into fields.
@@ -114,7 +114,7 @@ public:
                 return std::nullopt;
             // A refused automatic header stays in the list; the dispatch drops it.
             const StoredSeries stored = store.storeMarkedHeader(checkedHeader(fields), kind());
-            if (stored.id != 0)
+            if (stored.opened)
                 lines.removeFirst();
             return stored;
         }
@@ -181,7 +181,7 @@ public:
         lines.removeFirst();
         checkedHeader(splitLogFields(text.mid(split + 1))); // part B, which is stored
         const StoredSeries stored = store.storeColumnHeader(header, kind());
-        if (stored.id == 0)
+        if (!stored.opened)
             return stored;
         m_state.currentHeader = lines.isEmpty() ? QString() : lines.first();
         if (!lines.isEmpty())
@@ -296,7 +296,7 @@ bool LogReaders::readSeries(LineList& lines, SeriesFormat& format) {
         return lines.size() != before;
     }
     // Not a header of this reader, or a duplicate: its value lines drop out in the dispatch.
-    if (stored && stored->id != 0) {
+    if (stored && stored->opened) {
         readValueLines(lines, format, *stored);
         m_store.finishSeries();
     }
@@ -325,7 +325,6 @@ void LogReaders::readValueLines(LineList& lines, SeriesFormat& format,
         if (tracing())
             trace(fieldsTrace(format.lineLabel(), fields));
         ValueRow value;
-        value.measurementId = stored.id;
         QString refusal;
         if (hasControlCharacter(part)) {
             refusal = QStringLiteral("it holds a control character");
@@ -349,7 +348,7 @@ void LogReaders::readValueLines(LineList& lines, SeriesFormat& format,
                 if (tracing())
                     trace(QString::number(row));
             }
-            m_store.saveValueRow(value);
+            m_store.saveValueRow(std::move(value));
         }
         lines.removeFirst();
     }

@@ -158,7 +158,7 @@ StoredSeries SeriesStore::storeColumnHeader(const QString& header, int kind) {
     const QStringView text = QStringView(header).mid(1);
     const qsizetype split = text.indexOf(kSerialEnd);
     const StoredSeries stored = storeHeader(splitLogFields(text.mid(split + 1)), column, kind);
-    if (stored.id != 0 && tracing())
+    if (stored.opened && tracing())
         trace(
             fieldsTrace(QStringLiteral("storeLegacyHeader: "), splitLogFields(text.left(split))));
     return stored;
@@ -184,21 +184,24 @@ StoredSeries SeriesStore::storeHeader(const QStringList& fields, const HeaderLay
     row.startTime = stored.start;
     row.endTime = stored.end;
     row.manlog = kind;
-    if (isDuplicate(row)) {
-        refuseDuplicate(row);
+    if (!testAtHeader(row))
         return stored;
+    if (layout.logCount >= 0) {
+        try {
+            checkLogCount(fieldAt(fields, layout.logCount));
+        } catch (const support::Error&) {
+            // A malformed header is refused after its duplicate test, and uses up its id.
+            if (row.measurementId == 0 && !testAndDrawId(row))
+                return stored;
+            throw;
+        }
     }
-
-    // From here on the id is drawn: a malformed log count below loses it.
-    row.measurementId = newMeasurementId();
-    if (layout.logCount >= 0)
-        checkLogCount(fieldAt(fields, layout.logCount));
     if (!appendSeries(row))
         return stored;
-    stored.id = row.measurementId;
+    stored.opened = true;
 
     if (!layout.serialNumber)
-        support::writeLog(row.sensor);
+        logForSeries(row.sensor);
     if (layout.captions[1] >= 0 && tracing()) // the column storing traces part A instead
         trace(fieldsTrace(QStringLiteral("storeLegacyHeader: "), fields));
     return stored;
@@ -227,23 +230,24 @@ void SeriesStore::insertValueRow(const ValueRow& row) {
     statement->execute();
 }
 
-void SeriesStore::saveValueRow(const ValueRow& row) {
+void SeriesStore::saveValueRow(ValueRow row) {
     throwIfCancelled();
     if (!m_open)
-        return; // its series was refused meanwhile (another workstation stored the log)
+        return; // its series was refused meanwhile (a duplicate, or another workstation stored it)
     if (!m_open->written) {
         // The first reading waits: a series of one reading is stored in one statement.
         if (!m_open->heldReading) {
-            m_open->heldReading = row;
+            m_open->heldReading = std::move(row);
             return;
         }
         if (!writeHeldSeries())
             return;
     }
-    storeValueRow(row);
+    storeValueRow(std::move(row));
 }
 
-void SeriesStore::storeValueRow(const ValueRow& row) {
+void SeriesStore::storeValueRow(ValueRow row) {
+    row.measurementId = m_open->row.measurementId;
     try {
         insertValueRow(row);
     } catch (const std::exception& e) {
@@ -265,7 +269,7 @@ void SeriesStore::countReading() {
 }
 
 void SeriesStore::refuseReading(const QString& reason) {
-    support::writeLog(QStringLiteral("Reading not stored: ") + reason);
+    logForSeries(QStringLiteral("Reading not stored: ") + reason);
     if (m_open)
         m_open->refusedReadings.append(reason);
 }
@@ -298,19 +302,23 @@ void SeriesStore::reportProgress() {
         m_control->progressed(m_progress);
 }
 
+bool SeriesStore::cancelled() const {
+    return m_control && m_control->cancelled();
+}
+
 void SeriesStore::throwIfCancelled() const {
-    if (m_control && m_control->cancelled())
+    if (cancelled())
         throw ImportCancelled();
 }
 
-void SeriesStore::finishSeries() {
+bool SeriesStore::finishSeries() {
     if (!m_open)
-        return;
+        return false;
     if (!m_open->written && m_open->heldReading && !storeSingleReading())
-        return;
+        return false;
     if (m_open->totals.count() == 0) {
-        rollBackSeries(Outcome::NoReadings, QStringLiteral("no readings"));
-        return;
+        rollBackSeries(outcomeUnlessDuplicate(Outcome::NoReadings), QStringLiteral("no readings"));
+        return false;
     }
     if (m_open->written) {
         // The aggregates go into the series' savepoint: an error here still rolls back all of it.
@@ -327,6 +335,7 @@ void SeriesStore::finishSeries() {
     if (m_sinceCommit.hasExpired(kGroupCommitMs))
         commitFinished();
     reportProgress();
+    return true;
 }
 
 void SeriesStore::abandonSeries(Outcome outcome, const QString& reason, bool transactionLost) {
@@ -334,7 +343,7 @@ void SeriesStore::abandonSeries(Outcome outcome, const QString& reason, bool tra
         if (!m_open)
             return;
         try {
-            rollBackSeries(outcome, reason);
+            rollBackSeries(outcomeUnlessDuplicate(outcome), reason);
             return;
         } catch (const std::exception& e) {
             // The savepoint could not be undone: nothing of this transaction may be committed.
@@ -342,6 +351,7 @@ void SeriesStore::abandonSeries(Outcome outcome, const QString& reason, bool tra
         }
     }
     if (m_open) {
+        writeHeldLog(); // whether it is a duplicate can no longer be asked
         ImportReport::Series record = m_open->record;
         m_open.reset();
         record.outcome = outcome;
@@ -360,8 +370,11 @@ void SeriesStore::rollBackSeries(Outcome outcome, QString reason) {
     ImportReport::Series record = series.record;
     record.outcome = outcome;
     record.measurementId = 0;
-    record.refusal = reason;
-    record.refusedReadings = series.refusedReadings;
+    // A duplicate is refused whole, as at its header: nothing of it was looked at.
+    if (outcome != Outcome::Duplicate) {
+        record.refusal = reason;
+        record.refusedReadings = series.refusedReadings;
+    }
     m_finished.append(record);
     m_progress.readingsDone -= series.totals.count();
     ++m_progress.seriesDone;
@@ -410,9 +423,8 @@ void SeriesStore::failFinished(const QString& reason) {
     }
 }
 
-AutoLogTimes SeriesStore::spreadAutoLogTimes(int count, qint64 durationMs,
-                                             const QDateTime& start) const {
-    support::writeLog(support::formatDateTime(start));
+AutoLogTimes SeriesStore::spreadAutoLogTimes(int count, qint64 durationMs, const QDateTime& start) {
+    logForSeries(support::formatDateTime(start));
     return AutoLogTimes(m_state.lastTime, durationMs, count);
 }
 
@@ -441,6 +453,19 @@ int SeriesStore::newMeasurementId() {
     return m_dm.newMeasurementId();
 }
 
+bool SeriesStore::testAtHeader(SeriesRow& row) {
+    return (keepsKeysAndAggregates() && !cancelled()) || testAndDrawId(row);
+}
+
+bool SeriesStore::testAndDrawId(SeriesRow& row) {
+    if (isDuplicate(row)) {
+        refuseDuplicate(row);
+        return false;
+    }
+    row.measurementId = newMeasurementId();
+    return true;
+}
+
 bool SeriesStore::appendSeries(const SeriesRow& row) {
     finishSeries(); // a series ends at the latest where the next begins
     m_open.emplace();
@@ -449,11 +474,9 @@ bool SeriesStore::appendSeries(const SeriesRow& row) {
     m_state.lastTime = row.startTime;
     // Its value rows follow; their aggregates are this import's to update.
     m_dm.aggregates().claimWrites();
-    if (!m_singleReading.has_value())
-        m_singleReading = m_dm.aggregates().isKept() && m_dm.seriesKeys().isFilled();
     // Where the database keeps keys and aggregates, the series is written with its first
     // reading (storeSingleReading) or before its second (writeHeldSeries).
-    return *m_singleReading || writeSeriesRow();
+    return keepsKeysAndAggregates() || writeSeriesRow();
 }
 
 bool SeriesStore::writeSeriesRow() {
@@ -479,7 +502,9 @@ bool SeriesStore::writeSeriesRow() {
 }
 
 bool SeriesStore::writeHeldSeries() {
-    const std::optional<ValueRow> held = std::exchange(m_open->heldReading, std::nullopt);
+    if (m_open->row.measurementId == 0 && !drawSeriesId())
+        return false;
+    std::optional<ValueRow> held = std::exchange(m_open->heldReading, std::nullopt);
     try {
         if (!writeSeriesRow())
             return false;
@@ -491,21 +516,23 @@ bool SeriesStore::writeHeldSeries() {
         return false;
     }
     if (held)
-        storeValueRow(*held);
+        storeValueRow(std::move(*held));
     return true;
 }
 
 bool SeriesStore::storeSingleReading() {
-    const ValueRow& reading = *m_open->heldReading;
+    ValueRow& reading = *m_open->heldReading;
+    reading.measurementId = m_open->row.measurementId; // 0: the statement draws it
     ReadingTotals totals;
     totals.add(reading);
     data::SeriesRow aggregates;
     totals.fill(aggregates);
     if (!m_singleReadingSeries)
         m_singleReadingSeries = std::make_unique<SingleReadingSeries>(m_dm.connection());
+    int id = 0;
     try {
-        m_singleReadingSeries->store(toDataRow(m_open->row), identityOf(m_open->row).key(),
-                                     reading, aggregates);
+        id = m_singleReadingSeries->store(toDataRow(m_open->row), identityOf(m_open->row).key(),
+                                          reading, aggregates);
     } catch (const data::FbError& error) {
         // The other workstation held the key past the lock time-out: it may yet roll back.
         if (error.isConflict()) {
@@ -514,13 +541,74 @@ bool SeriesStore::storeSingleReading() {
         }
         if (endsImport(error))
             throw;
-        // The statement was undone whole; the long way finds which part was refused.
+        // The statement was undone whole; the long way finds which part was refused, under the
+        // id the statement drew or, where it drew none, one drawn there.
+        if (m_open->row.measurementId == 0) {
+            const int drawn = m_singleReadingSeries->idDrawnByFailedStore();
+            if (drawn != 0)
+                setSeriesId(drawn);
+        }
         return writeHeldSeries();
     }
+    if (id == 0) {
+        rollBackSeries(Outcome::Duplicate, {});
+        return false;
+    }
+    setSeriesId(id);
     m_open->heldReading.reset();
     m_open->totals = totals;
     countReading();
     return true;
+}
+
+bool SeriesStore::drawSeriesId() {
+    if (isDuplicate(m_open->row)) {
+        rollBackSeries(Outcome::Duplicate, {});
+        return false;
+    }
+    setSeriesId(newMeasurementId());
+    return true;
+}
+
+void SeriesStore::setSeriesId(int id) {
+    m_open->row.measurementId = id;
+    m_open->record.measurementId = id;
+    writeHeldLog();
+}
+
+SeriesStore::Outcome SeriesStore::outcomeUnlessDuplicate(Outcome outcome) {
+    if (m_open->row.measurementId != 0)
+        return outcome;
+    if (isDuplicate(m_open->row))
+        return Outcome::Duplicate;
+    // It uses up an id, as every series refused after its header does (also after a cancel).
+    setSeriesId(m_dm.newMeasurementId());
+    return outcome;
+}
+
+void SeriesStore::writeHeldLog() {
+    for (const QString& line : std::exchange(m_open->heldLog, {}))
+        support::writeLog(line);
+}
+
+void SeriesStore::logForSeries(const QString& line) {
+    if (m_open && m_open->row.measurementId == 0)
+        m_open->heldLog.append(line);
+    else
+        support::writeLog(line);
+}
+
+bool SeriesStore::storeOneReadingSeries(SeriesRow row, ValueRow reading) {
+    if (!testAtHeader(row) || !appendSeries(row))
+        return false;
+    saveValueRow(std::move(reading));
+    return finishSeries();
+}
+
+bool SeriesStore::keepsKeysAndAggregates() {
+    if (!m_singleReading.has_value())
+        m_singleReading = m_dm.aggregates().isKept() && m_dm.seriesKeys().isFilled();
+    return *m_singleReading;
 }
 
 } // namespace importer

@@ -36,10 +36,10 @@ public:
 // workstation) rather than of one row.
 bool endsImport(const std::exception& error);
 
-// The start and end of a stored series and its new id; id 0 when the series was refused as
-// a duplicate.
+// The start and end of a series whose header was read; opened when its value lines follow,
+// false when it was refused (already stored).
 struct StoredSeries {
-    int id = 0;
+    bool opened = false;
     QDateTime start;
     QDateTime end;
 };
@@ -69,12 +69,16 @@ private:
 //
 // Each series is stored whole or not at all. Its first reading is held back: a series of one
 // reading is then written at its end in one statement (SingleReadingSeries), which the
-// database undoes whole when any part fails. A longer series opens a savepoint and writes its
-// row and key before its second reading; finishSeries() releases it with the readings that
-// were stored (the refused ones are reported with it). A series that had no reading or a line
-// of which was refused is rolled back and recorded as refused; abandonSeries() rolls back the
-// series of an import that an error or a cancel ended. A database without kept keys or
-// aggregates has every series take the savepoint at its header.
+// database undoes whole when any part fails and which also tests the series for a duplicate
+// and draws its id. A longer series has its duplicate test and id draw before its second
+// reading, then opens a savepoint and writes its row and key; finishSeries() releases it with
+// the readings that were stored (the refused ones are reported with it). A series that had no
+// reading or a line of which was refused is rolled back and recorded as refused;
+// abandonSeries() rolls back the series of an import that an error or a cancel ended. Until
+// its duplicate test, a series holds back its event-log lines, and a series ended before it
+// (no readings, a cancel) is tested then: a duplicate is recorded as such, whatever else is
+// wrong with it. A database without kept keys or aggregates has every series tested, given
+// its id and its savepoint at its header.
 // Finished series are committed together, at most every kGroupCommitMs and at the end of the
 // import, and recorded as stored only once that commit has succeeded. So a kill at any moment
 // loses at most the series of the last quarter second, none of which was reported as stored.
@@ -98,7 +102,8 @@ public:
     const UnitConversionTable& units() const { return m_units; }
     ImportReport& report() const { return m_report; }
 
-    // The four header storings; each returns the new id (0: refused) with start and end.
+    // The four header storings; each returns whether the series was opened, with its start
+    // and end.
     StoredSeries storeLegacyHeader(const QStringList& fields, int kind);
     StoredSeries storeMarkedHeader(const QStringList& fields, int kind);
     StoredSeries storeLongHeader(const QStringList& fields, int kind);
@@ -107,10 +112,10 @@ public:
     // The sort name through the unit conversion table.
     QString convertValue(const QString& sourceValue) const;
 
-    // A row the database refuses is logged and reported with its series, which goes on; a
-    // failure of the database itself raises. Raises ImportCancelled once the import was
-    // cancelled.
-    void saveValueRow(const ValueRow& row);
+    // The row takes its series' id when it is written. A row the database refuses is logged
+    // and reported with its series, which goes on; a failure of the database itself raises.
+    // Raises ImportCancelled once the import was cancelled.
+    void saveValueRow(ValueRow row);
     // A reading of the series in progress that was not stored, with the reason.
     void refuseReading(const QString& reason);
     // The series in progress, or the one whose header could not be stored, is not stored.
@@ -118,30 +123,31 @@ public:
 
     // The counts the progress goes against: series and readings the text announces.
     void expect(int series, qint64 readings);
-    // Ends the series in progress (see above); does nothing without one.
-    void finishSeries();
+    // Ends the series in progress (see above); does nothing without one. True when it was
+    // stored (to be committed), false when it was refused or there was none.
+    bool finishSeries();
     // Rolls back the series in progress and records it with the outcome (Cancelled, Error).
     // With transactionLost (a failure of the database itself, not of one row) the series
     // finished but not yet committed go as well: they are recorded as not stored.
     void abandonSeries(Outcome outcome, const QString& reason, bool transactionLost = false);
 
     // Logs the start; the times come from the STARTTIME of the series stored last.
-    AutoLogTimes spreadAutoLogTimes(int count, qint64 durationMs, const QDateTime& start) const;
+    AutoLogTimes spreadAutoLogTimes(int count, qint64 durationMs, const QDateTime& start);
 
     // Finishes the series in progress, commits, and brings an open series dataset up to date
     // (the import thread's is not open). Ends every import chain, and every import however it
     // ended.
     void endChain();
 
-    // For the JSON import: the same steps the header storings take.
+    // For the JSON import: a series of one reading, its ids left 0, stored whole. Where the
+    // database keeps keys and aggregates, one statement tests it for a duplicate, draws its id
+    // and writes it. True when it was stored (to be committed); false when it was recorded as
+    // refused. Raises ImportCancelled once the import was cancelled, unless it is a duplicate.
+    bool storeOneReadingSeries(SeriesRow row, ValueRow reading);
+    // The duplicate test and its record, for a series refused before it could be stored: a
+    // duplicate is refused as such, whatever else is wrong with it.
     bool isDuplicate(const SeriesRow& row);
     void refuseDuplicate(const SeriesRow& row);
-    int newMeasurementId(); // raises ImportCancelled once the import was cancelled
-    // Opens the series; false when it was refused after all (another workstation stored the
-    // same log meanwhile): its value rows are then not to be saved. Where the series is held
-    // back until its second reading or its end, that refusal comes then, and the readings that
-    // follow it are dropped.
-    bool appendSeries(const SeriesRow& row);
 
 private:
     struct HeaderLayout;
@@ -152,6 +158,8 @@ private:
         SeriesRow row;
         std::optional<ValueRow> heldReading; // its first reading while the row is not written
         bool written = false; // its savepoint is set and its row written
+        // Event-log lines written once it is known not to be a duplicate (its id is drawn).
+        QStringList heldLog;
         ReadingTotals totals;
         QStringList refusedReadings;
     };
@@ -159,18 +167,44 @@ private:
     void record(const ImportReport::Series& series);
     void commitFinished();
     void failFinished(const QString& reason);
+    bool cancelled() const;
     void throwIfCancelled() const;
     void reportProgress();
     void countReading(); // one more reading stored; progress reported every 4096
     StoredSeries storeHeader(const QStringList& fields, const HeaderLayout& layout, int kind);
+    int newMeasurementId(); // raises ImportCancelled once the import was cancelled
+    // The duplicate test and the id draw at a series' header: where the database keeps no
+    // keys, and once the import was cancelled (a duplicate is refused as such, any other
+    // series raises ImportCancelled); otherwise they come with the series' first write. False
+    // (the series recorded) for a duplicate.
+    bool testAtHeader(SeriesRow& row);
+    bool testAndDrawId(SeriesRow& row); // the same, in any case
+    // Opens the series; false when it was refused after all (another workstation stored the
+    // same log meanwhile): its value rows are then not to be saved. Where the series is held
+    // back until its second reading or its end, that refusal comes then, and the readings that
+    // follow it are dropped.
+    bool appendSeries(const SeriesRow& row);
+    bool keepsKeysAndAggregates(); // asked once per import
+    // A series held back without an id: its duplicate test and id draw the long way; false
+    // (the series recorded) for a duplicate.
+    bool drawSeriesId();
+    // Of the series held back, which is then known not to be a duplicate: its held event-log
+    // lines are written.
+    void setSeriesId(int id);
+    // The outcome of a series ending before its first write: where it was not tested yet, its
+    // duplicate test and id draw come now, Duplicate where it is one; otherwise `outcome`.
+    Outcome outcomeUnlessDuplicate(Outcome outcome);
+    void writeHeldLog();
+    // An event-log line of the series in progress, held while it may be a duplicate.
+    void logForSeries(const QString& line);
     // The series' savepoint, row and key; false (the series recorded) when it was refused.
     bool writeSeriesRow();
     // Writes the series held back with its first reading the long way; false as above.
     bool writeHeldSeries();
-    // The series of one reading in one statement, or the long way where that fails; false as
-    // above.
+    // The series of one reading in one statement, or the long way where a row was refused;
+    // false as above.
     bool storeSingleReading();
-    void storeValueRow(const ValueRow& row);
+    void storeValueRow(ValueRow row);
     void insertValueRow(const ValueRow& row);
     enum SavepointStep { kSetSavepoint, kReleaseSavepoint, kRollBackSavepoint };
     void savepoint(SavepointStep step); // through statements prepared once per import

@@ -10,11 +10,13 @@ namespace {
 
 using data::Series;
 
-// The columns of MEASUREMENT the import sets, MEASUREMENTID first.
-constexpr int kSeriesColumns[] = {Series::MEASUREMENTID, Series::SERIENNUMMER, Series::CAPTION1,
-                                  Series::CAPTION2,      Series::CAPTION3,     Series::SORTE,
-                                  Series::SENSOR,        Series::STARTTIME,    Series::ENDTIME,
-                                  Series::MANLOG,        Series::VERSION,      Series::RESULT_GAUGED};
+// The columns of MEASUREMENT the import sets besides MEASUREMENTID, which the block takes from
+// the reading or draws itself.
+constexpr int kSeriesColumns[] = {Series::SERIENNUMMER, Series::CAPTION1, Series::CAPTION2,
+                                  Series::CAPTION3,     Series::SORTE,    Series::SENSOR,
+                                  Series::STARTTIME,    Series::ENDTIME,  Series::MANLOG,
+                                  Series::VERSION,      Series::RESULT_GAUGED};
+constexpr const char* kDrawnIdVariable = "QUILLBOX_SERIES_ID";
 constexpr int kAggregateCount = data::SeriesAggregates::kLast - data::SeriesAggregates::kFirst + 1;
 
 struct Parameters {
@@ -32,13 +34,20 @@ struct Parameters {
 // aggregates. Each takes the type of its column, so values convert as the single inserts
 // convert them. The aggregates of a new series are inserted: its value row, written in a
 // transaction that claimed it, made no row for them.
+//
+// Without an id in the reading the block is the series' duplicate test and id draw as well: a
+// key already held returns 0 and draws nothing. A drawn id is kept in a context variable, which
+// outlives the undoing of a failed statement (unlike its rows): the long way stores the series
+// under it, as it would have under an id drawn beforehand.
 QString blockSql() {
     Parameters value, series, aggregates;
-    QStringList valueColumns, seriesColumns, aggregateColumns;
+    QStringList valueColumns, valueNames(QStringLiteral(":MEASUREMENTID")), seriesColumns,
+        aggregateColumns;
     for (const char* column : kValueColumns) {
         value.add(QStringLiteral("V_"), "MEASUREMENTVALUE", column);
         valueColumns << QLatin1String(column);
     }
+    valueNames << value.names.mid(1);
     for (const int column : kSeriesColumns) {
         series.add(QStringLiteral("S_"), "MEASUREMENT", Series::names[column]);
         seriesColumns << QLatin1String(Series::names[column]);
@@ -49,18 +58,32 @@ QString blockSql() {
     }
     return QStringLiteral(
                "execute block (%1, %2, K_SERIESKEY type of column SERIESKEYS.SERIESKEY = ?, %3)\n"
+               "returns (MEASUREMENTID type of column MEASUREMENT.MEASUREMENTID)\n"
                "as begin\n"
-               "  insert into MEASUREMENT (%4) values (%5);\n"
-               "  insert into SERIESKEYS (SERIESKEY, MEASUREMENTID) "
-               "values (:K_SERIESKEY, :S_MEASUREMENTID);\n"
-               "  insert into MEASUREMENTVALUE (%6) values (%7);\n"
-               "  insert into SERIESAGGREGATES (%8, STALE, SPREAD, MEASUREMENTID) "
-               "values (%9, 0, 1, :S_MEASUREMENTID);\n"
+               "  MEASUREMENTID = :V_MEASUREMENTID;\n"
+               "  if (MEASUREMENTID is null) then begin\n"
+               "    if (exists(select 1 from SERIESKEYS where SERIESKEY = :K_SERIESKEY)) then\n"
+               "      MEASUREMENTID = 0;\n"
+               "    else begin\n"
+               "      MEASUREMENTID = gen_id(GEN_MEASUREMENT_ID, 1);\n"
+               "      rdb$set_context('USER_TRANSACTION', '%10', MEASUREMENTID);\n"
+               "    end\n"
+               "  end\n"
+               "  if (MEASUREMENTID <> 0) then begin\n"
+               "    insert into MEASUREMENT (MEASUREMENTID, %4) values (:MEASUREMENTID, %5);\n"
+               "    insert into SERIESKEYS (SERIESKEY, MEASUREMENTID) "
+               "values (:K_SERIESKEY, :MEASUREMENTID);\n"
+               "    insert into MEASUREMENTVALUE (%6) values (%7);\n"
+               "    insert into SERIESAGGREGATES (%8, STALE, SPREAD, MEASUREMENTID) "
+               "values (%9, 0, 1, :MEASUREMENTID);\n"
+               "  end\n"
+               "  suspend;\n"
                "end")
         .arg(value.declarations.join(", "), series.declarations.join(", "),
              aggregates.declarations.join(", "), seriesColumns.join(", "),
-             series.names.join(", "), valueColumns.join(", "), value.names.join(", "),
-             aggregateColumns.join(", "), aggregates.names.join(", "));
+             series.names.join(", "), valueColumns.join(", "), valueNames.join(", "),
+             aggregateColumns.join(", "), aggregates.names.join(", "),
+             QLatin1String(kDrawnIdVariable));
 }
 
 void bindText(data::Statement& statement, int index, const QString& text) {
@@ -105,12 +128,13 @@ void bindValueRow(data::Statement& statement, const ValueRow& row, bool basic, i
 }
 
 SingleReadingSeries::SingleReadingSeries(data::Connection& connection)
-    : m_statement(std::make_unique<data::Statement>(connection, blockSql())) {}
+    : m_connection(connection),
+      m_statement(std::make_unique<data::Statement>(connection, blockSql())) {}
 
 SingleReadingSeries::~SingleReadingSeries() = default;
 
-void SingleReadingSeries::store(const data::SeriesRow& series, const QByteArray& key,
-                                const ValueRow& reading, const data::SeriesRow& aggregates) {
+int SingleReadingSeries::store(const data::SeriesRow& series, const QByteArray& key,
+                               const ValueRow& reading, const data::SeriesRow& aggregates) {
     data::Statement& s = *m_statement;
     bindValueRow(s, reading, false);
     int parameter = int(std::size(kValueColumns));
@@ -119,7 +143,35 @@ void SingleReadingSeries::store(const data::SeriesRow& series, const QByteArray&
     s.setString(parameter++, QString::fromLatin1(key));
     for (int i = 0; i < kAggregateCount; ++i)
         s.setValue(parameter++, aggregates.value(data::SeriesAggregates::kFirst + i));
-    s.execute();
+    // A block that returns a row is run as a query: it must go into the writing transaction.
+    // (Executed as a singleton instead, it costs the engine more per series, and without its
+    // SUSPEND it returns no row at all.)
+    m_connection.startTransaction();
+    s.open();
+    if (!s.next())
+        throw data::FbError(QStringLiteral("The series block returned no row"));
+    const int id = s.toInt(0);
+    s.close();
+    if (reading.measurementId == 0 && id != 0)
+        m_lastDrawnId = id;
+    return id;
+}
+
+int SingleReadingSeries::idDrawnByFailedStore() {
+    if (!m_drawnId)
+        m_drawnId = std::make_unique<data::Statement>(
+            m_connection, QStringLiteral("select cast(rdb$get_context('USER_TRANSACTION', '%1') "
+                                         "as integer) from RDB$DATABASE")
+                              .arg(QLatin1String(kDrawnIdVariable)));
+    data::Statement& s = *m_drawnId;
+    s.open();
+    const int id = s.next() ? s.toInt(0) : 0;
+    s.close();
+    // The variable still holds an earlier id where the statement failed before its draw.
+    if (id == m_lastDrawnId)
+        return 0;
+    m_lastDrawnId = id;
+    return id;
 }
 
 } // namespace importer

@@ -321,6 +321,48 @@ private slots:
         QCOMPARE(db.series().last().section(u'|', 0, 0).toInt(), nextId);
     }
 
+    // A row only the database refuses (here a constraint of this database's own) refuses its
+    // element as one whose value does not fit its column: the element uses up its id, the
+    // next takes the one after, and nothing of it is stored.
+    void rowTheDatabaseRefusesKeepsTheIdsInOrder() {
+        ImportCase db(m_cases);
+        db.dm.connection().execute(
+            "alter table MEASUREMENTVALUE add constraint MVAL_BELOW_100 check (MVAL < 100)");
+        db.dm.connection().commit();
+        const importer::ImportReport report =
+            db.run(document({element("2018-03-05 14:22:31", {{"moisture", "150"}}),
+                             element("2018-03-05 14:30:00")}));
+        QVERIFY2(!report.failed(), qPrintable(report.error));
+        QCOMPARE(report.refusedCount(), 1);
+        QCOMPARE(report.series.first().refusal, QStringLiteral("no readings"));
+        QCOMPARE(db.series().size(), 1);
+        QCOMPARE(db.series().first().section(u'|', 0, 0).toInt(), 2);
+        QCOMPARE(db.values(kFurther), QStringList{valueRow(2, "2018-03-05 14:30")});
+    }
+
+    // A cancel ends the import at the next element that is not already stored: the stored
+    // ones met before it are refused as such, as without a cancel.
+    void duplicatesAfterACancelAreRefusedAsSuch() {
+        ImportCase db(m_cases);
+        const QJsonObject stored = element("2018-03-05 14:22:31");
+        QCOMPARE(db.run(document({stored})).storedCount(), 1);
+        importer::ImportControl control;
+        control.progressed = [&](const importer::ImportProgress& p) {
+            if (p.seriesDone == 1)
+                control.cancel();
+        };
+        const importer::ImportReport report = db.import.importText(
+            document({element("2018-03-05 14:30:00"), stored, element("2018-03-05 14:22:31", {{"note", "x"}}),
+                      element("2018-03-05 14:40:00")}),
+            &control);
+        QVERIFY(report.cancelled);
+        QCOMPARE(report.storedCount(), 1);
+        QCOMPARE(report.count(importer::ImportReport::Outcome::Duplicate), 2);
+        QCOMPARE(report.unreadCount(), 1);
+        QCOMPARE(db.rows("select MEASUREMENTID from MEASUREMENT order by 1"),
+                 (QStringList{"1", "2"}));
+    }
+
     void profileFollowsTheLastDevice() {
         ImportCase db(m_cases, programDirWithSensors(m_cases, "HM8-KL=4\nHM8-GR=8\n"));
         QCOMPARE(db.dm.currentProfile(), 1);

@@ -167,6 +167,19 @@ QString columnAutoSeries(int n) {
     return text;
 }
 
+// A legacy automatic log named by its sensor, on day 5 + n, over 10 seconds; its value lines
+// as given ("Nr.: x" cannot be read, a moisture of 150% is one the test's database refuses).
+QString sensorLog(const QString& sensor, int n, const QStringList& readings = {"12.4%  27.8"}) {
+    QString text = "\tA\tB\tC\tFichte\t" + sensor + "\t" + chainDay(n) + "\t10:00:00\t1logs\t" +
+                   chainDay(n) + "\t10:00:10\n";
+    for (qsizetype i = 0; i < readings.size(); ++i)
+        text += readings[i].startsWith("Nr.") ? readings[i] + "\n"
+                                               : QStringLiteral("Nr.: %1\t%2\u00F8C\n")
+                                                     .arg(i + 1)
+                                                     .arg(readings[i]);
+    return logText(text);
+}
+
 } // namespace
 
 class TestLogImport : public QObject {
@@ -893,6 +906,96 @@ private slots:
         QCOMPARE(report.unreadCount(), unread);
         QCOMPARE(report.receivedCount(), 3);
         QVERIFY(!report.complete());
+    }
+
+    // A series is tested for a duplicate and given its id where it is first written: a series
+    // of one reading by the statement that stores it, a longer one before its second reading.
+    // Whatever its lines, a duplicate is refused as such and draws no id; any other series
+    // uses up its id, also one the database refuses; the stored ones take increasing ids in
+    // the order of the text and are all the database holds. The sensor of a log without
+    // serial number goes to the event log for the series that are no duplicates. A cancel
+    // ends the import at the next series that is no duplicate. The log of sensor QD is
+    // stored (id 1) before each case.
+    void duplicateTestAndIdDrawAtTheFirstWrite_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("outcomes"); // outcome and id, refused readings
+        QTest::addColumn<QStringList>("held");     // MEASUREMENTID of the stored series
+        QTest::addColumn<QStringList>("sensors");  // sensor lines in the event log
+        QTest::addColumn<int>("cancelAfter");      // series ended before a cancel; -1: none
+        const QString unreadable = QStringLiteral("Nr.: x\t1%");
+        const QString refusedByTheDatabase = QStringLiteral("150%  27.8");
+        QTest::newRow("one reading each, a duplicate and a row the database refuses among them")
+            << sensorLog("QS1", 1) + sensorLog("QD", 0) +
+                   sensorLog("QS3", 3, {refusedByTheDatabase}) + sensorLog("QS4", 4)
+            << QStringList{"stored 2", "refused: duplicate 0",
+                           "refused: no readings 0, 1 reading refused", "stored 4"}
+            << QStringList{"1", "2", "4"} << QStringList{"QS1", "QS3", "QS4"} << -1;
+        QTest::newRow("a duplicate with lines that cannot be read is still a duplicate")
+            << sensorLog("QD", 0, {unreadable}) + sensorLog("QS2", 2, {unreadable}) +
+                   sensorLog("QD", 0, {unreadable, "12.4%  27.8"}) + sensorLog("QS4", 4)
+            << QStringList{"refused: duplicate 0", "refused: no readings 0, 1 reading refused",
+                           "refused: duplicate 0", "stored 3"}
+            << QStringList{"1", "3"} << QStringList{"QS2", "QS4"} << -1;
+        QTest::newRow("two readings each, tested before the second")
+            << sensorLog("QS1", 1, {"12.4%  27.8", "12.5%  27.8"}) +
+                   sensorLog("QD", 0, {"12.4%  27.8", unreadable, "12.6%  27.8"}) +
+                   sensorLog("QS3", 3, {refusedByTheDatabase, "12.5%  27.8"}) +
+                   sensorLog("QS4", 4, {"12.4%  27.8", "12.5%  27.8"})
+            << QStringList{"stored 2", "refused: duplicate 0", "stored 3, 1 reading refused",
+                           "stored 4"}
+            << QStringList{"1", "2", "3", "4"} << QStringList{"QS1", "QS3", "QS4"} << -1;
+        QTest::newRow("duplicates after a cancel are refused as such")
+            << sensorLog("QS1", 1) + sensorLog("QD", 0) + sensorLog("QD", 0, {unreadable}) +
+                   sensorLog("QS4", 4)
+            << QStringList{"stored 2", "refused: duplicate 0", "refused: duplicate 0"}
+            << QStringList{"1", "2"} << QStringList{"QS1"} << 1;
+    }
+    void duplicateTestAndIdDrawAtTheFirstWrite() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, outcomes);
+        QFETCH(QStringList, held);
+        QFETCH(QStringList, sensors);
+        QFETCH(int, cancelAfter);
+        ImportCase db(m_cases);
+        QCOMPARE(db.run(sensorLog("QD", 0)).storedCount(), 1);
+        db.dm.connection().execute(
+            "alter table MEASUREMENTVALUE add constraint MVAL_BELOW_100 check (MVAL < 100)");
+        db.dm.connection().commit();
+        const qsizetype logged = eventCount();
+        importer::ImportControl control;
+        control.progressed = [&](const importer::ImportProgress& p) {
+            if (p.seriesDone == cancelAfter)
+                control.cancel();
+        };
+        const importer::ImportReport report = db.import.importText(text, &control);
+        QVERIFY2(!report.failed(), qPrintable(report.error));
+        QCOMPARE(report.cancelled, cancelAfter >= 0);
+
+        QStringList told;
+        for (const importer::ImportReport::Series& series : report.series) {
+            told << importer::ImportReport::outcomeText(series.outcome) + u' ' +
+                        QString::number(series.measurementId);
+            if (!series.refusedReadings.isEmpty())
+                told.last() += QStringLiteral(", %1 reading refused").arg(
+                    series.refusedReadings.size());
+        }
+        QCOMPARE(told, outcomes);
+        QCOMPARE(report.unreadCount(), 4 - int(outcomes.size()));
+        // Every stored series whole, with its key and aggregates; nothing of the others.
+        QCOMPARE(db.rows("select MEASUREMENTID from MEASUREMENT order by 1"), held);
+        for (const char* table : {"MEASUREMENTVALUE", "SERIESKEYS", "SERIESAGGREGATES"})
+            QCOMPARE(db.rows(QStringLiteral("select distinct MEASUREMENTID from %1 where "
+                                            "MEASUREMENTID > 0 order by 1")
+                                 .arg(QLatin1String(table))),
+                     held);
+
+        QStringList sensorLines;
+        const QStringList events = support::getEventLog().currentEvents().mid(logged);
+        for (const QString& line : events)
+            for (const char* sensor : {"QD", "QS1", "QS2", "QS3", "QS4"})
+                if (line.contains(u';' + QLatin1String(sensor) + u' ')) // the line's text alone
+                    sensorLines << QLatin1String(sensor);
+        QCOMPARE(sensorLines, sensors);
     }
 
     void garbageNeverCrashes_data() {
