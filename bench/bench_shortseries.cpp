@@ -6,6 +6,13 @@
 // Rounds alternate (a), (b), (c); the figures are the medians. Prints the times and the ratios
 // (b)/(a) and (c)/(a) (target: at most 3 each).
 //
+// Then the database's own share of those imports: the rows they write, stored straight through
+// the import's statements with no text read and nothing looked up, and committed:
+//   (d) one series row and N value rows, one prepared insert each;
+//   (e) N series of one reading through the import's one-statement store (series row, key, value
+//       row and aggregates).
+// (e)/(d) is the least (b)/(a) could be with these rows.
+//
 // Then the peak memory of an import against the size of its text: for each size a child
 // process (this program with --peak) reads a saved log of short lines from a file, as
 // `quillbox --import` does, imports it and reports its peak resident memory (VmHWM); the ratio
@@ -18,6 +25,7 @@
 #include "data/DataModule.h"
 #include "import/HeadlessImport.h"
 #include "import/MeasurementImport.h"
+#include "import/SingleReadingSeries.h"
 #include "support/Folders.h"
 #include "support/Windows1252.h"
 
@@ -55,6 +63,80 @@ Timing importSeconds(const QString& path, const QString& text, int expected) {
         qFatal("import failed: %s (%d of %d stored)", qPrintable(report.error),
                report.storedCount(), expected);
     return timing;
+}
+
+importer::ValueRow reading(int seriesId, int pos, const QDateTime& at) {
+    importer::ValueRow row;
+    row.measurementId = seriesId;
+    row.pos = pos;
+    row.mdate = at;
+    row.mval = 12.4;
+    row.unit = QStringLiteral("%");
+    row.mtemp = 21.3;
+    row.unitTemp = QStringLiteral("\u00B0C");
+    return row;
+}
+
+data::SeriesRow seriesRow(int id, const QDateTime& start, const QDateTime& end) {
+    using data::Series;
+    data::SeriesRow row;
+    row.setValue(Series::MEASUREMENTID, id);
+    row.setValue(Series::SERIENNUMMER, QStringLiteral("1234"));
+    row.setValue(Series::CAPTION1, QStringLiteral("Probe"));
+    row.setValue(Series::SORTE, QStringLiteral("Buche"));
+    row.setValue(Series::SENSOR, QStringLiteral("MS1"));
+    row.setValue(Series::STARTTIME, start);
+    row.setValue(Series::ENDTIME, end);
+    row.setValue(Series::MANLOG, 1);
+    return row;
+}
+
+// (d) with oneReadingSeries false, (e) with it true.
+Timing storeRowsSeconds(const QString& path, int n, bool oneReadingSeries) {
+    data::DataModule module;
+    bench::openFresh(module, path);
+    data::Connection& connection = module.connection();
+    const QDateTime first(QDate(2018, 1, 1), QTime(8, 0), Qt::UTC);
+    QElapsedTimer clock;
+    clock.start();
+    const double cpuStart = bench::cpuMs() / 1e3;
+    module.aggregates().claimWrites();
+    if (oneReadingSeries) {
+        importer::SingleReadingSeries store(connection);
+        data::SeriesRow aggregates;
+        aggregates.setValue(data::Series::AVGVAL, 12.4);
+        aggregates.setValue(data::Series::AVGPOS, 1);
+        for (int id = 1; id <= n; ++id) {
+            const QDateTime at = first.addSecs(qint64(id) * 60);
+            store.store(seriesRow(id, at, at), QByteArray::number(id).rightJustified(40, '0'),
+                        reading(id, 1, at), aggregates);
+        }
+    } else {
+        data::Statement series(connection, QString::fromLatin1(bench::kSeriesInsert));
+        series.setInt(0, 1);
+        series.setString(1, QStringLiteral("Probe"));
+        series.setString(2, QStringLiteral("MS1"));
+        series.setDateTime(3, first);
+        series.setDateTime(4, first.addSecs(qint64(n) * 60));
+        series.setSmallInt(5, 1);
+        series.setString(6, QStringLiteral("Buche"));
+        series.setString(7, QStringLiteral("1234"));
+        series.execute();
+        QStringList columns, marks;
+        for (int c = 0; c < importer::kBasicValueColumns; ++c) {
+            columns << QLatin1String(importer::kValueColumns[c]);
+            marks << QStringLiteral("?");
+        }
+        data::Statement value(connection, QStringLiteral("insert into MEASUREMENTVALUE (%1) "
+                                                         "values (%2)")
+                                              .arg(columns.join(", "), marks.join(", ")));
+        for (int pos = 1; pos <= n; ++pos) {
+            importer::bindValueRow(value, reading(1, pos, first.addSecs(qint64(pos) * 60)), true);
+            value.execute();
+        }
+    }
+    module.commit();
+    return {clock.nsecsElapsed() / 1e9, bench::cpuMs() / 1e3 - cpuStart};
 }
 
 QString jsonDocument(int measurements) {
@@ -178,6 +260,22 @@ int main(int argc, char* argv[]) {
                 bench::median(shortTimes) / a, bench::median(shortCpu) / aCpu);
     std::printf("JSON / one long series:         %.2f, cpu %.2f (target <= 3)\n",
                 bench::median(jsonTimes) / a, bench::median(jsonCpu) / aCpu);
+
+    std::vector<double> rowsTimes, seriesTimes, rowsCpu, seriesCpu;
+    for (int round = 0; round < rounds; ++round) {
+        const Timing rows = storeRowsSeconds(dir.filePath("rows.gdb"), n, false);
+        const Timing series = storeRowsSeconds(dir.filePath("series.gdb"), n, true);
+        rowsTimes.push_back(rows.seconds);
+        seriesTimes.push_back(series.seconds);
+        rowsCpu.push_back(rows.cpu);
+        seriesCpu.push_back(series.cpu);
+    }
+    std::printf("the database's own share: %d value rows of one series %.3f s (cpu %.3f s), "
+                "%d one-reading series %.3f s (cpu %.3f s), ratio %.2f, cpu %.2f\n",
+                n, bench::median(rowsTimes), bench::median(rowsCpu), n,
+                bench::median(seriesTimes), bench::median(seriesCpu),
+                bench::median(seriesTimes) / bench::median(rowsTimes),
+                bench::median(seriesCpu) / bench::median(rowsCpu));
 
     for (const QString& size : sizes) {
         const qint64 bytes = qint64(size.toInt()) * 1024 * 1024;
