@@ -5,7 +5,6 @@
 
 #include <QCryptographicHash>
 #include <QSet>
-#include <QStringList>
 
 #include <ibase.h> // isc_unique_key_violation, isc_no_dup, isc_lock_timeout
 
@@ -73,19 +72,25 @@ std::int64_t SeriesIdentity::wallClockMsecs(const QDateTime& time) {
 }
 
 QByteArray SeriesIdentity::key() const {
+    // The UTF-8 of the parts joined by the unit separator, built straight as bytes.
+    QByteArray text;
+    text.reserve(128);
+    const auto add = [&text](const QByteArray& part) { text.append('\x1f').append(part); };
     const QString serial = withoutTrailingBlanks(serialNumber);
-    QStringList parts;
     if (!serial.isEmpty()) {
-        parts << QStringLiteral("serial") << serial << QString::number(start)
-              << QString::number(end);
+        text = "serial";
+        add(serial.toUtf8());
+        add(QByteArray::number(start));
+        add(QByteArray::number(end));
     } else {
-        parts << QStringLiteral("log") << QString::number(start) << QString::number(end)
-              << QString::number(kind);
-        for (const QString& text : {captions[0], captions[1], captions[2], sort, sensor})
-            parts << withoutTrailingBlanks(text);
+        text = "log";
+        add(QByteArray::number(start));
+        add(QByteArray::number(end));
+        add(QByteArray::number(kind));
+        for (const QString* field : {&captions[0], &captions[1], &captions[2], &sort, &sensor})
+            add(withoutTrailingBlanks(*field).toUtf8());
     }
-    return QCryptographicHash::hash(parts.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha1)
-        .toHex();
+    return QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex();
 }
 
 struct SeriesKeys::Statements {
