@@ -324,13 +324,16 @@ private slots:
         QTest::addColumn<QStringList>("fields"); // three captions, sort, sensor
         QTest::addColumn<QByteArray>("key");
         const QStringList header{"P1", "", "P3 ", "Buche", "MS1"};
-        QTest::newRow("serial number") << "4711  " << Q_INT64_C(212488992000000)
-                                       << Q_INT64_C(212488992030000) << 2 << header << QByteArray("fe07c93232cd4c71aeb82d50f9dce4e49278250c");
+        QTest::newRow("serial number")
+            << "4711  " << Q_INT64_C(212488992000000) << Q_INT64_C(212488992030000) << 2 << header
+            << QByteArray("fe07c93232cd4c71aeb82d50f9dce4e49278250c");
         QTest::newRow("legacy log, trailing blanks and letters beyond ASCII")
             << "" << Q_INT64_C(212488992000000) << Q_INT64_C(212488992030000) << 1
-            << QStringList{"Ma\u00DFe ", "\u20AC", "", "Fichte  ", "HF1"} << QByteArray("c379ad63d98c7cd81b56b8ebc4813804a0e42d66");
+            << QStringList{"Ma\u00DFe ", "\u20AC", "", "Fichte  ", "HF1"}
+            << QByteArray("c379ad63d98c7cd81b56b8ebc4813804a0e42d66");
         QTest::newRow("legacy log, times before the epoch")
-            << " " << Q_INT64_C(-5000) << Q_INT64_C(0) << -1 << header << QByteArray("9d00a42269c690d058ef07d9508e5d7c91417d04");
+            << " " << Q_INT64_C(-5000) << Q_INT64_C(0) << -1 << header
+            << QByteArray("9d00a42269c690d058ef07d9508e5d7c91417d04");
     }
     void keysStayTheStoredOnes() {
         QFETCH(QString, serialNumber);
