@@ -6,6 +6,9 @@
 #include <QCryptographicHash>
 #include <QSet>
 
+#include <charconv>
+#include <iterator>
+
 #include <ibase.h> // isc_unique_key_violation, isc_no_dup, isc_lock_timeout
 
 namespace data {
@@ -73,20 +76,23 @@ std::int64_t SeriesIdentity::wallClockMsecs(const QDateTime& time) {
 
 QByteArray SeriesIdentity::key() const {
     // The UTF-8 of the parts joined by the unit separator, built straight as bytes.
-    QByteArray text;
-    text.reserve(128);
-    const auto add = [&text](const QByteArray& part) { text.append('\x1f').append(part); };
     const QString serial = withoutTrailingBlanks(serialNumber);
+    QByteArray text(serial.isEmpty() ? "log" : "serial");
+    text.reserve(128);
+    const auto add = [&text](QByteArrayView part) { text.append('\x1f').append(part); };
+    const auto addNumber = [&add](std::int64_t number) {
+        char digits[24];
+        add(QByteArrayView(digits,
+                           std::to_chars(std::begin(digits), std::end(digits), number).ptr));
+    };
     if (!serial.isEmpty()) {
-        text = "serial";
         add(serial.toUtf8());
-        add(QByteArray::number(start));
-        add(QByteArray::number(end));
+        addNumber(start);
+        addNumber(end);
     } else {
-        text = "log";
-        add(QByteArray::number(start));
-        add(QByteArray::number(end));
-        add(QByteArray::number(kind));
+        addNumber(start);
+        addNumber(end);
+        addNumber(kind);
         for (const QString* field : {&captions[0], &captions[1], &captions[2], &sort, &sensor})
             add(withoutTrailingBlanks(*field).toUtf8());
     }
