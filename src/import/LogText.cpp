@@ -25,6 +25,7 @@ bool isBlank(QChar c) {
     return c.unicode() <= 0x20;
 }
 
+// The text without blanks and control characters (codes up to 32) at either end.
 QStringView withoutBlanksAround(QStringView text) {
     qsizetype first = 0;
     qsizetype last = text.size();
@@ -131,7 +132,8 @@ SpaceCut cutAtFirstSpace(QStringView text, qsizetype maxAfter) {
 }
 
 std::optional<int> integerText(QStringView text) {
-    // Magnitudes are gathered up to one past the largest int's; more digits change nothing.
+    // The magnitude stops growing one past the largest an int holds (2^31, at its negative
+    // end): more digits change no verdict, and the product never overflows.
     constexpr qint64 kBeyond = qint64(std::numeric_limits<int>::max()) + 2;
     qint64 magnitude = 0;
     qsizetype digits = 0;
