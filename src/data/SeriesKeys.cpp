@@ -5,7 +5,9 @@
 
 #include <QCryptographicHash>
 #include <QSet>
-#include <QStringList>
+
+#include <charconv>
+#include <iterator>
 
 #include <ibase.h> // isc_unique_key_violation, isc_no_dup, isc_lock_timeout
 
@@ -73,19 +75,28 @@ std::int64_t SeriesIdentity::wallClockMsecs(const QDateTime& time) {
 }
 
 QByteArray SeriesIdentity::key() const {
+    // The UTF-8 of the parts joined by the unit separator, built straight as bytes.
     const QString serial = withoutTrailingBlanks(serialNumber);
-    QStringList parts;
+    QByteArray text(serial.isEmpty() ? "log" : "serial");
+    text.reserve(128);
+    const auto add = [&text](QByteArrayView part) { text.append('\x1f').append(part); };
+    const auto addNumber = [&add](std::int64_t number) {
+        char digits[24];
+        add(QByteArrayView(digits,
+                           std::to_chars(std::begin(digits), std::end(digits), number).ptr));
+    };
     if (!serial.isEmpty()) {
-        parts << QStringLiteral("serial") << serial << QString::number(start)
-              << QString::number(end);
+        add(serial.toUtf8());
+        addNumber(start);
+        addNumber(end);
     } else {
-        parts << QStringLiteral("log") << QString::number(start) << QString::number(end)
-              << QString::number(kind);
-        for (const QString& text : {captions[0], captions[1], captions[2], sort, sensor})
-            parts << withoutTrailingBlanks(text);
+        addNumber(start);
+        addNumber(end);
+        addNumber(kind);
+        for (const QString* field : {&captions[0], &captions[1], &captions[2], &sort, &sensor})
+            add(withoutTrailingBlanks(*field).toUtf8());
     }
-    return QCryptographicHash::hash(parts.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha1)
-        .toHex();
+    return QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex();
 }
 
 struct SeriesKeys::Statements {

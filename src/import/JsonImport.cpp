@@ -19,7 +19,7 @@ QString member(const QJsonObject& element, const char* name) {
     if (found == element.constEnd())
         throw support::Error(
             QStringLiteral("The measurement has no member \"%1\"").arg(QLatin1String(name)));
-    return jsonText(*found, QString::fromLatin1(name));
+    return jsonText(*found, QLatin1String(name));
 }
 
 std::optional<int> integerOrEmpty(const QString& text) {
@@ -67,11 +67,11 @@ SeriesRow seriesRow(const QJsonObject& element, const QDateTime& dt) {
 
 // A value member the element may lack: missing, null and empty are all no value.
 std::optional<double> optionalNumber(const QJsonObject& element, const char* name) {
-    return jsonNumber(element.value(QLatin1String(name)), QString::fromLatin1(name));
+    return jsonNumber(element.value(QLatin1String(name)), QLatin1String(name));
 }
 
 QString optionalText(const QJsonObject& element, const char* name) {
-    return jsonText(element.value(QLatin1String(name)), QString::fromLatin1(name));
+    return jsonText(element.value(QLatin1String(name)), QLatin1String(name));
 }
 
 // The one reading of an element, each column as sent; the moisture is required.

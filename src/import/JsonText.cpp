@@ -9,8 +9,21 @@
 #include <cmath>
 
 namespace importer {
+namespace {
 
-QString jsonText(const QJsonValue& value, QStringView name) {
+// A number with a decimal point as the C locale reads it (sign, exponent, blanks around it, no
+// group separators). The plain form instruments send is read directly, with the same value.
+std::optional<double> pointNumber(QStringView text) {
+    if (const std::optional<double> plain = numberTextValue(text))
+        return plain;
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    return ok ? std::optional<double>(number) : std::nullopt;
+}
+
+} // namespace
+
+QString jsonText(const QJsonValue& value, QLatin1String name) {
     switch (value.type()) {
     case QJsonValue::String:
         return value.toString();
@@ -27,13 +40,13 @@ QString jsonText(const QJsonValue& value, QStringView name) {
         return {};
     default:
         throw support::Error(
-            QStringLiteral("The member \"%1\" is not a text or a number").arg(name.toString()));
+            QStringLiteral("The member \"%1\" is not a text or a number").arg(name));
     }
 }
 
-std::optional<double> jsonNumber(const QJsonValue& value, QStringView name) {
+std::optional<double> jsonNumber(const QJsonValue& value, QLatin1String name) {
     const auto refused = [&name](const QString& why) {
-        return support::Error(QStringLiteral("The member \"%1\" %2").arg(name.toString(), why));
+        return support::Error(QStringLiteral("The member \"%1\" %2").arg(QString(name), why));
     };
     double number = 0;
     if (value.isDouble()) {
@@ -43,14 +56,12 @@ std::optional<double> jsonNumber(const QJsonValue& value, QStringView name) {
         return std::nullopt;
     } else if (value.isString()) {
         const QString text = value.toString();
-        QLocale point = QLocale::c();
-        point.setNumberOptions(QLocale::RejectGroupSeparator);
-        bool ok = false;
-        number = point.toDouble(text, &ok);
-        if (!ok && text.count(u',') == 1 && !text.contains(u'.'))
-            number = point.toDouble(QString(text).replace(u',', u'.'), &ok);
-        if (!ok)
+        std::optional<double> parsed = pointNumber(text);
+        if (!parsed && text.count(u',') == 1 && !text.contains(u'.'))
+            parsed = pointNumber(QString(text).replace(u',', u'.'));
+        if (!parsed)
             throw refused(u'\'' + text.left(60) + QStringLiteral("' is not a number"));
+        number = *parsed;
     } else {
         throw refused(QStringLiteral("is not a number"));
     }

@@ -5,7 +5,9 @@
 #include "import/UnitConversionTable.h"
 #include "support/Error.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace importer {
 namespace {
@@ -21,6 +23,17 @@ QString quoted(QStringView text) {
 
 bool isBlank(QChar c) {
     return c.unicode() <= 0x20;
+}
+
+// The text without blanks and control characters (codes up to 32) at either end.
+QStringView withoutBlanksAround(QStringView text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && isBlank(text[first]))
+        ++first;
+    while (last > first && isBlank(text[last - 1]))
+        --last;
+    return text.mid(first, last - first);
 }
 
 bool isAsciiDigit(QStringView text, qsizetype at) {
@@ -108,13 +121,7 @@ int legacyLogKind(QStringView line) {
 }
 
 QString trimBlanks(QStringView text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && isBlank(text[first]))
-        ++first;
-    while (last > first && isBlank(text[last - 1]))
-        --last;
-    return text.mid(first, last - first).toString();
+    return withoutBlanksAround(text).toString();
 }
 
 SpaceCut cutAtFirstSpace(QStringView text, qsizetype maxAfter) {
@@ -125,17 +132,25 @@ SpaceCut cutAtFirstSpace(QStringView text, qsizetype maxAfter) {
 }
 
 std::optional<int> integerText(QStringView text) {
+    // The magnitude stops growing one past the largest an int holds (2^31, at its negative
+    // end): more digits change no verdict, and the product never overflows.
+    constexpr qint64 kBeyond = qint64(std::numeric_limits<int>::max()) + 2;
+    qint64 magnitude = 0;
     qsizetype digits = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (c >= u'0' && c <= u'9')
+        if (c >= u'0' && c <= u'9') {
             ++digits;
-        else if (i != 0 || (c != u'-' && c != u'+'))
+            magnitude = std::min(magnitude * 10 + (c - u'0'), kBeyond);
+        } else if (i != 0 || (c != u'-' && c != u'+')) {
             return std::nullopt;
+        }
     }
-    bool ok = false;
-    const int value = digits > 0 ? text.toInt(&ok, 10) : 0;
-    return ok ? std::optional<int>(value) : std::nullopt;
+    const qint64 value = text.startsWith(u'-') ? -magnitude : magnitude;
+    if (digits == 0 || value < std::numeric_limits<int>::min() ||
+        value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(value);
 }
 
 int parseIntegerText(QStringView text) {
@@ -145,11 +160,9 @@ int parseIntegerText(QStringView text) {
     return *value;
 }
 
-std::optional<double> parseNumberText(QStringView text) {
-    if (text.isEmpty())
-        return std::nullopt;
+std::optional<double> numberTextValue(QStringView text) {
     // One pass checks the form and gathers the digits; every value line has two numbers.
-    const bool negative = text[0] == u'-';
+    const bool negative = !text.isEmpty() && text[0] == u'-';
     quint64 mantissa = 0;
     int digits = 0;
     int fractionDigits = 0;
@@ -163,12 +176,11 @@ std::optional<double> parseNumberText(QStringView text) {
         } else if (c == u'.' && !point) {
             point = true;
         } else {
-            digits = 0;
-            break;
+            return std::nullopt;
         }
     }
     if (digits == 0)
-        throw support::Error(quoted(text) + QStringLiteral(" is not a valid floating point value"));
+        return std::nullopt;
     // Up to 15 digits the mantissa and the power of ten are exact doubles, so one division
     // gives the correctly rounded value; longer texts take the general conversion.
     static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -177,8 +189,16 @@ std::optional<double> parseNumberText(QStringView text) {
         const double value = double(mantissa) / kPowersOfTen[fractionDigits];
         return negative ? -value : value;
     }
-    const double value = text.toDouble();
-    if (!(std::fabs(value) <= kMaxMagnitude)) // also false for an infinite value
+    return text.toDouble();
+}
+
+std::optional<double> parseNumberText(QStringView text) {
+    if (text.isEmpty())
+        return std::nullopt;
+    const std::optional<double> value = numberTextValue(text);
+    if (!value)
+        throw support::Error(quoted(text) + QStringLiteral(" is not a valid floating point value"));
+    if (!(std::fabs(*value) <= kMaxMagnitude)) // also false for an infinite value
         throw support::Error(quoted(text) + QStringLiteral(" is out of range"));
     return value;
 }
@@ -195,15 +215,13 @@ int parsePositionText(QStringView field, int firstChar) {
 }
 
 QDateTime parseLogDateTime(QStringView date, QStringView time) {
-    QString dateText = date.toString();
-    QString timeText = time.toString();
+    QStringView d = date;
+    QStringView t = time;
     if (date == u" ") {
         const SpaceCut cut = cutAtFirstSpace(time, 100);
-        dateText = trimBlanks(cut.before);
-        timeText = trimBlanks(cut.after);
+        d = withoutBlanksAround(cut.before);
+        t = withoutBlanksAround(cut.after);
     }
-    const QStringView d(dateText);
-    const QStringView t(timeText);
     const QDate day(2000 + parseDateComponent(d.mid(0, 2)), parseDateComponent(d.mid(3, 2)),
                     parseDateComponent(d.mid(6, 2)));
     const int hour = parseDateComponent(t.mid(0, 2));

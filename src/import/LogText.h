@@ -51,6 +51,10 @@ std::optional<int> integerText(QStringView text);
 // readings stay finite.
 inline constexpr double kMaxMagnitude = 1e15;
 
+// The value of a number text (optional "-", digits with "." as the decimal point), correctly
+// rounded; nullopt for any other text, the empty one too. The magnitude is not looked at.
+std::optional<double> numberTextValue(QStringView text);
+
 // A number text: optional "-", digits with "." as the decimal point; empty is no number.
 // Anything else, and a number beyond kMaxMagnitude, raises support::Error.
 std::optional<double> parseNumberText(QStringView text);

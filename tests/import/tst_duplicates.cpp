@@ -315,6 +315,45 @@ private slots:
         QCOMPARE(db.run(log).storedCount(), 1);
     }
 
+    void keysStayTheStoredOnes_data() {
+        // Databases hold these keys: the same identity must give the same digest, byte for byte.
+        QTest::addColumn<QString>("serialNumber");
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("end");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("fields"); // three captions, sort, sensor
+        QTest::addColumn<QByteArray>("key");
+        const QStringList header{"P1", "", "P3 ", "Buche", "MS1"};
+        QTest::newRow("serial number")
+            << "4711  " << Q_INT64_C(212488992000000) << Q_INT64_C(212488992030000) << 2 << header
+            << QByteArray("fe07c93232cd4c71aeb82d50f9dce4e49278250c");
+        QTest::newRow("legacy log, trailing blanks and letters beyond ASCII")
+            << "" << Q_INT64_C(212488992000000) << Q_INT64_C(212488992030000) << 1
+            << QStringList{"Ma\u00DFe ", "\u20AC", "", "Fichte  ", "HF1"}
+            << QByteArray("c379ad63d98c7cd81b56b8ebc4813804a0e42d66");
+        QTest::newRow("legacy log, times before the epoch")
+            << " " << Q_INT64_C(-5000) << Q_INT64_C(0) << -1 << header
+            << QByteArray("9d00a42269c690d058ef07d9508e5d7c91417d04");
+    }
+    void keysStayTheStoredOnes() {
+        QFETCH(QString, serialNumber);
+        QFETCH(qint64, start);
+        QFETCH(qint64, end);
+        QFETCH(int, kind);
+        QFETCH(QStringList, fields);
+        QFETCH(QByteArray, key);
+        data::SeriesIdentity identity;
+        identity.serialNumber = serialNumber;
+        identity.start = start;
+        identity.end = end;
+        identity.kind = kind;
+        for (int i = 0; i < 3; ++i)
+            identity.captions[i] = fields[i];
+        identity.sort = fields[3];
+        identity.sensor = fields[4];
+        QCOMPARE(identity.key(), key);
+    }
+
     void killedFirstOpeningIsCompletedByTheNext() {
         // `quillbox --import` on a new database, killed at points spread over the time an
         // uninterrupted run takes; the next opening completes the schema and imports.

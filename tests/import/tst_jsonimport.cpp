@@ -235,6 +235,61 @@ private slots:
         QCOMPARE(db.values(kFurther), values);
     }
 
+    // The forms a number string may take, read alike under either regional format: the plain
+    // decimal form, what the C locale reads besides, and a decimal comma instead of the point.
+    void numberStrings_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("expected"); // null: no value; invalid string: refused
+        const QVariant refused = QVariant(QStringLiteral("refused"));
+        for (const auto language : {QLocale::German, QLocale::English}) {
+            const QByteArray locale = QLocale(language).name().toLatin1();
+            const auto row = [&locale, language](const char* name, const char* text) -> QTestData& {
+                return QTest::addRow("%s: %s", locale.constData(), name)
+                       << int(language) << QString::fromUtf8(text);
+            };
+            row("point", "12.5") << QVariant(12.5);
+            row("negative", "-0.25") << QVariant(-0.25);
+            row("leading zeros", "007.50") << QVariant(7.5);
+            row("no digit before the point", ".5") << QVariant(0.5);
+            row("no digit after the point", "-5.") << QVariant(-5.0);
+            row("fifteen digits", "999999999999999") << QVariant(999999999999999.0);
+            row("at the largest magnitude", "-1000000000000000") << QVariant(-1e15);
+            row("beyond the largest magnitude", "1000000000000000.5") << refused;
+            row("long fraction", "0.1234567890123456789") << QVariant(0.1234567890123456789);
+            row("plus sign", "+12.5") << QVariant(12.5);
+            row("blanks around", " 12.5\t") << QVariant(12.5);
+            row("exponent", "1.25e2") << QVariant(125.0);
+            row("comma", "12,5") << QVariant(12.5);
+            row("comma, negative", "-,5") << QVariant(-0.5);
+            row("comma with an exponent", "1,5E1") << QVariant(15.0);
+            row("grouped with commas", "1,012.5") << refused;
+            row("grouped with points", "1.012,5") << refused;
+            row("two points", "1.2.3") << refused;
+            row("lone minus", "-") << refused;
+            row("lone point", ".") << refused;
+            row("letters after", "12.5a") << refused;
+            row("infinite", "inf") << refused;
+            row("undefined", "nan") << refused;
+            row("empty", "") << QVariant();
+        }
+    }
+    void numberStrings() {
+        QFETCH(int, language);
+        QFETCH(QString, text);
+        QFETCH(QVariant, expected);
+        const RegionalFormat format{QLocale::Language(language)};
+        const auto read = [&] { return importer::jsonNumber(text, QLatin1String("moisture")); };
+        if (expected.typeId() == QMetaType::QString) {
+            QVERIFY_THROWS_EXCEPTION(support::Error, read());
+        } else {
+            const std::optional<double> value = read();
+            QCOMPARE(value.has_value(), !expected.isNull());
+            if (value)
+                QCOMPARE(*value, expected.toDouble());
+        }
+    }
+
     void documentFailures_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");

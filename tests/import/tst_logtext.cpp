@@ -28,8 +28,11 @@ double orNaN(std::optional<double> value) {
 class TestLogText : public QObject {
     Q_OBJECT
     TestSandbox m_sandbox;
+    const QLocale m_startLocale; // the regional format a test sets is undone after it
 
 private slots:
+    void cleanup() { QLocale::setDefault(m_startLocale); }
+
     void lines_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("lines");
@@ -132,6 +135,79 @@ private slots:
             return;
         }
         QCOMPARE(parseLogDateTime(date, time), expected);
+    }
+
+    // Date and time in the time text, and the integer texts behind every component and
+    // position, read alike whatever the regional format.
+    void dateAndTimeInOneText_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QDateTime>("expected"); // invalid: refused
+        const QDateTime newYearsEve(QDate(2018, 12, 31), QTime(23, 59, 59), Qt::UTC);
+        for (const char* locale : {"de_DE", "en_US"}) {
+            const auto row = [locale](const char* name) -> QTestData& {
+                return QTest::addRow("%s: %s", locale, name) << QString::fromLatin1(locale);
+            };
+            row("blanks after the space") << "18.12.31  \t 23:59:59" << newYearsEve;
+            row("blanks at the end") << "18.12.31 23:59:59 \r" << newYearsEve;
+            row("year 00") << "00.01.01 00:00:00"
+                           << QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+            row("year 99") << "99.12.31 12:00:00"
+                           << QDateTime(QDate(2099, 12, 31), QTime(12, 0), Qt::UTC);
+            row("no space") << "18.12.31" << QDateTime();
+            row("time cut short") << "18.12.31 23:59" << QDateTime();
+            row("a plus sign") << "18.12.31 23:59:+9" << QDateTime();
+        }
+    }
+    void dateAndTimeInOneText() {
+        QFETCH(QString, locale);
+        QFETCH(QString, time);
+        QFETCH(QDateTime, expected);
+        QLocale::setDefault(QLocale(locale));
+        const auto parse = [&] { return parseLogDateTime(u" ", time); };
+        if (!expected.isValid())
+            QVERIFY_THROWS_EXCEPTION(support::Error, parse());
+        else
+            QCOMPARE(parse(), expected);
+    }
+
+    void integers_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("expected"); // null: no integer text
+        for (const char* locale : {"de_DE", "en_US"}) {
+            const auto row = [locale](const char* text) -> QTestData& {
+                return QTest::addRow("%s: '%s'", locale, text)
+                       << QString::fromLatin1(locale) << QString::fromLatin1(text);
+            };
+            row("0") << QVariant(0);
+            row("007") << QVariant(7);
+            row("+7") << QVariant(7);
+            row("-7") << QVariant(-7);
+            row("2147483647") << QVariant(2147483647);
+            row("-2147483648") << QVariant(int(-2147483647 - 1));
+            row("000000000000002147483647") << QVariant(2147483647);
+            row("2147483648") << QVariant();
+            row("-2147483649") << QVariant();
+            row("99999999999999999999999") << QVariant();
+            row("") << QVariant();
+            row("-") << QVariant();
+            row("+-1") << QVariant();
+            row(" 1") << QVariant();
+            row("1 ") << QVariant();
+            row("1.000") << QVariant();
+            row("1,000") << QVariant();
+        }
+    }
+    void integers() {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(QVariant, expected);
+        QLocale::setDefault(QLocale(locale));
+        const std::optional<int> value = integerText(text);
+        QCOMPARE(value.has_value(), !expected.isNull());
+        if (value)
+            QCOMPARE(*value, expected.toInt());
     }
 
     void numbersAndPositions_data() {
