@@ -49,6 +49,28 @@ struct Timing {
     double cpu = 0;
 };
 
+// The timings of one kind over the rounds, and their medians.
+class Medians {
+public:
+    const Timing& add(const Timing& timing) {
+        m_seconds.push_back(timing.seconds);
+        m_cpu.push_back(timing.cpu);
+        return timing;
+    }
+    double seconds() const { return bench::median(m_seconds); }
+    double cpu() const { return bench::median(m_cpu); }
+    // "<elapsed ratio>, cpu <processor time ratio>"
+    QString ratioTo(const Medians& reference) const {
+        return QStringLiteral("%1, cpu %2")
+            .arg(seconds() / reference.seconds(), 0, 'f', 2)
+            .arg(cpu() / reference.cpu(), 0, 'f', 2);
+    }
+
+private:
+    std::vector<double> m_seconds;
+    std::vector<double> m_cpu;
+};
+
 // As the import thread runs it: its data module keeps no series list.
 Timing importSeconds(const QString& path, const QString& text, int expected) {
     data::DataModule module;
@@ -238,44 +260,30 @@ int main(int argc, char* argv[]) {
     const QString oneLong = automaticLog(1, n);
     const QString manyShort = automaticLog(n, 1);
     const QString json = jsonDocument(n);
-    std::vector<double> longTimes, shortTimes, jsonTimes, longCpu, shortCpu, jsonCpu;
+    Medians longImport, shortImport, jsonImport;
     for (int round = 0; round < rounds; ++round) {
-        const Timing one = importSeconds(dir.filePath("long.gdb"), oneLong, 1);
-        const Timing many = importSeconds(dir.filePath("short.gdb"), manyShort, n);
-        const Timing document = importSeconds(dir.filePath("json.gdb"), json, n);
-        longTimes.push_back(one.seconds);
-        shortTimes.push_back(many.seconds);
-        jsonTimes.push_back(document.seconds);
-        longCpu.push_back(one.cpu);
-        shortCpu.push_back(many.cpu);
-        jsonCpu.push_back(document.cpu);
+        const Timing one = longImport.add(importSeconds(dir.filePath("long.gdb"), oneLong, 1));
+        const Timing many = shortImport.add(importSeconds(dir.filePath("short.gdb"), manyShort, n));
+        const Timing document = jsonImport.add(importSeconds(dir.filePath("json.gdb"), json, n));
         std::printf("round %d: one series of %d readings %.3f s (cpu %.3f s), %d one-reading "
                     "series %.3f s (cpu %.3f s), JSON of %d measurements %.3f s (cpu %.3f s)\n",
                     round + 1, n, one.seconds, one.cpu, n, many.seconds, many.cpu, n,
                     document.seconds, document.cpu);
     }
-    const double a = bench::median(longTimes);
-    const double aCpu = bench::median(longCpu);
-    std::printf("short series / one long series: %.2f, cpu %.2f (target <= 3)\n",
-                bench::median(shortTimes) / a, bench::median(shortCpu) / aCpu);
-    std::printf("JSON / one long series:         %.2f, cpu %.2f (target <= 3)\n",
-                bench::median(jsonTimes) / a, bench::median(jsonCpu) / aCpu);
+    std::printf("short series / one long series: %s (target <= 3)\n",
+                qPrintable(shortImport.ratioTo(longImport)));
+    std::printf("JSON / one long series:         %s (target <= 3)\n",
+                qPrintable(jsonImport.ratioTo(longImport)));
 
-    std::vector<double> rowsTimes, seriesTimes, rowsCpu, seriesCpu;
+    Medians valueRows, oneReadingSeries;
     for (int round = 0; round < rounds; ++round) {
-        const Timing rows = storeRowsSeconds(dir.filePath("rows.gdb"), n, false);
-        const Timing series = storeRowsSeconds(dir.filePath("series.gdb"), n, true);
-        rowsTimes.push_back(rows.seconds);
-        seriesTimes.push_back(series.seconds);
-        rowsCpu.push_back(rows.cpu);
-        seriesCpu.push_back(series.cpu);
+        valueRows.add(storeRowsSeconds(dir.filePath("rows.gdb"), n, false));
+        oneReadingSeries.add(storeRowsSeconds(dir.filePath("series.gdb"), n, true));
     }
     std::printf("the database's own share: %d value rows of one series %.3f s (cpu %.3f s), "
-                "%d one-reading series %.3f s (cpu %.3f s), ratio %.2f, cpu %.2f\n",
-                n, bench::median(rowsTimes), bench::median(rowsCpu), n,
-                bench::median(seriesTimes), bench::median(seriesCpu),
-                bench::median(seriesTimes) / bench::median(rowsTimes),
-                bench::median(seriesCpu) / bench::median(rowsCpu));
+                "%d one-reading series %.3f s (cpu %.3f s), ratio %s\n",
+                n, valueRows.seconds(), valueRows.cpu(), n, oneReadingSeries.seconds(),
+                oneReadingSeries.cpu(), qPrintable(oneReadingSeries.ratioTo(valueRows)));
 
     for (const QString& size : sizes) {
         const qint64 bytes = qint64(size.toInt()) * 1024 * 1024;
