@@ -144,14 +144,7 @@ Timing storeRowsSeconds(const QString& path, int n, bool oneReadingSeries) {
         series.setString(6, QStringLiteral("Buche"));
         series.setString(7, QStringLiteral("1234"));
         series.execute();
-        QStringList columns, marks;
-        for (int c = 0; c < importer::kBasicValueColumns; ++c) {
-            columns << QLatin1String(importer::kValueColumns[c]);
-            marks << QStringLiteral("?");
-        }
-        data::Statement value(connection, QStringLiteral("insert into MEASUREMENTVALUE (%1) "
-                                                         "values (%2)")
-                                              .arg(columns.join(", "), marks.join(", ")));
+        data::Statement value(connection, importer::valueInsertSql(true));
         for (int pos = 1; pos <= n; ++pos) {
             importer::bindValueRow(value, reading(1, pos, first.addSecs(qint64(pos) * 60)), true);
             value.execute();

@@ -55,18 +55,8 @@ data::SeriesRow toDataRow(const SeriesRow& row) {
     return out;
 }
 
-// The value columns the import fills; the others stay NULL. Most rows have only the first
-// kBasicValueColumns, and the engine's work grows with every parameter, so those go through a
-// shorter statement.
-QString valueInsertSql(bool basic) {
-    QStringList columns;
-    for (int c = 0; c < (basic ? kBasicValueColumns : int(std::size(kValueColumns))); ++c)
-        columns << QLatin1String(kValueColumns[c]);
-    QStringList marks(columns.size(), QStringLiteral("?"));
-    return QStringLiteral("insert into MEASUREMENTVALUE (%1) values (%2)")
-        .arg(columns.join(", "), marks.join(", "));
-}
-
+// Most rows have only the first kBasicValueColumns, and the engine's work grows with every
+// parameter, so those go through the shorter statement.
 bool hasOnlyBasicColumns(const ValueRow& row) {
     return !row.weight && !row.bulk && !row.atro && !row.hektoliter && row.weightUnit.isEmpty() &&
            row.bulkUnit.isEmpty() && row.atroUnit.isEmpty() && row.hektoliterUnit.isEmpty() &&

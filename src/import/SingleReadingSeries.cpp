@@ -127,6 +127,15 @@ void bindValueRow(data::Statement& statement, const ValueRow& row, bool basic, i
     bindText(statement, first + 15, row.barcode);
 }
 
+QString valueInsertSql(bool basic) {
+    QStringList columns;
+    for (int c = 0; c < (basic ? kBasicValueColumns : int(std::size(kValueColumns))); ++c)
+        columns << QLatin1String(kValueColumns[c]);
+    const QStringList marks(columns.size(), QStringLiteral("?"));
+    return QStringLiteral("insert into MEASUREMENTVALUE (%1) values (%2)")
+        .arg(columns.join(", "), marks.join(", "));
+}
+
 SingleReadingSeries::SingleReadingSeries(data::Connection& connection)
     : m_connection(connection),
       m_statement(std::make_unique<data::Statement>(connection, blockSql())) {}

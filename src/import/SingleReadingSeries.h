@@ -47,6 +47,9 @@ private:
 // UNIT, MTEMP, UNITTEMP and, unless `basic`, WEIGHT ... BARCODE (kValueColumns).
 void bindValueRow(data::Statement& statement, const ValueRow& row, bool basic, int first = 0);
 
+// The insert of a value row with the columns bindValueRow() binds; the others stay NULL.
+QString valueInsertSql(bool basic);
+
 // The value columns the import fills, in the order bindValueRow() binds them; the first
 // kBasicValueColumns are those of most rows.
 inline constexpr const char* kValueColumns[] = {
