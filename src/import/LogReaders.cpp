@@ -62,7 +62,7 @@ public:
     virtual bool acceptsValueFields(qsizetype count) const = 0;
     // A line that cannot be a value line whatever its field count: it ends the value lines.
     virtual bool endsValueLines(QStringView) const { return false; }
-    virtual void fillRow(const QStringList& fields, ValueRow& row) const = 0;
+    virtual void fillRow(const LogFieldViews& fields, ValueRow& row) const = 0;
 
 private:
     int m_kind;
@@ -88,7 +88,7 @@ public:
     bool acceptsValueFields(qsizetype count) const override {
         return count == (automatic() ? 2 : 5);
     }
-    void fillRow(const QStringList& fields, ValueRow& row) const override {
+    void fillRow(const LogFieldViews& fields, ValueRow& row) const override {
         const int at = automatic() ? 0 : 3;
         if (!automatic())
             row.mdate = parseLogDateTime(fields[1], fields[2]);
@@ -132,7 +132,7 @@ public:
             return count == 2;
         return count == (m_longLayout ? 9 : 4);
     }
-    void fillRow(const QStringList& fields, ValueRow& row) const override {
+    void fillRow(const LogFieldViews& fields, ValueRow& row) const override {
         if (automatic()) {
             row.pos = parsePositionText(fields[0], 5);
             setCombined(fields[1], row);
@@ -144,17 +144,19 @@ public:
             setCombined(fields[3], row);
             return;
         }
-        const QString moistureText = fields[3].isEmpty() ? fields[6] : trimBlanks(fields[3]);
+        const QStringView moistureText =
+            fields[3].isEmpty() ? fields[6] : withoutBlanksAround(fields[3]);
         const MeasuredValue moisture = splitValueAndUnit(moistureText, m_units);
         row.mval = moisture.value;
         row.unit = moisture.unit;
-        const MeasuredValue temperature = splitValueAndUnit(trimBlanks(fields[4]), m_units);
+        const MeasuredValue temperature =
+            splitValueAndUnit(withoutBlanksAround(fields[4]), m_units);
         row.mtemp = temperature.value;
         row.unitTemp = withDegreeSign(temperature.unit);
     }
 
 private:
-    void setCombined(const QString& field, ValueRow& row) const {
+    void setCombined(QStringView field, ValueRow& row) const {
         const CombinedMeasurement measured = parseCombinedMeasurement(field, m_units);
         row.mval = measured.moisture.value;
         row.unit = measured.moisture.unit;
@@ -200,14 +202,15 @@ public:
     // A column header has as many tab fields as a value line, but carries the 0x01 separator,
     // which no value line does. (A first value line may begin with 0x05.)
     bool endsValueLines(QStringView line) const override { return line.contains(kSerialEnd); }
-    void fillRow(const QStringList& fields, ValueRow& row) const override {
+    void fillRow(const LogFieldViews& fields, ValueRow& row) const override {
         qsizetype first = 1;
         qsizetype last = 6;
         if (automatic()) {
             row.pos = parsePositionText(fields[0], 4);
         } else {
             const SpaceCut cut = cutAtFirstSpace(fields[0], 1000);
-            row.mdate = parseLogDateTime(trimBlanks(cut.before), trimBlanks(cut.after));
+            row.mdate = parseLogDateTime(withoutBlanksAround(cut.before),
+                                         withoutBlanksAround(cut.after));
             row.pos = parsePositionText(fields[1], 5);
             first = 2;
             last = 7;
@@ -217,10 +220,10 @@ public:
     }
 
 private:
-    void setMeasured(qsizetype index, const QString& field, ValueRow& row) const {
+    void setMeasured(qsizetype index, QStringView field, ValueRow& row) const {
         if (index >= m_names.size())
             throw support::Error(QStringLiteral("Value field %1 has no column name").arg(index));
-        MeasuredValue measured = splitValueAndUnit(trimBlanks(field), m_units);
+        MeasuredValue measured = splitValueAndUnit(withoutBlanksAround(field), m_units);
         measured.unit = withDegreeSign(measured.unit);
         // The columns a measured field can fill; a field under another name is read only.
         struct NamedColumn {
@@ -321,9 +324,9 @@ void LogReaders::readValueLines(LineList& lines, SeriesFormat& format,
     QSet<int> positions;
     for (int row = 0; row < count; ++row) {
         const QStringView part = format.valuePart(lines.view(0), row);
-        const QStringList fields = splitLogFields(part);
+        const LogFieldViews fields = logFieldViews(part);
         if (tracing())
-            trace(fieldsTrace(format.lineLabel(), fields));
+            trace(fieldsTrace(format.lineLabel(), splitLogFields(part)));
         ValueRow value;
         QString refusal;
         if (hasControlCharacter(part)) {

@@ -25,17 +25,6 @@ bool isBlank(QChar c) {
     return c.unicode() <= 0x20;
 }
 
-// The text without blanks and control characters (codes up to 32) at either end.
-QStringView withoutBlanksAround(QStringView text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && isBlank(text[first]))
-        ++first;
-    while (last > first && isBlank(text[last - 1]))
-        --last;
-    return text.mid(first, last - first);
-}
-
 bool isAsciiDigit(QStringView text, qsizetype at) {
     return at < text.size() && text[at] >= u'0' && text[at] <= u'9';
 }
@@ -76,6 +65,16 @@ NumberAndRest splitNumber(QStringView text) {
 
 } // namespace
 
+QStringView withoutBlanksAround(QStringView text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && isBlank(text[first]))
+        ++first;
+    while (last > first && isBlank(text[last - 1]))
+        --last;
+    return text.mid(first, last - first);
+}
+
 bool hasControlCharacter(QStringView text) {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
@@ -94,23 +93,32 @@ QStringList splitLogLines(QStringView text) {
     return lines;
 }
 
-QStringList splitLogFields(QStringView text) {
-    QStringList fields;
+LogFieldViews logFieldViews(QStringView text) {
+    LogFieldViews fields;
     qsizetype start = 0;
     while (start < text.size()) {
         const qsizetype tab = text.indexOf(u'\t', start);
         if (tab < 0) {
-            fields.append(text.mid(start).toString());
+            fields.append(text.mid(start));
             break;
         }
-        fields.append(text.mid(start, tab - start).toString());
+        fields.append(text.mid(start, tab - start));
         start = tab + 1;
     }
     return fields;
 }
 
+QStringList splitLogFields(QStringView text) {
+    const LogFieldViews views = logFieldViews(text);
+    QStringList fields;
+    fields.reserve(views.size());
+    for (const QStringView field : views)
+        fields.append(field.toString());
+    return fields;
+}
+
 int legacyLogKind(QStringView line) {
-    switch (splitLogFields(line).size()) {
+    switch (logFieldViews(line).size()) {
     case 5:
         return 1;
     case 2:
@@ -260,15 +268,15 @@ LegacyMeasurement parseLegacyMeasurement(QStringView field) {
 }
 
 CombinedMeasurement parseCombinedMeasurement(QStringView field, const UnitConversionTable& units) {
-    const QString trimmed = trimBlanks(field);
+    const QStringView trimmed = withoutBlanksAround(field);
     CombinedMeasurement result;
     if (!trimmed.contains(u' ')) {
         result.moisture = splitValueAndUnit(trimmed, units);
         return result;
     }
     const SpaceCut cut = cutAtFirstSpace(trimmed, 100);
-    result.moisture = splitValueAndUnit(trimBlanks(cut.before), units);
-    result.temperature = splitValueAndUnit(trimBlanks(cut.after), units);
+    result.moisture = splitValueAndUnit(withoutBlanksAround(cut.before), units);
+    result.temperature = splitValueAndUnit(withoutBlanksAround(cut.after), units);
     result.temperature.unit = withDegreeSign(result.temperature.unit);
     return result;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVarLengthArray>
 #include <optional>
 
 namespace importer {
@@ -27,11 +28,15 @@ bool hasControlCharacter(QStringView text);
 // Fields cut at every tab; the one empty field after a final tab is dropped, an empty text
 // has no fields.
 QStringList splitLogFields(QStringView text);
+// The same fields as views into the text, for the value lines: nothing is copied.
+using LogFieldViews = QVarLengthArray<QStringView, 12>;
+LogFieldViews logFieldViews(QStringView text);
 
 // 1 (manual) for 5 fields, 2 (automatic) for 2 fields, otherwise 0.
 int legacyLogKind(QStringView line);
 
 // Removes blanks and control characters (codes up to 32) at both ends.
+QStringView withoutBlanksAround(QStringView text);
 QString trimBlanks(QStringView text);
 
 // The text before and after the first space; without a space the "before" part is empty and

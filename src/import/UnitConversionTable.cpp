@@ -17,17 +17,16 @@ UnitConversionTable::UnitConversionTable(QStringView list) {
 }
 
 std::optional<QString> UnitConversionTable::lookup(QStringView name) const {
-    const QString raw = name.toString();
-    const auto seen = m_seen.constFind(raw);
-    if (seen != m_seen.cend())
-        return *seen;
-    std::optional<QString> result;
-    const auto found = m_values.constFind(raw.toCaseFolded());
-    if (found != m_values.cend())
-        result = *found;
-    if (m_seen.size() < 4096) // bounded: garbage input must not grow it without limit
-        m_seen.insert(raw, result);
-    return result;
+    for (const Lookup& recent : m_recent)
+        if (recent.filled && recent.name == name)
+            return recent.result;
+    Lookup& next = m_recent[m_nextRecent];
+    m_nextRecent = (m_nextRecent + 1) % std::size(m_recent);
+    next.filled = true;
+    next.name = name.toString();
+    const auto found = m_values.constFind(next.name.toCaseFolded());
+    next.result = found != m_values.cend() ? std::optional<QString>(*found) : std::nullopt;
+    return next.result;
 }
 
 QString UnitConversionTable::convert(const QString& name) const {

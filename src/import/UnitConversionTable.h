@@ -23,8 +23,15 @@ public:
 private:
     // Case-folded name -> value of the first line with that name and a value.
     QHash<QString, QString> m_values;
-    // Raw texts already looked up; instruments repeat a handful of units on every line.
-    mutable QHash<QString, std::optional<QString>> m_seen;
+    // The last texts looked up, compared without copying: instruments repeat a handful of
+    // units on every line.
+    struct Lookup {
+        bool filled = false;
+        QString name;
+        std::optional<QString> result;
+    };
+    mutable Lookup m_recent[4];
+    mutable size_t m_nextRecent = 0;
 };
 
 } // namespace importer

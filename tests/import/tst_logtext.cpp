@@ -401,6 +401,18 @@ private slots:
         QCOMPARE(table.convert(name), converted); // the second lookup is served from memory
     }
 
+    // The memory of recent look-ups, over more names than it keeps and in changing order,
+    // gives every name its own conversion; the empty name is a name like any other.
+    void conversionTableRemembersEachName() {
+        const UnitConversionTable table(QStringLiteral("=empty\na=1\nB=2\nc=3\nd=\nE=5\nf=6"));
+        const QList<std::pair<QString, QString>> expected{
+            {"", "empty"}, {"a", "1"}, {"b", "2"}, {"A", "1"}, {"c", "3"}, {"d", "d"},
+            {"e", "5"},    {"x", "x"}, {"f", "6"}, {"B", "2"}, {"", "empty"}};
+        for (int round = 0; round < 3; ++round)
+            for (const auto& [name, converted] : expected)
+                QCOMPARE(table.convert(name), converted);
+    }
+
     void programTableHasItsLines() {
         QCOMPARE(splitLogLines(support::namedString(QStringLiteral("strunitconvertlist"))).size(),
                  23);
