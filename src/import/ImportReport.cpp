@@ -25,6 +25,14 @@ int ImportReport::notStoredCount() const {
     return count(Outcome::Cancelled) + count(Outcome::Error);
 }
 
+int ImportReport::refusedReadingCount() const {
+    int count = 0;
+    for (const Series& s : series)
+        if (s.stored())
+            count += int(s.refusedReadings.size());
+    return count;
+}
+
 int ImportReport::unreadCount() const {
     if (!cancelled && !failed())
         return 0;
@@ -91,6 +99,8 @@ QString ImportReport::summary() const {
         text += QStringLiteral(" (") + reasons.join(QStringLiteral(", ")) + u')';
     if (const int n = notStoredCount())
         text += QStringLiteral(", %1 not stored").arg(n);
+    if (const int n = refusedReadingCount())
+        text += QStringLiteral("; %1 %2 refused").arg(n).arg(n == 1 ? "reading" : "readings");
     if (const int n = unreadCount())
         text += QStringLiteral(", %1 not read").arg(n);
     if (cancelled)

@@ -50,6 +50,8 @@ struct ImportReport {
     int storedCount() const { return count(Outcome::Stored); }
     int refusedCount() const;   // duplicates, refused readings, no readings
     int notStoredCount() const; // cancelled and error
+    // Readings left out of the stored series (refusedReadings).
+    int refusedReadingCount() const;
     // Series of the text never reached because a cancel or an error ended the import.
     int unreadCount() const;
     int receivedCount() const { return int(series.size()) + unreadCount(); }

@@ -28,6 +28,16 @@ QString reasonText(Outcome outcome) {
     }
 }
 
+// A series by serial number, caption and start, as the end message names it.
+QString seriesName(const ImportReport::Series& series) {
+    const auto orDash = [](const QString& text) {
+        return text.isEmpty() ? QStringLiteral("\u2013") : text;
+    };
+    return support::namedString(QStringLiteral("strcoduplicateseries"))
+        .arg(orDash(series.serialNumber), orDash(series.caption),
+             support::formatDateTime(series.start));
+}
+
 } // namespace
 
 QString summaryText(const ImportReport& report) {
@@ -50,6 +60,8 @@ QString summaryText(const ImportReport& report) {
             text += QStringLiteral(" (") + reasons.join(QStringLiteral(", ")) + u')';
         if (const int n = report.notStoredCount())
             text += QStringLiteral(", ") + tr("%n nicht gespeichert", n);
+        if (const int n = report.refusedReadingCount())
+            text += QStringLiteral("; ") + tr("%n Messwerte abgelehnt", n);
     }
     QString ending;
     if (report.cancelled)
@@ -69,9 +81,6 @@ QString refusedSeriesText(const ImportReport& report) {
     const auto isListed = [&report](const ImportReport::Series& series) {
         return series.refused() || (series.outcome == Outcome::Error && !report.failed());
     };
-    const auto orDash = [](const QString& text) {
-        return text.isEmpty() ? QStringLiteral("\u2013") : text;
-    };
     QStringList lines;
     if (report.count(Outcome::Duplicate) > 0)
         lines << support::namedString(QStringLiteral("strcomessunghere"));
@@ -84,10 +93,28 @@ QString refusedSeriesText(const ImportReport& report) {
             continue;
         const QString reason = series.outcome == Outcome::Error ? series.refusal.simplified()
                                                                 : reasonText(series.outcome);
-        lines << support::namedString(QStringLiteral("strcoduplicateseries"))
-                         .arg(orDash(series.serialNumber), orDash(series.caption),
-                              support::formatDateTime(series.start)) +
-                     QStringLiteral(": ") + reason;
+        lines << seriesName(series) + QStringLiteral(": ") + reason;
+    }
+    if (listed == 0)
+        return {};
+    if (listed > kListedSeries)
+        lines << tr("… und %1 weitere").arg(listed - kListedSeries);
+    return lines.join(u'\n');
+}
+
+QString refusedReadingsText(const ImportReport& report) {
+    QStringList lines{tr("Abgelehnte Messwerte:")};
+    int listed = 0;
+    for (const ImportReport::Series& series : report.series) {
+        if (!series.stored() || series.refusedReadings.isEmpty())
+            continue;
+        if (listed++ == kListedSeries)
+            continue;
+        QString line = seriesName(series) + QStringLiteral(": ") +
+                       series.refusedReadings.first().simplified();
+        if (const int more = int(series.refusedReadings.size()) - 1)
+            line += u' ' + tr("(und %n weitere)", more);
+        lines << line;
     }
     if (listed == 0)
         return {};
@@ -102,6 +129,8 @@ QString endMessage(const ImportReport& report) {
         parts << tr("Der Import wurde durch einen Fehler beendet: %1").arg(report.error) + u'\n' +
                      summaryText(report);
     if (const QString refused = refusedSeriesText(report); !refused.isEmpty())
+        parts << refused;
+    if (const QString refused = refusedReadingsText(report); !refused.isEmpty())
         parts << refused;
     return parts.join(QStringLiteral("\n\n"));
 }

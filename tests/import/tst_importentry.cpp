@@ -253,6 +253,24 @@ private slots:
         QVERIFY2(french.contains(QRegularExpression(
                      "^Transfert : ([2-9]) séries reçues, 0 enregistrée, \\1 refusées")),
                  qPrintable(french));
+
+        // A reading left out of a stored series is told in the summary and the message, with
+        // the series and the reason.
+        prompts.messages.clear();
+        const QString repeated = QString(markedSeries("18.03.07")).replace("Nr.: 2", "Nr.: 1");
+        window.receiveTransfer(repeated);
+        QTRY_VERIFY(!window.imports()->isBusy());
+        QCOMPARE(status.panelText(0), "Übertragung: 1 Messreihe empfangen, 1 gespeichert, 0 "
+                                      "abgelehnt; 1 Messwert abgelehnt");
+        QCOMPARE(prompts.messages,
+                 QStringList{"Abgelehnte Messwerte:\nSN 4711, M1, Beginn " +
+                             support::formatDateTime(QDateTime(QDate(2018, 3, 7), QTime(11, 0))) +
+                             ": value line 2: position 1 is repeated"});
+        QCOMPARE(readRows(db.dm.connection(),
+                          "select v.POS, v.MVAL from MEASUREMENTVALUE v join MEASUREMENT m on "
+                          "m.MEASUREMENTID = v.MEASUREMENTID where m.STARTTIME = "
+                          "'2018-03-07 11:00:00'"),
+                 QStringList{"1|12.4"});
     }
 
     // A huge reply: the pane shows only its last lines, each cut to a length it lays out at
@@ -360,7 +378,7 @@ private slots:
         QTest::newRow("a refused reading is listed with its stored series")
             << QString(markedSeries("18.03.05")).replace("Nr.: 2", "Nr.: 1") << 0 << 0
             << QStringList{stored, "  reading refused (value line 2: position 1 is repeated)",
-                           "1 series received, 1 stored, 0 refused"}
+                           "1 series received, 1 stored, 0 refused; 1 reading refused"}
             << QString() << 1;
         QTest::newRow("error ends the import")
             << QStringLiteral("{\"measurements\": [") << 0 << 1
