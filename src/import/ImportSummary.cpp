@@ -38,6 +38,23 @@ QString seriesName(const ImportReport::Series& series) {
              support::formatDateTime(series.start));
 }
 
+// The series `isListed` picks, each named with what `reasonOf` tells of it, under the
+// heading lines; at most kListedSeries of them. Empty when it picks none.
+template <typename Pick, typename Reason>
+QString seriesList(QStringList lines, const ImportReport& report, Pick isListed,
+                   Reason reasonOf) {
+    int listed = 0;
+    for (const ImportReport::Series& series : report.series) {
+        if (isListed(series) && listed++ < kListedSeries)
+            lines << seriesName(series) + QStringLiteral(": ") + reasonOf(series);
+    }
+    if (listed == 0)
+        return {};
+    if (listed > kListedSeries)
+        lines << tr("… und %1 weitere").arg(listed - kListedSeries);
+    return lines.join(u'\n');
+}
+
 } // namespace
 
 QString summaryText(const ImportReport& report) {
@@ -81,46 +98,28 @@ QString refusedSeriesText(const ImportReport& report) {
     const auto isListed = [&report](const ImportReport::Series& series) {
         return series.refused() || (series.outcome == Outcome::Error && !report.failed());
     };
-    QStringList lines;
+    const auto reasonOf = [](const ImportReport::Series& series) {
+        return series.outcome == Outcome::Error ? series.refusal.simplified()
+                                                : reasonText(series.outcome);
+    };
+    QStringList heading;
     if (report.count(Outcome::Duplicate) > 0)
-        lines << support::namedString(QStringLiteral("strcomessunghere"));
-    lines << tr("Abgelehnte Messreihen:");
-    int listed = 0;
-    for (const ImportReport::Series& series : report.series) {
-        if (!isListed(series))
-            continue;
-        if (listed++ == kListedSeries)
-            continue;
-        const QString reason = series.outcome == Outcome::Error ? series.refusal.simplified()
-                                                                : reasonText(series.outcome);
-        lines << seriesName(series) + QStringLiteral(": ") + reason;
-    }
-    if (listed == 0)
-        return {};
-    if (listed > kListedSeries)
-        lines << tr("… und %1 weitere").arg(listed - kListedSeries);
-    return lines.join(u'\n');
+        heading << support::namedString(QStringLiteral("strcomessunghere"));
+    heading << tr("Abgelehnte Messreihen:");
+    return seriesList(heading, report, isListed, reasonOf);
 }
 
 QString refusedReadingsText(const ImportReport& report) {
-    QStringList lines{tr("Abgelehnte Messwerte:")};
-    int listed = 0;
-    for (const ImportReport::Series& series : report.series) {
-        if (!series.stored() || series.refusedReadings.isEmpty())
-            continue;
-        if (listed++ == kListedSeries)
-            continue;
-        QString line = seriesName(series) + QStringLiteral(": ") +
-                       series.refusedReadings.first().simplified();
+    const auto isListed = [](const ImportReport::Series& series) {
+        return series.stored() && !series.refusedReadings.isEmpty();
+    };
+    const auto reasonOf = [](const ImportReport::Series& series) {
+        QString reason = series.refusedReadings.first().simplified();
         if (const int more = int(series.refusedReadings.size()) - 1)
-            line += u' ' + tr("(und %n weitere)", more);
-        lines << line;
-    }
-    if (listed == 0)
-        return {};
-    if (listed > kListedSeries)
-        lines << tr("… und %1 weitere").arg(listed - kListedSeries);
-    return lines.join(u'\n');
+            reason += u' ' + tr("(und %n weitere)", more);
+        return reason;
+    };
+    return seriesList({tr("Abgelehnte Messwerte:")}, report, isListed, reasonOf);
 }
 
 QString endMessage(const ImportReport& report) {
