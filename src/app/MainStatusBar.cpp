@@ -1,5 +1,6 @@
 #include "app/MainStatusBar.h"
 
+#include "app/ElidingLabel.h"
 #include "app/ImportProgressView.h"
 #include "app/ProfileFilterHint.h"
 #include "app/StatusTexts.h"
@@ -29,7 +30,7 @@ MainStatusBar::MainStatusBar(QWidget* parent) : QStatusBar(parent) {
                                 ? QGuiApplication::primaryScreen()->availableGeometry().width()
                                 : kPanelWidths[0] * 4;
     for (int i = 0; i < 3; ++i) {
-        m_panels[i] = new QLabel(this);
+        m_panels[i] = new ElidingLabel(this);
         m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         m_panels[i]->setMinimumWidth(std::min(kPanelWidths[i], screenWidth / 8));
         m_panels[i]->setMaximumWidth(kPanelWidths[i]);
@@ -38,14 +39,15 @@ MainStatusBar::MainStatusBar(QWidget* parent) : QStatusBar(parent) {
     // The first panel grows for the summary after a transfer.
     m_panels[0]->setMinimumWidth(std::min(kPanelWidths[0], screenWidth / 4));
     m_panels[0]->setMaximumWidth(QWIDGETSIZE_MAX);
-    m_connectionPanel = new QLabel(this);
+    m_connectionPanel = new ElidingLabel(this);
     m_connectionPanel->setMinimumWidth(1);
     m_connectionPanel->setObjectName(QStringLiteral("ConnectionPanel"));
-    insertWidget(1, m_connectionPanel, 1);
+    // Its text's width where there is room; the room left goes to the import's summary.
+    insertWidget(1, m_connectionPanel);
     m_panels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_panels[0]->setText(QStringLiteral("www.verholt.example"));
     m_panels[2]->setText(QStringLiteral("Quillbox by Verholt"));
-    m_importStatus = new QLabel(this);
+    m_importStatus = new ElidingLabel(this);
     m_importStatus->setObjectName(QStringLiteral("ImportStatus"));
     m_importStatus->setMinimumWidth(1);
     addWidget(m_importStatus, 1);
@@ -78,7 +80,6 @@ void MainStatusBar::showReaderStatus(const QString& received) {
     const QString line = support::readableInstrumentText(received);
     m_statusText = nullptr;
     m_panels[0]->setText(line);
-    m_panels[0]->setToolTip(line); // the whole line where the panel cuts it off
 }
 
 void MainStatusBar::showConnectionState(const comm::ReaderState& state) {

@@ -1,4 +1,5 @@
 #include "TestSandbox.h"
+#include "app/ElidingLabel.h"
 #include "app/MainStatusBar.h"
 #include "app/StatusTexts.h"
 #include "data/AggregateBuilder.h"
@@ -90,6 +91,36 @@ private slots:
         status.showReaderStatus("SN 4711");
         emit dm.aggregateBuilder().finished(0);
         QCOMPARE(status.panelText(0), QString("SN 4711"));
+    }
+
+    // A summary wider than its panel ends in "…", and the tooltip holds all of it; a text that
+    // fits has no tooltip. Each panel that shows the program's or the instrument's lines does so.
+    void textsWiderThanTheirPanelAreShortenedVisibly() {
+        app::MainStatusBar status(nullptr);
+        status.resize(700, 30);
+        status.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&status));
+        for (const char* name : {"StatusPanel0", "ConnectionPanel", "ImportStatus"}) {
+            auto* panel = status.findChild<app::ElidingLabel*>(name);
+            QVERIFY2(panel, name);
+            const QString whole = "Import: 400 Messreihen empfangen, 128 gespeichert, 0 "
+                                  "abgelehnt, 1 nicht gespeichert – Import abgebrochen, 271 "
+                                  "nicht gelesen";
+            panel->setText(whole);
+            panel->setFixedWidth(200);
+            QImage shown = panel->grab().toImage();
+            QVERIFY(panel->isElided());
+            QCOMPARE(panel->toolTip(), whole);
+            // The end of the panel shows the ellipsis, not a letter cut in half: the last
+            // pixel columns are background.
+            const QRgb background = shown.pixel(shown.width() - 1, shown.height() / 2);
+            for (int y = 0; y < shown.height(); ++y)
+                QCOMPARE(shown.pixel(shown.width() - 1, y), background);
+            panel->setText("kurz");
+            panel->grab();
+            QVERIFY(!panel->isElided());
+            QVERIFY(panel->toolTip().isEmpty());
+        }
     }
 
     // The texts the program wrote are written again in a new language; a line the instrument
