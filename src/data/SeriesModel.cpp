@@ -126,14 +126,15 @@ void SeriesModel::store(SeriesRow row) {
 
 void SeriesModel::forget(int measurementId) {
     const qsizetype at = lowerBound(m_all, measurementId);
+    SeriesRow forgotten;
     if (holds(m_all, at, measurementId))
-        m_all.removeAt(at);
+        forgotten = m_all.takeAt(at);
     const qsizetype shown = lowerBound(rows(), measurementId);
     if (holds(rows(), shown, measurementId))
         removeRowAt(int(shown));
     if (m_editId == measurementId) {
         m_editId = 0;
-        emit editLost(measurementId);
+        emit editLost(measurementId, forgotten);
     }
 }
 

@@ -94,13 +94,13 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 signals:
-    void aggregatesMissing(); // series were loaded without their aggregates
+    void aggregatesMissing();  // series were loaded without their aggregates
     void afterEdit(int row);   // a row entered editing
     void afterPost(int row);   // an edit was written
     void afterCancel(int row); // an edit was discarded
     // The series being edited was deleted (on another workstation, or all its value rows
-    // were): the edit has ended without being saved.
-    void editLost(int measurementId);
+    // were): the edit has ended without being saved. `series` is its row as last listed.
+    void editLost(int measurementId, const data::SeriesRow& series);
 
 private:
     bool accepts(const SeriesRow& row) const;

@@ -28,25 +28,15 @@ QString reasonText(Outcome outcome) {
     }
 }
 
-// A series by serial number, caption and start, as the end message names it.
-QString seriesName(const ImportReport::Series& series) {
-    const auto orDash = [](const QString& text) {
-        return text.isEmpty() ? QStringLiteral("\u2013") : text;
-    };
-    return support::namedString(QStringLiteral("strcoduplicateseries"))
-        .arg(orDash(series.serialNumber), orDash(series.caption),
-             support::formatDateTime(series.start));
-}
-
 // The series `isListed` picks, each named with what `reasonOf` tells of it, under the
 // heading lines; at most kListedSeries of them. Empty when it picks none.
 template <typename Pick, typename Reason>
-QString seriesList(QStringList lines, const ImportReport& report, Pick isListed,
-                   Reason reasonOf) {
+QString seriesList(QStringList lines, const ImportReport& report, Pick isListed, Reason reasonOf) {
     int listed = 0;
     for (const ImportReport::Series& series : report.series) {
         if (isListed(series) && listed++ < kListedSeries)
-            lines << seriesName(series) + QStringLiteral(": ") + reasonOf(series);
+            lines << support::seriesNamed(series.serialNumber, series.caption, series.start) +
+                         QStringLiteral(": ") + reasonOf(series);
     }
     if (listed == 0)
         return {};

@@ -3,6 +3,7 @@
 #include "support/CatalogueTranslator.h"
 #include "support/EventLog.h"
 #include "support/Folders.h"
+#include "support/RegionalFormat.h"
 #include "support/Settings.h"
 #include "support/TranslationCatalogue.h"
 
@@ -144,6 +145,14 @@ int initialiseLanguage(const QLocale& userLocale) {
 
 QString namedString(const QString& name) {
     return namedString(name, activeLanguage());
+}
+
+QString seriesNamed(const QString& serialNumber, const QString& caption, const QDateTime& start) {
+    const auto orDash = [](const QString& text) {
+        return text.isEmpty() ? QStringLiteral("\u2013") : text;
+    };
+    return namedString(QStringLiteral("strcoduplicateseries"))
+        .arg(orDash(serialNumber), orDash(caption), formatDateTime(start));
 }
 
 QString namedString(const QString& name, int language) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 
@@ -34,6 +35,10 @@ int languageFromLocale(const QLocale& locale);
 // `language`; the German text where the translation is empty; empty for an unknown name.
 QString namedString(const QString& name);
 QString namedString(const QString& name, int language);
+
+// A series as messages name it to the user, who sees no ids: serial number, caption and start
+// (strcoduplicateseries), a dash for what is empty.
+QString seriesNamed(const QString& serialNumber, const QString& caption, const QDateTime& start);
 
 // A text of a translation context (a window's captions) by its key, in the active language,
 // falling back to German; a null string when the key is unknown.

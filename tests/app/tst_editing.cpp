@@ -9,6 +9,7 @@
 #include "app/StartupSequence.h"
 #include "data/EditRecovery.h"
 #include "support/RegionalFormat.h"
+#include "support/RegionalFormat.h"
 #include "support/Settings.h"
 
 #include <QApplication>
@@ -16,6 +17,21 @@
 #include <QTreeView>
 
 using data::Series;
+
+// Ends the program from outside (as a signal does) while a question is open, which closes the
+// question the way a Yes/No box closes: with No.
+struct EndedDuringQuestion : ScriptedPrompts {
+    Answer ask(const QString& caption, const QString& text, Icon icon, bool withCancel) override {
+        ScriptedPrompts::ask(caption, text, icon, withCancel);
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<app::MainWindow*>(widget);
+                window && window->isVisible()) {
+                window->endFromOutside();
+                window->close();
+            }
+        return Answer::No;
+    }
+};
 
 // Editing in the window as a user does it: the cell editors take what the columns store, an
 // unsaved edit is never lost silently (closing asks, a signal keeps it for the next start),
@@ -45,6 +61,13 @@ private:
         window.focusSeries(id);
         window.action("acEdit")->trigger();
         QVERIFY(window.dataModule()->seriesModel().isEditing());
+    }
+    // How a question about an edit names a series of BrowserCase::addSeries: the user sees no
+    // ids in the grid, so serial number, caption and start come with it.
+    static QString namedInMessages(int id, const QString& caption) {
+        return QStringLiteral("%1 (SN 4711, %2, Beginn %3)")
+            .arg(QString::number(id), caption,
+                 support::formatDateTime(QDateTime(QDate(2024, 3, 1), QTime(8, 0)).addDays(id)));
     }
     static QStringList column(app::MainWindow& window, const char* name) {
         const app::GridView& master = window.browser().masterView();
@@ -145,7 +168,9 @@ private slots:
         prompts.answers = {support::UserPrompts::Answer(answer)};
         QCOMPARE(window.close(), closed);
         QCOMPARE(prompts.messages.size(), 1);
-        QVERIFY(prompts.messages[0].text.contains(QString::number(id)));
+        // Named as the grid shows it, with the caption being typed.
+        QVERIFY2(prompts.messages[0].text.contains(namedInMessages(id, "neu")),
+                 qPrintable(prompts.messages[0].text));
         QCOMPARE(window.isVisible(), !closed);
         QCOMPARE(window.dataModule()->seriesModel().isEditing(), !closed);
         QCOMPARE(storedValue(testCase, id, Series::CAPTION1), stored);
@@ -174,10 +199,23 @@ private slots:
         testCase.stop();
         QVERIFY(QFile::exists(app::StartupSequence::editRecoveryFile()));
 
+        // Ended from outside again while the question is open, which closes the question: no
+        // one answered, so the edit stays kept for the start after.
+        {
+            EndedDuringQuestion ending;
+            testCase.start();
+            QTRY_COMPARE(ending.messages.size(), 1);
+            QVERIFY(!testCase.window().isVisible());
+            testCase.stop();
+        }
+        support::setPrompts(&prompts);
+        QVERIFY(QFile::exists(app::StartupSequence::editRecoveryFile()));
+
         prompts.answers = {support::UserPrompts::Answer::Yes};
         app::MainWindow& again = testCase.start();
         QTRY_COMPARE(prompts.messages.size(), 1);
-        QVERIFY(prompts.messages[0].text.contains(QString::number(id)));
+        QVERIFY2(prompts.messages[0].text.contains(namedInMessages(id, "alt")),
+                 qPrintable(prompts.messages[0].text));
         data::SeriesModel& model = again.dataModule()->seriesModel();
         QVERIFY(model.isEditing());
         QCOMPARE(again.currentSeriesId(), id);

@@ -22,6 +22,8 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace series {
 namespace {
 
@@ -35,6 +37,27 @@ template <typename Work> void reportFailures(Work work) {
         support::prompts().message(QString(), data::DataModule::failureMessage(error),
                                    support::UserPrompts::Icon::Error);
     }
+}
+
+// A series as the user knows it, who sees no ids in the grid: its number with its serial
+// number, caption and start. `row` is its row where the model still lists it.
+QString described(int measurementId, const data::SeriesRow* row) {
+    if (!row || row->toInt(data::Series::MEASUREMENTID) != measurementId)
+        return QString::number(measurementId);
+    return QStringLiteral("%1 (%2)").arg(
+        QString::number(measurementId),
+        support::seriesNamed(row->toString(data::Series::SERIENNUMMER),
+                             row->toString(data::Series::CAPTION1),
+                             row->toDateTime(data::Series::STARTTIME)));
+}
+
+QString described(const data::SeriesModel& model, int measurementId) {
+    const QList<data::SeriesRow>& all = model.allSeries();
+    const auto at = std::lower_bound(all.cbegin(), all.cend(), measurementId,
+                                     [](const data::SeriesRow& row, int id) {
+                                         return row.toInt(data::Series::MEASUREMENTID) < id;
+                                     });
+    return described(measurementId, at != all.cend() ? &*at : nullptr);
 }
 
 } // namespace
@@ -72,15 +95,16 @@ void SeriesOperations::setDataModule(data::DataModule* dm) {
         for (auto signal : {&data::SeriesModel::afterEdit, &data::SeriesModel::afterPost,
                             &data::SeriesModel::afterCancel})
             connect(series, signal, this, &SeriesOperations::updateActionStates);
-        connect(series, &data::SeriesModel::editLost, this, [this](int measurementId) {
-            updateActionStates();
-            support::prompts().message(
-                QString(),
-                tr("Die Messreihe %1 wurde an einem anderen Arbeitsplatz gelöscht. Ihre "
-                   "Änderungen daran können nicht mehr gespeichert werden.")
-                    .arg(measurementId),
-                support::UserPrompts::Icon::Warning);
-        });
+        connect(series, &data::SeriesModel::editLost, this,
+                [this](int measurementId, const data::SeriesRow& lost) {
+                    updateActionStates();
+                    support::prompts().message(
+                        QString(),
+                        tr("Die Messreihe %1 wurde an einem anderen Arbeitsplatz gelöscht. Ihre "
+                           "Änderungen daran können nicht mehr gespeichert werden.")
+                            .arg(described(measurementId, &lost)),
+                        support::UserPrompts::Icon::Warning);
+                });
         // Reloading or removing rows can end an edit without a notification.
         connect(series, &QAbstractItemModel::modelReset, this,
                 &SeriesOperations::updateActionStates);
@@ -200,7 +224,7 @@ bool SeriesOperations::settlePendingEdit() {
         support::dialogText(QStringLiteral("Confirm")),
         tr("Die Zusatzdaten der Messreihe %1 wurden geändert und noch nicht gespeichert. "
            "Sollen die Änderungen gespeichert werden?")
-            .arg(id))) {
+            .arg(described(m_dm->seriesModel(), id)))) {
     case support::UserPrompts::Answer::Yes: {
         bool saved = false;
         reportFailures([&] {
@@ -235,14 +259,20 @@ void SeriesOperations::offerKeptEdit(const data::EditRecovery& recovery) {
         return;
     const bool listed = kept->databaseName == m_dm->login().databaseName &&
                         m_dm->seriesModel().rowOfId(kept->measurementId) >= 0;
-    if (listed &&
-        support::prompts().ask(
-            support::dialogText(QStringLiteral("Confirm")),
-            tr("Beim Beenden am %1 waren Änderungen der Zusatzdaten der Messreihe %2 nicht "
-               "gespeichert. Sollen sie wieder aufgenommen werden?")
-                .arg(support::formatDateTime(kept->keptAt))
-                .arg(kept->measurementId),
-            support::UserPrompts::Icon::Question) == support::UserPrompts::Answer::Yes) {
+    const bool resume =
+        listed && support::prompts().ask(
+                      support::dialogText(QStringLiteral("Confirm")),
+                      tr("Beim Beenden am %1 waren Änderungen der Zusatzdaten der Messreihe %2 "
+                         "nicht gespeichert. Sollen sie wieder aufgenommen werden?")
+                          .arg(support::formatDateTime(kept->keptAt),
+                               described(m_dm->seriesModel(), kept->measurementId)),
+                      support::UserPrompts::Icon::Question) == support::UserPrompts::Answer::Yes;
+    // The window closed while the question was open: the program is being ended from outside
+    // (logout, shutdown), which closed the question too. Nobody answered; the edit stays kept
+    // for the next start.
+    if (!m_window->isVisible())
+        return;
+    if (resume) {
         m_browser.focusSeries(kept->measurementId);
         m_dm->seriesModel().resumeEdit(*kept);
     }
