@@ -255,6 +255,11 @@ int SeriesModel::rowOfId(int measurementId) const {
     return holds(rows(), at, measurementId) ? int(at) : -1;
 }
 
+const SeriesRow* SeriesModel::seriesOfId(int measurementId) const {
+    const qsizetype at = lowerBound(m_all, measurementId);
+    return holds(m_all, at, measurementId) ? &m_all[at] : nullptr;
+}
+
 void SeriesModel::deleteSeries(int row) {
     const int id = idOf(this->row(row));
     m_store.aggregates().claimWrites(); // the database deletes its value rows with it

@@ -62,6 +62,8 @@ public:
     int rowOfId(int measurementId) const;
     // Every loaded series, the filtered-out ones included, ordered by id.
     const QList<SeriesRow>& allSeries() const { return m_all; }
+    // The loaded series of that id, filtered out or not; null when there is none.
+    const SeriesRow* seriesOfId(int measurementId) const;
 
     // Deletes the series row from MEASUREMENT (its value rows stay, see the template schema)
     // and removes it from the model.

@@ -15,13 +15,6 @@ namespace {
 constexpr int kManualLog = 1;
 constexpr int kAutomaticLog = 2;
 
-// The number of fields splitLogFields would give, without building them.
-qsizetype fieldCount(QStringView text) {
-    if (text.isEmpty())
-        return 0;
-    return text.count(u'\t') + 1 - (text.endsWith(u'\t') ? 1 : 0);
-}
-
 // The fields a header storing reads; a control character among them refuses the series.
 const QStringList& checkedHeader(const QStringList& fields) {
     for (const QString& field : fields)
@@ -310,12 +303,14 @@ void LogReaders::readValueLines(LineList& lines, SeriesFormat& format,
                                 const StoredSeries& stored) {
     // Counted first, so that an automatic log knows the times of its rows before they are saved.
     qsizetype count = 0;
+    const auto fieldsOfLine = [&lines, &format](qsizetype index) {
+        return logFieldCount(format.valuePart(lines.view(index), int(index)));
+    };
     while (count < lines.size() && !format.endsValueLines(lines.view(count)) &&
-           format.acceptsValueFields(fieldCount(format.valuePart(lines.view(count), int(count)))))
+           format.acceptsValueFields(fieldsOfLine(count)))
         ++count;
     if (tracing())
-        trace(format.countLabel() +
-              QString::number(lines.isEmpty() ? 0 : fieldCount(format.valuePart(lines.view(0), 0))));
+        trace(format.countLabel() + QString::number(lines.isEmpty() ? 0 : fieldsOfLine(0)));
     std::optional<AutoLogTimes> times;
     if (format.automatic())
         times = m_store.spreadAutoLogTimes(int(count), stored.start.msecsTo(stored.end),

@@ -108,6 +108,12 @@ LogFieldViews logFieldViews(QStringView text) {
     return fields;
 }
 
+qsizetype logFieldCount(QStringView text) {
+    if (text.isEmpty())
+        return 0;
+    return text.count(u'\t') + 1 - (text.endsWith(u'\t') ? 1 : 0);
+}
+
 QStringList splitLogFields(QStringView text) {
     const LogFieldViews views = logFieldViews(text);
     QStringList fields;
@@ -118,7 +124,7 @@ QStringList splitLogFields(QStringView text) {
 }
 
 int legacyLogKind(QStringView line) {
-    switch (logFieldViews(line).size()) {
+    switch (logFieldCount(line)) {
     case 5:
         return 1;
     case 2:

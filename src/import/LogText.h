@@ -31,6 +31,8 @@ QStringList splitLogFields(QStringView text);
 // The same fields as views into the text, for the value lines: nothing is copied.
 using LogFieldViews = QVarLengthArray<QStringView, 12>;
 LogFieldViews logFieldViews(QStringView text);
+// Their number, without building them.
+qsizetype logFieldCount(QStringView text);
 
 // 1 (manual) for 5 fields, 2 (automatic) for 2 fields, otherwise 0.
 int legacyLogKind(QStringView line);

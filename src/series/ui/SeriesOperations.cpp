@@ -22,8 +22,6 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 
-#include <algorithm>
-
 namespace series {
 namespace {
 
@@ -52,12 +50,7 @@ QString described(int measurementId, const data::SeriesRow* row) {
 }
 
 QString described(const data::SeriesModel& model, int measurementId) {
-    const QList<data::SeriesRow>& all = model.allSeries();
-    const auto at = std::lower_bound(all.cbegin(), all.cend(), measurementId,
-                                     [](const data::SeriesRow& row, int id) {
-                                         return row.toInt(data::Series::MEASUREMENTID) < id;
-                                     });
-    return described(measurementId, at != all.cend() ? &*at : nullptr);
+    return described(measurementId, model.seriesOfId(measurementId));
 }
 
 } // namespace
